@@ -1,0 +1,29 @@
+# Warnings for the project's own targets; third-party code is not affected.
+add_library(vexil_warnings INTERFACE)
+target_compile_options(vexil_warnings INTERFACE
+  -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion
+  -Wnon-virtual-dtor -Wold-style-cast -Wcast-align -Woverloaded-virtual
+  -Wnull-dereference -Wimplicit-fallthrough -Wformat=2
+  $<$<BOOL:${VEXIL_WERROR}>:-Werror>)
+
+if(VEXIL_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# vexil_library(name SOURCES ... [DEPS ...]): a static library of the project
+# with its folder's parent on the include path, so headers are included as
+# "platform/profile.h", "signproto/packet.h" and so on.
+function(vexil_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE vexil_warnings ${ARG_PRIVATE_DEPS})
+endfunction()
+
+# vexil_program(name SOURCES ... [DEPS ...])
+function(vexil_program name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE vexil_warnings ${ARG_DEPS})
+endfunction()

@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that building, running and testing the suite
+# need, when any is missing. Runs apt-get as root, or through sudo.
+# Usage: scripts/deps.sh [run|test]
+set -euo pipefail
+
+what=${1:-test}
+packages=(
+  build-essential cmake ninja-build pkg-config
+  qt6-base-dev qt6-serialport-dev libcups2-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+)
+if [ "$what" = test ]; then
+  # Real peers of the tests: a private print server, a terminal server,
+  # pseudo-terminal links, an X server for window tests, clang for fuzzing.
+  packages+=(cups-daemon cups-client ser2net socat xvfb xauth clang libclang-rt-14-dev)
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "Installing Debian packages: ${missing[*]}"
+if [ "$(id -u)" -eq 0 ]; then
+  sudo_cmd=()
+elif command -v sudo >/dev/null 2>&1 && sudo -n true 2>/dev/null; then
+  sudo_cmd=(sudo)
+elif command -v sudo >/dev/null 2>&1 && [ -t 0 ]; then
+  sudo_cmd=(sudo)
+else
+  echo "error: these packages are missing and cannot be installed without root: ${missing[*]}" >&2
+  echo "Run this script as root, or install them with: sudo apt-get install ${missing[*]}" >&2
+  exit 1
+fi
+if ! command -v apt-get >/dev/null 2>&1; then
+  echo "error: apt-get not found; install these packages by hand: ${missing[*]}" >&2
+  exit 1
+fi
+export DEBIAN_FRONTEND=noninteractive
+"${sudo_cmd[@]}" apt-get update -qq
+"${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
