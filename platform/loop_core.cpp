@@ -163,23 +163,24 @@ WaitStatus LoopCore::waitUntil(TickMs deadline, std::span<WaitFd> fds) {
     while (true) {
         if (quitting_) return WaitStatus::Woken;
         if (wakeRequested_.exchange(false)) return WaitStatus::Woken;
+        // What is due at the deadline itself still runs before the wait ends.
         runPosted();
         runDueTimers();
         if (quitting_) return WaitStatus::Woken;
         if (wakeRequested_.exchange(false)) return WaitStatus::Woken;
 
+        const TickMs now = clock().ticks();
         bool hasPosted;
         {
             std::lock_guard lock(postedMutex_);
             hasPosted = !posted_.empty();
         }
-        const TickMs now = clock().ticks();
-        TickMs until = std::min(deadline, nextTimerDue());
-        if (hasPosted) until = now;
+        const bool expired = now >= deadline;
+        const TickMs until = (hasPosted || expired) ? now : std::min(deadline, nextTimerDue());
         bool waitReady = false;
         pollWatched(std::max(until, now), fds, waitReady);
         if (waitReady) return WaitStatus::Ready;
-        if (clock().ticks() >= deadline) return WaitStatus::Timeout;
+        if (expired) return WaitStatus::Timeout;
     }
 }
 
