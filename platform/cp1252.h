@@ -20,4 +20,9 @@ std::string toUtf8(std::string_view bytes);
 /// UTF-8 to bytes; malformed sequences and unmappable characters become `replacement`.
 std::string fromUtf8(std::string_view text, char replacement = '?');
 
+/// The byte's lower-case letter in the code page (A-Z, the accented capitals
+/// 0xC0-0xDE but 0xD7, and 0x8A, 0x8C, 0x8E, 0x9F); other bytes unchanged.
+/// Used where names match without regard to letter case.
+unsigned char toLower(unsigned char byte);
+
 } // namespace vexil::cp1252

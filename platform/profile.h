@@ -12,6 +12,36 @@
 //    for byte. A new file is written with CR LF. A write goes to a temporary
 //    file in the same folder that is renamed over the old one.
 //  - Values are bytes in a single-byte code page (Windows-1252).
+//
+// Lines, as read:
+//  - "[Name]" opens a section: the name runs to the last ']' of the line; a
+//    line opening with '[' that has no ']' is no section and no key.
+//  - "key=value" splits at the first '=' (so a value may hold '='). A line
+//    without '=', one with an empty name ("=x"), a comment (first non-blank
+//    ';') and a key before the first section are not keys; they are kept.
+//  - "key=" is a key with an empty value: it reads as "", not as the default.
+//  - Duplicates: the first section of a name is the one read and written,
+//    and in it the first line of a key; later ones are kept but not seen.
+//
+// Writes:
+//  - Added lines end like the file's first line (CR LF when it has none).
+//    A line without a final line end gets one before a line is added after it.
+//  - A replaced key line keeps the key's name as written in the file.
+//  - A new section goes at the end of the file, after a blank line.
+//  - A value is cut at its first CR or LF (a line break in a value would
+//    start a new line, and so could add keys or sections of its own).
+//  - Names that cannot be stored are refused (false, file unchanged): a key
+//    that is empty, holds '=', CR or LF, or starts with '[' or ';'; a section
+//    name with CR or LF. Names are stored without their surrounding blanks.
+//  - The file keeps its mode (and owner, where the process may set it); a
+//    symbolic link is followed and its target replaced. Missing folders of
+//    a new file are created with mode 0700.
+//  - A write that changes nothing a reader sees (the key already reads as
+//    the value) leaves the file untouched.
+//  - A file that exists but cannot be read is not written (false): a write
+//    never drops what it could not see.
+//  - Two programs writing the same file at once can lose one of the writes
+//    (the last rename wins); reads never see half a file.
 #pragma once
 
 #include <cstddef>
@@ -41,18 +71,22 @@ public:
     /// True when the section has the key (even with an empty value).
     bool hasKey(std::string_view section, std::string_view key) const;
 
-    /// Sets `key` to `value`; a nullopt value deletes the key. Returns false,
-    /// with the file unchanged, when it cannot be written.
+    /// Sets `key` to `value`; a nullopt value deletes every line of the key
+    /// in its section. Returns false, with the file unchanged, when it cannot
+    /// be written or a name cannot be stored; true also when nothing changed
+    /// (deleting a missing key or from a missing file creates nothing).
     bool writeString(std::string_view section, std::string_view key, std::optional<std::string_view> value);
     bool deleteKey(std::string_view section, std::string_view key) { return writeString(section, key, std::nullopt); }
-    /// Removes the section with all its keys.
+    /// Removes the section with all its lines (every section of that name),
+    /// up to the next section. Same results as writeString.
     bool deleteSection(std::string_view section);
 
-    /// Section names in file order, as written.
+    /// Section names in file order, as written, each name once.
     std::vector<std::string> sections() const;
-    /// Key names of a section in file order, as written.
+    /// Key names of a section in file order, as written, each name once.
     std::vector<std::string> keys(std::string_view section) const;
-    /// Key and value pairs of a section in file order.
+    /// Key and value pairs of a section in file order, values as getString
+    /// gives them, each key once.
     std::vector<std::pair<std::string, std::string>> entries(std::string_view section) const;
 
     static constexpr std::size_t kNoLimit = static_cast<std::size_t>(-1);
