@@ -1,0 +1,336 @@
+#include "vexilsim/model/text_compiler.h"
+
+#include <string>
+
+#include "signproto/control.h"
+#include "signproto/text.h"
+
+namespace vexilsim {
+
+namespace {
+
+constexpr std::uint8_t kOn = '1';
+
+// Mode bytes (after 0x1B, or the special byte after 'n').
+struct ModeByte {
+    bool automatic = false;
+    bool automaticAtFill = false;
+    int number = 1;  // hold for unlisted bytes
+};
+
+ModeByte modeByteMeaning(std::uint8_t m) {
+    ModeByte r;
+    switch (m) {
+    case 'a': case 't': r.number = 2; break;
+    case 'b': r.number = 1; break;
+    case 'c': r.number = 3; break;
+    case 'e': r.number = 4; break;
+    case 'f': r.number = 5; break;
+    case 'g': r.number = 6; break;
+    case 'h': r.number = 7; break;
+    case 'p': r.number = 8; break;
+    case 'q': r.number = 9; break;
+    case 'i': r.number = 10; break;
+    case 'j': r.number = 11; break;
+    case 'k': r.number = 12; break;
+    case 'l': r.number = 13; break;
+    case 'r': r.number = 14; break;
+    case 's': r.number = 15; break;
+    case 'm': r.number = 16; break;
+    case '0': case '1': case '2': case '3': case '4': case '5': case '6': case '7':
+        r.number = 17 + (m - '0');  // twinkle .. starburst
+        break;
+    case 'C': r.number = 25; break;
+    case 'o': r.automatic = true; r.number = 0; break;
+    case '8': case '9': case 'S': case 'U': case 'V': case 'W': case 'X': case 'Y': case 'Z':
+        r.automatic = true;
+        r.automaticAtFill = true;
+        r.number = 0;
+        break;
+    default: break;
+    }
+    return r;
+}
+
+Position positionByte(std::uint8_t p) {
+    switch (p) {
+    case ' ': return Position::Middle;
+    case '"': return Position::Top;
+    case '&': return Position::Bottom;
+    default: return Position::Fill;
+    }
+}
+
+class Compiler {
+public:
+    Compiler(signproto::Decoder& d, const DisplayConfig& cfg, PictureDirectory& pics)
+        : d_(d), cfg_(cfg), pics_(pics) {}
+
+    CommandStream run(StreamOp endOp) {
+        while (auto b = d_.next()) {
+            if (*b == signproto::kEtx || *b == signproto::kEot) break;
+            if (*b >= 0x20) {
+                emit(StreamOp::Character, *b);
+            } else {
+                control(*b);
+            }
+        }
+        out_.push(endOp, 0);
+        return std::move(out_);
+    }
+
+private:
+    void emit(StreamOp op, std::uint16_t arg) { out_.push(op, arg); }
+
+    void attribute(Attribute a, bool on) {
+        emit(on ? StreamOp::AttributeOn : StreamOp::AttributeOff, static_cast<std::uint16_t>(a));
+    }
+
+    // One following byte, '1' on and anything else off; nullopt when cut short.
+    std::optional<bool> onOff() {
+        auto b = d_.next();
+        if (!b) return std::nullopt;
+        return *b == kOn;
+    }
+
+    void switchWith(bool allowed, Attribute a) {
+        auto on = onOff();
+        if (on && allowed) attribute(a, *on);
+    }
+
+    void control(std::uint8_t code) {
+        using namespace signproto;
+        switch (code) {
+        case kTxtDoubleHeight: switchWith(cfg_.allowsDoubleHeight(), Attribute::DoubleHeight); break;
+        case kTxtTrueDescenders: switchWith(cfg_.allowsTrueDescenders(), Attribute::TrueDescenders); break;
+        case kTxtFlash: flash(); break;
+        case kTxtExtended: extended(); break;
+        case kTxtNoHold: speed(6); break;
+        case kTxtDate: {
+            auto f = d_.next();
+            if (f && *f >= '0' && *f <= '9') emit(StreamOp::Insert, *f);
+            break;
+        }
+        case kTxtNewPage:
+            if (cfg_.allowsNewPage()) emit(StreamOp::NewPage, 0);
+            break;
+        case kTxtNewLine: emit(StreamOp::NewLine, 0); break;
+        case kTxtHoldTime: holdTime(); break;
+        case kTxtCallString:
+            if (auto l = d_.next()) emit(StreamOp::CallString, *l);
+            break;
+        case kTxtDoubleStrokeOff:
+        case kTxtDoubleStrokeOn:
+            if (cfg_.has(Feature::DoubleStroke)) attribute(Attribute::DoubleStroke, code == kTxtDoubleStrokeOn);
+            break;
+        case kTxtTime: emit(StreamOp::Insert, insertion::kTime); break;
+        case kTxtCallPicture:
+            if (auto l = d_.next(); l && cfg_.has(Feature::LabelPictures)) callPicture(*l);
+            break;
+        case kTxtFont:
+            if (auto c = d_.next()) selectFont(*c);
+            break;
+        case kTxtMode: mode(); break;
+        case kTxtColour:
+            if (auto c = d_.next()) {
+                if (auto v = colourFor(*c, cfg_)) emit(StreamOp::Colour, *v);
+            }
+            break;
+        case kTxtAttribute: attributeCode(); break;
+        case kTxtFixedWidth: switchWith(cfg_.has(Feature::FixedWidthSwitch), Attribute::FixedWidth); break;
+        case kTxtCallNamedPicture: namedPicture(); break;
+        default:
+            if (code >= kTxtSpeed1 && code <= kTxtSpeed5) speed(code - kTxtSpeed1 + 1);
+            break;  // any other byte below 0x20 is ignored
+        }
+    }
+
+    void speed(int v) {
+        if (cfg_.allowsSpeedValue(v)) emit(StreamOp::Speed, static_cast<std::uint16_t>(v));
+    }
+
+    // 0x0F 'T' h h h (times 10) or 0x0F h h (times 100).
+    void holdTime() {
+        auto first = d_.peek();
+        if (!first || *first <= signproto::kEot) return;
+        d_.next();
+        int value = 0;
+        if (*first == 'T') {
+            auto v = signproto::readHex(d_, 3);
+            if (!v) return;
+            value = static_cast<int>(*v) * 10;
+        } else {
+            auto lo = signproto::readHex(d_, 1);
+            if (!lo) return;
+            const int hi = signproto::hexValue(*first);
+            value = ((hi < 0 ? 0 : hi) * 16 + static_cast<int>(*lo)) * 100;
+        }
+        speed(value);
+    }
+
+    void flash() {
+        auto on = onOff();
+        if (!on || flashMode_ || !cfg_.has(Feature::FlashingChars)) return;
+        attribute(Attribute::Flashing, *on);
+        flashing_ = *on;
+    }
+
+    void extended() {
+        const signproto::Extended e = signproto::readExtended(d_);
+        switch (e.kind) {
+        case signproto::Extended::Kind::Character: emit(StreamOp::Character, e.character); break;
+        case signproto::Extended::Kind::TemperatureCelsius:
+            if (cfg_.has(Feature::Temperature)) emit(StreamOp::Insert, insertion::kCelsius);
+            break;
+        case signproto::Extended::Kind::TemperatureFahrenheit:
+            if (cfg_.has(Feature::Temperature)) emit(StreamOp::Insert, insertion::kFahrenheit);
+            break;
+        case signproto::Extended::Kind::End: break;
+        }
+    }
+
+    // 0x1D k b
+    void attributeCode() {
+        auto k = d_.next();
+        if (!k) return;
+        switch (*k) {
+        case '0': switchWith(cfg_.has(Feature::DoubleStroke), Attribute::DoubleStroke); break;
+        case '1': switchWith(cfg_.has(Feature::DoubleWidth), Attribute::DoubleWidth); break;
+        case '2': switchWith(cfg_.allowsDoubleHeight(), Attribute::DoubleHeight); break;
+        case '3': switchWith(cfg_.allowsTrueDescenders(), Attribute::TrueDescenders); break;
+        case '4': switchWith(cfg_.has(Feature::FixedWidthSwitch), Attribute::FixedWidth); break;
+        case '7': switchWith(cfg_.has(Feature::Shadow), Attribute::Shadow); break;
+        default: d_.next(); break;  // unknown attribute: its byte is passed over
+        }
+    }
+
+    void callPicture(std::uint16_t id) {
+        emit(StreamOp::Picture, id);
+        if (flashing_) pics_.markFlashing(id);
+    }
+
+    // 0x1F kind, nine name bytes, four hex digits.
+    void namedPicture() {
+        auto kind = d_.next();
+        if (!kind) return;
+        std::string name;
+        for (std::size_t i = 0; i < kPictureNameLength; ++i) {
+            auto b = d_.next();
+            if (!b) return;
+            name += static_cast<char>(*b);
+        }
+        auto hold = signproto::readHex(d_, 4);
+        if (!hold || !cfg_.has(Feature::NamedPictures)) return;
+        auto id = pics_.idFor(name);
+        if (!id) return;
+        if (*kind == 'C') emit(StreamOp::PicturePage, static_cast<std::uint16_t>(*hold));
+        callPicture(*id);
+    }
+
+    void selectFont(std::uint8_t code) {
+        const std::uint8_t taken = selectFontCode(code, cfg_, position_);
+        const int set = characterSetFor(taken, cfg_);
+        if (set == 0) return;
+        emit(StreamOp::CharacterSet, static_cast<std::uint16_t>(set));
+        fontCode_ = taken;
+    }
+
+    // 0x1B p m, or 0x1B p 'n' s.
+    void mode() {
+        auto p = d_.next();
+        if (!p) return;
+        auto m = d_.next();
+        if (!m) return;
+        if (*m == 'n') {
+            m = d_.next();
+            if (!m) return;
+        }
+        if (lastModeByte_ == 'c') {
+            attribute(Attribute::Flashing, false);
+            flashing_ = false;
+        }
+        Position pos = positionByte(*p);
+        if (*m == 'm') pos = (position_ == Position::Top || position_ == Position::Bottom) ? Position::Bottom
+                                                                                           : Position::Fill;
+        ModeByte meaning = modeByteMeaning(*m);
+        if (meaning.automaticAtFill) pos = Position::Fill;
+        if (!meaning.automatic && !cfg_.supportsMode(meaning.number)) meaning.number = 1;
+        emit(StreamOp::Mode, makeModeWord(meaning.number, meaning.automatic, pos));
+        lastModeByte_ = *m;
+        position_ = pos;
+        flashMode_ = !meaning.automatic && meaning.number == static_cast<int>(ModeNumber::Flash);
+        if (flashMode_) {
+            attribute(Attribute::Flashing, true);
+            flashing_ = true;
+        }
+        // A large set chosen for the top or bottom may not stand at the fill
+        // position: choose again so that it falls back to a smaller one.
+        if (pos == Position::Fill && !cfg_.has(Feature::LargeFontsAtFill) && (fontCode_ == '8' || fontCode_ == '9')) {
+            selectFont(fontCode_);
+        }
+    }
+
+    signproto::Decoder& d_;
+    const DisplayConfig& cfg_;
+    PictureDirectory& pics_;
+    CommandStream out_;
+
+    std::uint8_t lastModeByte_ = 'o';
+    Position position_ = Position::Fill;
+    std::uint8_t fontCode_ = '3';
+    bool flashing_ = false;   // flashing on: pictures called now are listed as flashing
+    bool flashMode_ = false;  // the current message's mode is flash
+};
+
+}  // namespace
+
+std::uint8_t selectFontCode(std::uint8_t code, const DisplayConfig& d, Position pos) {
+    const std::uint8_t smallFallback = d.hasFont(FontBit::Set5) ? '5' : '3';
+    const bool largeHere = pos != Position::Fill || d.has(Feature::LargeFontsAtFill);
+    switch (code) {
+    case '4': return d.hasFont(FontBit::Set4) ? code : '3';
+    case '5': return d.hasFont(FontBit::Set5) ? code : '3';
+    case '6': case '7': case 'Y': return d.hasFont(FontBit::Set6) ? code : smallFallback;
+    case '8': return d.hasFont(FontBit::Set8) && largeHere ? code : smallFallback;
+    case '9': case 'A': case 'Z': return d.hasFont(FontBit::Set9) && largeHere ? code : static_cast<std::uint8_t>('3');
+    default: return code;
+    }
+}
+
+int characterSetFor(std::uint8_t c, const DisplayConfig& d) {
+    switch (c) {
+    case '1': case '2': case 'W': return 1;
+    case '3': case 'X': return d.isEightRows() ? 5 : 2;
+    case '4': return d.isEightRows() ? 7 : 4;
+    case '5': return d.isEightRows() ? 6 : 3;
+    case '6': case '7': case 'Y': return 8;
+    case '8': return d.isSixteenRowsOrLess() ? 12 : 10;
+    case '9': case 'A': case 'Z': return d.isSixteenRowsOrLess() ? 11 : 9;
+    default: return 0;
+    }
+}
+
+std::optional<std::uint16_t> colourFor(std::uint8_t c, const DisplayConfig& d) {
+    if (d.colours == 1) {
+        c = '1';
+    } else if (d.colours == 3) {
+        if (c == '4') c = '1';
+        else if (c == '5') c = '2';
+        else if (c >= '6' && c <= '8') c = '3';
+    }
+    if (c >= '1' && c <= '8') return static_cast<std::uint16_t>(colour::kRed + (c - '1'));
+    switch (c) {
+    case '9': return colour::kRainbowOne;
+    case 'A': return colour::kRainbowTwo;
+    case 'B': return colour::kMix;
+    case 'C': return colour::kAutomatic;
+    default: return std::nullopt;
+    }
+}
+
+CommandStream compileText(signproto::Decoder& text, const DisplayConfig& display, PictureDirectory& pictures,
+                          StreamOp endOp) {
+    return Compiler(text, display, pictures).run(endOp);
+}
+
+}  // namespace vexilsim
