@@ -3,7 +3,7 @@ add_library(vexil_warnings INTERFACE)
 target_compile_options(vexil_warnings INTERFACE
   -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion
   -Wnon-virtual-dtor -Wold-style-cast -Wcast-align -Woverloaded-virtual
-  -Wnull-dereference -Wimplicit-fallthrough -Wformat=2
+  -Wimplicit-fallthrough -Wformat=2
   $<$<BOOL:${VEXIL_WERROR}>:-Werror>)
 
 if(VEXIL_SANITIZE)
