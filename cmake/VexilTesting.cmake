@@ -10,8 +10,17 @@ function(vexil_test name)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
   endif()
+  # The properties reach set_tests_properties as one flat list: an empty
+  # value or a value with a ';' in it would shift every pair after it. So
+  # LABELS only when given, and one variable each for ENVIRONMENT and
+  # ENVIRONMENT_MODIFICATION.
+  set(props TIMEOUT ${ARG_TIMEOUT}
+    ENVIRONMENT "VEXIL_BIN_DIR=${CMAKE_BINARY_DIR}/bin"
+    ENVIRONMENT_MODIFICATION "QT_QPA_PLATFORM=set:offscreen")
+  if(ARG_LABELS)
+    list(APPEND props LABELS "${ARG_LABELS}")
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS "${ARG_LABELS}"
-    ENVIRONMENT "VEXIL_BIN_DIR=${CMAKE_BINARY_DIR}/bin;QT_QPA_PLATFORM=offscreen")
+    PROPERTIES ${props})
 endfunction()

@@ -266,12 +266,13 @@ TEST(SignDisplay, ARendererThreadReadsWhilePacketsArrive) {
     std::atomic<bool> stop{false};
     std::thread renderer([&] {
         std::size_t seen = 0;
-        while (!stop.load()) {
+        // At least one pass, however late the thread is scheduled.
+        do {
             const auto s = d.firstTextFile();
             for (StreamWord w : s->words()) seen += w & 1;
             seen += d.stringForInsertion('S').size();
             if (auto p = d.picture('P')) seen += p->dot(0, 0);
-        }
+        } while (!stop.load());
         EXPECT_GT(seen, 0u);
     });
     for (int i = 0; i < 300; ++i) {
