@@ -1,0 +1,49 @@
+// Exclusive open of a serial device, shared with the other serial programs
+// of the machine:
+//  - an advisory flock(LOCK_EX) on the device (the kernel's exclusive mode
+//    alone does not stop root),
+//  - the UUCP-style lock file /run/lock/LCK..<name> (the device's path
+//    without "/dev/", further "/" written as "_"), holding the owner's
+//    process id as ten digits and a newline; a lock of a live process means
+//    "in use", a lock of a dead one is stale and taken over; where the folder
+//    is missing or not writable the lock file is checked but none is taken,
+//  - the kernel's exclusive mode (TIOCEXCL).
+#pragma once
+
+#include <string>
+
+namespace txhub::serial {
+
+/// The folder of the shared lock files.
+inline constexpr const char* kLockFolder = "/run/lock";
+
+/// The lock file that stands for `device` (its canonical path when it has one).
+std::string lockFilePath(const std::string& device);
+
+/// A device held exclusively. Owns the descriptor and the lock file.
+class DeviceHold {
+public:
+    DeviceHold() = default;
+    DeviceHold(const DeviceHold&) = delete;
+    DeviceHold& operator=(const DeviceHold&) = delete;
+    ~DeviceHold() { release(); }
+
+    /// Opens `device` read-write, non-blocking, not as controlling terminal,
+    /// and takes it exclusively. Returns 0, or kNotPresent (missing device),
+    /// kPortInUse (held elsewhere, or denied) or another code from errno.
+    int open(const std::string& device);
+
+    /// Closes the descriptor and removes the lock file this hold took.
+    /// Returns 0 or the errno of a failed close.
+    int release();
+
+    int fd() const { return fd_; }
+    /// The lock file taken, or "" when none was.
+    const std::string& lockFile() const { return lockFile_; }
+
+private:
+    int fd_ = -1;
+    std::string lockFile_;
+};
+
+} // namespace txhub::serial
