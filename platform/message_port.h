@@ -12,8 +12,16 @@
 //   28     n    data
 //   reply: "VXWR", then the result as a signed 64-bit integer.
 //
-// Only peers of the same user are served; a wrong magic, a short frame or
-// more than 64 MiB of data is refused with result 0 and not acted on.
+// Only peers of the same user are served; a wrong magic, an unknown kind, a
+// short frame or more than 64 MiB of data is refused with result 0 and not
+// acted on. A connection that has not delivered its whole request within
+// kPortReceiveTimeoutMs is answered 0 and closed, so a stalled peer never
+// holds the receiver up: requests are read without blocking, on the loop.
+//
+// The folder is created with mode 0700 and refused when it is a symbolic
+// link, belongs to another user or lets others in. Registrations of one
+// folder are serialised by an flock on the folder, so two programs that start
+// at once over a stale socket cannot both take the class.
 #pragma once
 
 #include "platform/event_loop.h"
@@ -43,24 +51,31 @@ struct PortMessage {
 /// Limits of the wire format.
 inline constexpr std::uint32_t kMaxPortData = 64u * 1024u * 1024u;
 inline constexpr TickMs kPortSendTimeoutMs = 30'000;
+/// How long the receiver waits for the whole request of one connection.
+inline constexpr TickMs kPortReceiveTimeoutMs = 10'000;
 
-/// True when `name` may name a class: letters, digits, '.', '_' and '-' only, not empty.
+/// True when `name` may name a class: letters, digits, '.', '_' and '-' only,
+/// not empty, and neither "." nor ".." (which would name folders).
 bool validClassName(std::string_view name);
 
-/// The socket path of a class; nullopt when the name is not valid or the
-/// folder is not safe (not the user's own, or open to others).
+/// The socket path of a class, creating the folder when it is missing;
+/// nullopt (reason in `error`) when the name is not valid, the path does not
+/// fit a socket address (107 bytes), or the folder is not safe.
 std::optional<std::filesystem::path> portPath(std::string_view className, std::string* error = nullptr);
 
 /// A registered class: listens while it lives, removes its socket when destroyed.
 class MessagePort {
 public:
     /// Handles one message on the loop's thread; the return value is the reply.
+    /// It may run nested waits of the loop. An exception it throws is taken
+    /// as result 0. An empty handler answers every message with 0.
     using Handler = std::function<std::int64_t(const PortMessage&)>;
 
     /// Registers `className` and serves it on `loop` (which must outlive the
     /// port). Fails (nullptr, reason in `error`) when the name is invalid, the
     /// folder is unsafe, or another live program holds the class. A socket
-    /// left by a program that died is removed and bound again.
+    /// left by a program that died is removed and bound again. The
+    /// destructor removes the socket only while it is still this port's.
     static std::unique_ptr<MessagePort> registerClass(std::string_view className, EventLoop& loop, Handler handler,
                                                       std::string* error = nullptr);
     virtual ~MessagePort() = default;
@@ -75,7 +90,11 @@ bool findClass(std::string_view className);
 
 /// SendMessageA(WM_COPYDATA): delivers the message and waits up to
 /// `timeoutMs` for the reply. Returns the receiver's result, or 0 when there
-/// is no such class, the receiver refused, or no reply came in time.
+/// is no such class, the receiver refused, or no reply came in time (the
+/// time-out covers connecting, writing and the reply). Blocks the calling
+/// thread without running any loop, as SendMessageA does; a receiver that
+/// goes away never raises SIGPIPE here. More than kMaxPortData bytes are not
+/// sent (result 0). A class of this very thread's loop would only time out.
 std::int64_t sendCopyData(std::string_view className, std::uint64_t wParam, std::uint64_t dwData,
                           std::string_view data, TickMs timeoutMs = kPortSendTimeoutMs);
 
