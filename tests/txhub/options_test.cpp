@@ -1,0 +1,38 @@
+#include "txhub/app/options.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace vexil::txhub {
+namespace {
+
+Options parse(std::vector<std::string_view> args) { return parseOptions(args); }
+
+TEST(Options, OptionsThenTheSubmissionJoinedByBlanks) {
+    Options o = parse({"--home", "/h", "--headless", "--exit-when-idle", "12", "\"Main", "St\"", "x"});
+    EXPECT_EQ(o.home, std::filesystem::path("/h"));
+    EXPECT_TRUE(o.headless);
+    EXPECT_TRUE(o.exitWhenIdle);
+    EXPECT_EQ(o.submission, "12 \"Main St\" x");
+    EXPECT_TRUE(o.error.empty());
+
+    o = parse({"--home=/x", "--", "--headless", "1"});
+    EXPECT_EQ(o.home, std::filesystem::path("/x"));
+    EXPECT_FALSE(o.headless);
+    EXPECT_EQ(o.submission, "--headless 1");
+
+    o = parse({"12 \"A\" \"B\" \"C\" 0 0 0 0", "--headless"});
+    EXPECT_FALSE(o.headless) << "options stop at the submission";
+    EXPECT_EQ(o.submission, "12 \"A\" \"B\" \"C\" 0 0 0 0 --headless");
+
+    EXPECT_EQ(parse({}).submission, "");
+    EXPECT_FALSE(parse({"--nope"}).error.empty());
+    EXPECT_FALSE(parse({"--home"}).error.empty());
+    EXPECT_FALSE(parse({"--home="}).error.empty());
+    EXPECT_TRUE(parse({"--help"}).help);
+    EXPECT_TRUE(parse({"--version"}).version);
+}
+
+} // namespace
+} // namespace vexil::txhub

@@ -1,0 +1,86 @@
+// A job's link as the transmission run holds it, on real peers: the serial
+// port opened on a pseudo-terminal through a private device map, or a TCP
+// client on a loopback sign, all waits on one VirtualLoop (with a short real
+// grace for the peers' bytes to cross the pty or the socket).
+#pragma once
+
+#include "platform/virtual_loop.h"
+#include "tests/peers/sign_peers.h"
+#include "txhub/app/send_job.h"
+#include "txhub/engine/site_link.h"
+#include "txhub/ports/serial_library.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vexil::txhub::engine_test {
+
+/// Status texts and log lines as the run would show and log them.
+class RecordingObserver final : public LinkObserver {
+public:
+    void status(std::string_view text) override { statuses.emplace_back(text); }
+    void logLine(std::string_view text) override { log += text; }
+    std::vector<std::string> statuses;
+    std::string log;
+};
+
+/// Local time is UTC in these tests, so that dates and hours are fixed.
+inline void useUtc() {
+    ::setenv("TZ", "UTC", 1);
+    ::tzset();
+}
+
+/// Seconds since the epoch of a UTC date and time.
+inline std::time_t utc(int year, int month, int day, int hour, int minute) {
+    std::tm t{};
+    t.tm_year = year - 1900;
+    t.tm_mon = month - 1;
+    t.tm_mday = day;
+    t.tm_hour = hour;
+    t.tm_min = minute;
+    return ::timegm(&t);
+}
+
+class LinkFixture : public ::testing::Test {
+protected:
+    static constexpr int kGraceMs = 50;
+
+    LinkFixture() : loop_(clock_, kGraceMs) {
+        useUtc();
+        ::txhub::serial::setEventLoop(&loop_);
+        job_.fileName = "message.ezt";
+        job_.fileSizeText = "321";
+        link_.job = &job_;
+        link_.loop = &loop_;
+        link_.observer = &observer_;
+    }
+
+    ~LinkFixture() override {
+        if (link_.serial) link_.serial->close();
+        ::txhub::serial::setEventLoop(nullptr);
+    }
+
+    /// Opens COM1 on `device` the way the run does (2 stop bits) and puts it
+    /// into the link.
+    void openSerial(const std::string& device) {
+        ports_.map("COM1", device);
+        ::txhub::serial::setBufferSizes(5000, 5000);
+        link_.serial = ::txhub::serial::openPort(0, 9600, 'N', 8, 2);
+        ASSERT_EQ(link_.serial->status(), 0) << "cannot open the pty as COM1";
+        link_.kind = LinkKind::Serial;
+    }
+
+    VirtualClock clock_;
+    VirtualLoop loop_;
+    test_peers::PortMap ports_;
+    SendJob job_;
+    RecordingObserver observer_;
+    SiteLink link_;
+};
+
+} // namespace vexil::txhub::engine_test

@@ -1,0 +1,36 @@
+// The command line of txhub: options first, then the submission text.
+//
+//   txhub [--home DIR] [--headless] [--remove-on-close] [--exit-when-idle] [--] [SUBMISSION...]
+//   txhub --help | --version
+//
+// Options end at the first word that is not one, or at "--". The words after
+// them, joined by single blanks, are the submission text, so a caller may pass
+// it as one argument or as many.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace vexil::txhub {
+
+struct Options {
+    std::optional<std::filesystem::path> home; ///< --home DIR (or --home=DIR)
+    bool headless = false;                     ///< --headless: no window
+    bool exitWhenIdle = false;                 ///< --exit-when-idle: the minimised-window exit rule
+    bool removeOnClose = false;                ///< --remove-on-close: without a window, a close request removes the queued jobs
+    bool help = false;
+    bool version = false;
+    std::string submission;
+    std::string error; ///< non-empty when the command line is wrong
+};
+
+/// Parses argv[1...] (the program name left out).
+Options parseOptions(std::span<const std::string_view> args);
+
+/// The text of --help.
+std::string usageText();
+
+} // namespace vexil::txhub

@@ -1,0 +1,31 @@
+// The txhub program's start-up, shared by the window and the mode without
+// one: single instance, hand-over, the application object and its engine
+// parts, the close request on SIGTERM and SIGINT. Part of the executable,
+// not of a library: it joins the application and the engine.
+#pragma once
+
+#include "platform/event_loop.h"
+#include "txhub/app/app_state.h"
+#include "txhub/app/operator_prompt.h"
+#include "txhub/app/options.h"
+
+#include <filesystem>
+#include <functional>
+#include <string_view>
+
+namespace vexil::txhub {
+
+class CTxhubApp;
+
+/// A second start: hands `submission` to the running copy (WM_COPYDATA,
+/// wParam 1). Returns the exit status: 0 when it was taken or empty (nothing
+/// is sent then), 1 with a message on standard error otherwise.
+int handOverToRunningCopy(std::string_view submission);
+
+/// Runs the first copy on `loop` until it exits; returns the exit status.
+/// `attach` runs once the application object exists, before the command-line
+/// submission is taken (the window binds and shows itself there).
+int runFirstCopy(const Options& options, const std::filesystem::path& home, EventLoop& loop,
+                 OperatorPrompt& prompt, FrameWindow& frame, const std::function<void(CTxhubApp&)>& attach);
+
+} // namespace vexil::txhub

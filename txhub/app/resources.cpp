@@ -1,0 +1,49 @@
+#include "txhub/app/resources.h"
+
+#include <array>
+#include <utility>
+
+namespace vexil::txhub {
+
+namespace {
+
+constexpr std::array<std::pair<int, std::string_view>, 21> kStrings{{
+    {kStrNoJobToView, "No job selected for viewing."},
+    {kStrOneJobToView, "Only one job can be selected for viewing."},
+    {kStrUnableToOpenPort, "Unable to open port %1."},
+    {kStrCom1, "COM1"},
+    {kStrCom2, "COM2"},
+    {kStrCom3, "COM3"},
+    {kStrCom4, "COM4"},
+    {kStrUnableToOpenFile, "Unable to open %1."},
+    {kStrNoJobToRemove, "No job selected for removal."},
+    {kStrRemoveWithActive,
+     "Are you sure you want to remove the selected jobs from the job list, including the current Active Job?"},
+    {kStrRemoveSelected, "Are you sure you want to remove the selected jobs from the job list?"},
+    {kStrLogColumns, "\r\nFILE\tSIZE\tSTATUS\r\n"},
+    {kStrLogUnderline, "----\t----\t------\r\n"},
+    {kStrSending, "Sending . . ."},
+    {kStrIdle, "Idle"},
+    {kStrTerminating, "Terminating . . ."},
+    {kStrDialing, "Dialing %1 . . ."},
+    {kStrDisconnecting, "Disconnecting Modem . . ."},
+    {kStrClearingErrors, "Clearing Errors . . ."},
+    {kStrCheckingErrors, "Checking for Errors . . ."},
+    {0, ""},
+}};
+
+} // namespace
+
+std::string_view resourceString(int id) {
+    for (const auto& [n, text] : kStrings)
+        if (n == id && id != 0) return text;
+    return {};
+}
+
+std::string formatResource(std::string_view text, std::string_view arg) {
+    std::string out(text);
+    if (auto at = out.find("%1"); at != std::string::npos) out.replace(at, 2, arg);
+    return out;
+}
+
+} // namespace vexil::txhub

@@ -1,0 +1,24 @@
+#include "txhub/app/send_window.h"
+
+#include "txhub/app/submission.h"
+
+namespace vexil::txhub {
+
+bool isDue(std::string_view startHour, std::string_view stopHour, int hour) {
+    int s = atoiField(startHour) - 1;
+    int t = atoiField(stopHour) - 1;
+    if (s < 0) s = 23;
+    if (t < 0) t = 23;
+    if (s == t) return true;
+    // Walk the hours from now on: meeting the hour before the start first
+    // means the window has not opened yet.
+    int h = ((hour % 24) + 24) % 24;
+    for (int step = 0; step < 24; ++step) {
+        if (h == s) return false;
+        if (h == t) return true;
+        h = (h + 1) % 24;
+    }
+    return true;
+}
+
+} // namespace vexil::txhub

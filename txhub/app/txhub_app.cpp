@@ -1,0 +1,91 @@
+#include "txhub/app/txhub_app.h"
+
+#include "txhub/app/commands.h"
+#include "txhub/app/txhub_doc.h"
+#include "txhub/app/txhub_view.h"
+
+#include <string>
+
+namespace vexil::txhub {
+
+namespace {
+
+std::string tooLong(std::size_t size) {
+    return "A submission of " + std::to_string(size) + " bytes is longer than the " + std::to_string(kMaxSubmission) +
+           " bytes allowed; it is not queued.";
+}
+
+} // namespace
+
+CTxhubApp::CTxhubApp(EventLoop& loop, std::filesystem::path home, std::filesystem::path settingsFile,
+                     OperatorPrompt& prompt, FrameWindow& frame)
+    : loop_(loop), home_(std::move(home)), settingsFile_(std::move(settingsFile)), prompt_(prompt), frame_(frame),
+      doc_(std::make_unique<CTxhubDoc>(*this)), view_(std::make_unique<CTxhubView>(*this)) {}
+
+// The view goes first: it refers to queued records through its run state.
+CTxhubApp::~CTxhubApp() {
+    frame_.detach();
+    view_.reset();
+    doc_.reset();
+}
+
+void CTxhubApp::sendCommand(int id) {
+    switch (id) {
+    case kCmdQueueSubmission: doc_->onQueueSubmission(); break;
+    case kCmdSendCommJob: view_->onSendCommJob(); break;
+    case kCmdConfirmRemove: doc_->onConfirmRemove(); break;
+    case kCmdRemoveSelected: doc_->onRemoveSelected(); break;
+    case kCmdViewJob: doc_->onViewJob(); break;
+    case kCmdAppExit: closeRequest(); break;
+    default: break;
+    }
+}
+
+void CTxhubApp::postCommand(int id) {
+    loop_.post([this, id] { sendCommand(id); });
+}
+
+bool CTxhubApp::takeCommandLine(std::string_view text) {
+    if (text.empty()) return true;
+    if (text.size() > kMaxSubmission) {
+        prompt_.showError(tooLong(text.size()));
+        return false;
+    }
+    // The posted command carries its own text: a hand-over that arrives
+    // before it runs must not take the place of this submission.
+    loop_.post([this, submission = std::string(text)] {
+        flags_.submissionText = submission;
+        sendCommand(kCmdQueueSubmission);
+    });
+    return true;
+}
+
+std::int64_t CTxhubApp::onPortMessage(const PortMessage& message) {
+    if (message.kind == MessageKind::Show) {
+        frame_.bringToFront();
+        return 1;
+    }
+    if (message.data.size() > kMaxSubmission) {
+        prompt_.showError(tooLong(message.data.size()));
+        return 0;
+    }
+    // The receiver's buffer is a zero-terminated text: a zero byte ends it.
+    flags_.submissionText = message.data.substr(0, message.data.find('\0'));
+    sendCommand(kCmdQueueSubmission);
+    return 1;
+}
+
+bool CTxhubApp::closeRequest() {
+    JobList& list = view_->jobList();
+    if (!list.empty()) {
+        list.selectAll();
+        // Set before asking: a prompt may answer at once, and "No" clears it.
+        flags_.exitPending = true;
+        sendCommand(kCmdConfirmRemove);
+        return false;
+    }
+    frame_.closeWindow();
+    return true;
+}
+
+} // namespace vexil::txhub

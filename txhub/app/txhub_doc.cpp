@@ -1,0 +1,178 @@
+#include "txhub/app/txhub_doc.h"
+
+#include "platform/profile.h"
+#include "txhub/app/commands.h"
+#include "txhub/app/job_folder.h"
+#include "txhub/app/resources.h"
+#include "txhub/app/send_window.h"
+#include "txhub/app/simulator_handover.h"
+#include "txhub/app/txhub_app.h"
+#include "txhub/app/txhub_view.h"
+
+#include <algorithm>
+#include <string>
+
+namespace vexil::txhub {
+
+namespace {
+
+// Quotes a submission for a message, with control characters shown as blanks.
+std::string inQuotes(std::string_view text) {
+    std::string out = "\"";
+    for (char c : text) out.push_back(static_cast<unsigned char>(c) < 0x20 ? ' ' : c);
+    return out + "\"";
+}
+
+} // namespace
+
+void CTxhubDoc::onQueueSubmission() {
+    const std::string text = app_.flags().submissionText;
+    const Submission s = parseSubmission(text);
+    OperatorPrompt& prompt = app_.prompt();
+    if (!s.quotedFieldsClosed) {
+        prompt.showError("Submission not understood (a job number and three quoted texts are expected): " +
+                         inQuotes(text));
+        return;
+    }
+    const std::optional<int> job = parseJobNumber(s.jobNumber);
+    if (!job) {
+        prompt.showError("Job number " + inQuotes(s.jobNumber) + " is not a number; the submission is not queued.");
+        return;
+    }
+    const std::filesystem::path folder = jobFolderPath(app_.home(), *job);
+    if (!isRealFolder(folder)) {
+        prompt.showError("Job " + std::to_string(*job) + " has no job folder (" + folder.string() +
+                         "); it is not queued.");
+        return;
+    }
+
+    if (s.profile == kSimulatorProfile) {
+        if (SimulatorHandOver* sim = app_.simulatorHandOver())
+            sim->sendToSimulator(folder);
+        else
+            prompt.showError("The simulator link is not available; simulator job " + std::to_string(*job) +
+                             " is not sent.");
+        if (!app_.flags().sending) app_.postCommand(kCmdSendCommJob);
+        return;
+    }
+
+    const ProfileFile locbook(app_.home() / kSiteSettingsFile);
+    const SiteSettings site = readSiteSettings(locbook, s.profile);
+    append(buildSendJobs(s, *job, site, folder));
+    app_.view().jobList().addRow(jobListRow(*job, s));
+    if (!app_.flags().sending) app_.postCommand(kCmdSendCommJob);
+}
+
+void CTxhubDoc::append(std::vector<std::unique_ptr<SendJob>> records) {
+    for (auto& r : records) queue_.push_back(std::move(r));
+}
+
+void CTxhubDoc::onConfirmRemove() {
+    JobList& list = app_.view().jobList();
+    const auto selected = list.selectedRows();
+    if (selected.empty()) {
+        app_.prompt().showError(resourceString(kStrNoJobToRemove));
+        return;
+    }
+    const int textId = selected.front() == 0 ? kStrRemoveWithActive : kStrRemoveSelected;
+    CTxhubApp& app = app_;
+    app_.prompt().askYesNo(kRemoveJobsCaption, resourceString(textId), [&app](bool yes) {
+        if (yes)
+            app.sendCommand(kCmdRemoveSelected);
+        else
+            app.flags().exitPending = false;
+    });
+}
+
+void CTxhubDoc::onRemoveSelected() {
+    CTxhubView& view = app_.view();
+    JobList& list = view.jobList();
+    const auto selected = list.selectedRows();
+    if (selected.empty()) {
+        app_.prompt().showError(resourceString(kStrNoJobToRemove));
+        return;
+    }
+    // The active job is the job of the current record; with no current
+    // record no job is active (a job numbered 0 is not mistaken for one).
+    const SendJob* current = view.run().current;
+    for (auto row = selected.rbegin(); row != selected.rend(); ++row) {
+        const int job = JobList::jobNumberOf(list.row(*row));
+        const bool active = current && current->jobNumber == job;
+        for (std::size_t i = queue_.size(); i-- > 0;) {
+            if (queue_[i]->jobNumber != job) continue;
+            if (active) {
+                view.run().terminate = true;
+                view.panel().setText(kCtlStatus, resourceString(kStrTerminating));
+            } else {
+                queue_.erase(queue_.begin() + static_cast<std::ptrdiff_t>(i));
+            }
+        }
+        if (!active) {
+            removeJobFolder(job, false);
+            list.deleteRow(*row);
+        }
+    }
+    queue_.shrink_to_fit();
+    AppFlags& flags = app_.flags();
+    // Jobs still waiting for their send window keep their retry; only an
+    // emptied queue has nothing left to retry.
+    if (queue_.empty() && !flags.sending) {
+        if (flags.waitingForSendWindow) view.killTimer1();
+        flags.waitingForSendWindow = false;
+    }
+    flags.removedByUser = true;
+}
+
+std::optional<int> CTxhubDoc::onViewJob() {
+    JobList& list = app_.view().jobList();
+    const auto selected = list.selectedRows();
+    if (selected.empty()) {
+        app_.prompt().showError(resourceString(kStrNoJobToView));
+        return std::nullopt;
+    }
+    if (selected.size() > 1) {
+        app_.prompt().showError(resourceString(kStrOneJobToView));
+        return std::nullopt;
+    }
+    return JobList::jobNumberOf(list.row(selected.front()));
+}
+
+SendJob* CTxhubDoc::firstDueRecord(int hour) const {
+    for (const auto& r : queue_) {
+        if (r->bytesSent != 0 || r->taken) continue; // its file is in progress, or was tried
+        if (isDue(r->startHour, r->stopHour, hour)) return r.get();
+    }
+    return nullptr;
+}
+
+SendJob* CTxhubDoc::recordAfter(const SendJob* record) const {
+    for (std::size_t i = 0; i + 1 < queue_.size(); ++i)
+        if (queue_[i].get() == record) return queue_[i + 1].get();
+    return nullptr;
+}
+
+void CTxhubDoc::removeJobRecords(int jobNumber, bool terminated) {
+    CTxhubView& view = app_.view();
+    if (view.run().current && view.run().current->jobNumber == jobNumber) view.run().current = nullptr;
+    std::erase_if(queue_, [jobNumber](const auto& r) { return r->jobNumber == jobNumber; });
+    if (terminated) removeJobFolder(jobNumber, true);
+    queue_.shrink_to_fit();
+}
+
+void CTxhubDoc::removeJobFolder(int jobNumber, bool everything) {
+    const std::filesystem::path folder = jobFolderPath(app_.home(), jobNumber);
+    if (!isRealFolder(folder)) return;
+    if (everything) {
+        deleteFiles(folder, "*");
+    } else {
+        // The job's own files; "run.seq" too, which would otherwise keep the
+        // folder alive and go out again with a later job of the same number.
+        deleteFiles(folder, "*.tbl");
+        deleteFiles(folder, "run.seq");
+        deleteFiles(folder, "*.ez*");
+        deleteFiles(folder, "*.bp");
+    }
+    removeEmptyFolder(folder);
+}
+
+} // namespace vexil::txhub

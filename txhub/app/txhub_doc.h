@@ -1,0 +1,69 @@
+// CTxhubDoc: the document, owner of the send queue. The queue is an ordered
+// array of owned SendJob records in arrival order, several per job; records
+// leave it only by job number, all records of a job at once.
+#pragma once
+
+#include "txhub/app/send_job.h"
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace vexil::txhub {
+
+class CTxhubApp;
+
+class CTxhubDoc {
+public:
+    using Queue = std::vector<std::unique_ptr<SendJob>>;
+
+    explicit CTxhubDoc(CTxhubApp& app) : app_(app) {}
+
+    const Queue& queue() const { return queue_; }
+    bool empty() const { return queue_.empty(); }
+
+    /// Command 32900: parses the application's stored submission text. A
+    /// simulator job goes to the simulator hand-over; any other job gets one
+    /// record per job file and a row in the job list. A run is posted
+    /// (command 2000) unless one is active. A text that cannot name a job (no
+    /// closed quotes, a job number that is not a plain decimal number, no such
+    /// job folder) is reported to the operator and queues nothing.
+    void onQueueSubmission();
+
+    /// Command 32771: with a selection, asks the removal question; "Yes" sends
+    /// command 32901, "No" clears "exit pending". Without one: text 2011.
+    void onConfirmRemove();
+
+    /// Command 32901: removes the selected jobs (see the source for the order
+    /// of steps). The active job is only marked (terminate flag, "Terminating
+    /// . . ."); the run removes it.
+    void onRemoveSelected();
+
+    /// Command 32772: the selection checks of the view command. Returns the
+    /// job number of the one selected row; shows 2002 or 2003 and returns
+    /// nullopt otherwise.
+    std::optional<int> onViewJob();
+
+    /// The first record that has not begun sending (nor been taken by a run)
+    /// and whose send window is open in local hour `hour`; null when none is due.
+    SendJob* firstDueRecord(int hour) const;
+
+    /// The record after `record` in the queue, or null (also when `record` is
+    /// not queued).
+    SendJob* recordAfter(const SendJob* record) const;
+
+    /// Frees every record of `jobNumber`. When the operator terminated the
+    /// job, every file left in its folder is deleted and the folder removed.
+    void removeJobRecords(int jobNumber, bool terminated);
+
+    /// Appends records (the queue submission's step 6).
+    void append(std::vector<std::unique_ptr<SendJob>> records);
+
+private:
+    void removeJobFolder(int jobNumber, bool everything);
+    CTxhubApp& app_;
+    Queue queue_;
+};
+
+} // namespace vexil::txhub

@@ -1,0 +1,218 @@
+// The run's cycles: picking, the job's log lines, conversion, the panel, the
+// file's open, dial, send, check and delete, and the progress tick.
+#include "txhub/engine/comm_run.h"
+
+#include "platform/profile.h"
+#include "txhub/app/commands.h"
+#include "txhub/app/job_folder.h"
+#include "txhub/app/resources.h"
+#include "txhub/app/send_job.h"
+#include "txhub/app/txhub_app.h"
+#include "txhub/app/txhub_doc.h"
+#include "txhub/app/txhub_view.h"
+#include "txhub/engine/file_convert.h"
+#include "txhub/engine/modem_dial.h"
+#include "txhub/engine/run_progress.h"
+#include "txhub/ports/serial_library.h"
+
+#include <fstream>
+#include <system_error>
+
+namespace vexil::txhub {
+
+namespace fs = std::filesystem;
+
+CommRun::CommRun(CTxhubApp& app, CommRunSettings settings)
+    : app_(app), view_(app.view()), loop_(app.loop()),
+      log_(app.home(), app.loop().clock(), app.settingsFile(), app.prompt(), app.flags().writingLog),
+      printer_(settings.printer), netUse_(settings.printer.netuseFile),
+      failures_(app.home(), std::move(settings.errorBox)) {
+    ::txhub::serial::setEventLoop(&loop_);
+    link_.loop = &loop_;
+    link_.observer = this;
+    link_.printer = &printer_;
+    link_.pause = [this](TickMs ms) { return view_.pause(ms); };
+    view_.setProgressTick([this] { onProgressTick(); });
+}
+
+CommRun::~CommRun() {
+    closeLink();
+    view_.setProgressTick({});
+    ::txhub::serial::setEventLoop(nullptr);
+}
+
+void CommRun::sendJobs(CTxhubView& view) {
+    columnsWritten_ = false;
+    while (SendJob* record = view.pickNextRecord()) {
+        // A record is taken once: a file that sends no bytes (an empty file,
+        // one that cannot be opened) is not picked again and again.
+        record->taken = true;
+        cycle(*record);
+        // Steps 14 and 15: the idle step of the cycle.
+        view.killTimer1();
+        view.goIdle();
+        buffer_.clear();
+        buffer_.shrink_to_fit();
+        if (loop_.quitting()) break;
+    }
+    // A quitting loop can leave the run between two files of a job.
+    closeLink();
+}
+
+void CommRun::cycle(SendJob& record) {
+    CTxhubView::RunState& run = view_.run();
+    const int job = record.jobNumber;
+    const fs::path folder = jobFolderPath(app_.home(), job);
+
+    // 1. The job's start and its "Site:" lines.
+    if (startedJob_ != job) {
+        startedJob_ = job;
+        jobStart_ = loop_.clock().now();
+    }
+    if (job != run.lastJobSent) log("Site:\t" + record.siteName + "\r\nPhone:\t" + record.address + "\r\n");
+    run.lastJobSent = job;
+
+    // 2. The configuration, rewritten for the time of sending.
+    convertJobFiles(folder, record.fileName, loop_.clock().localTime(), hourOffsetOf(record.signTypeCode),
+                    app_.prompt());
+
+    // 3. The panel and the transfer buffer.
+    const fs::path path = folder / record.fileName;
+    run.errorCheck = record.errorCheck != 0;
+    if (!link_.serial) elapsedSeconds_ = 0;
+    ActiveJobPanel& panel = view_.panel();
+    panel.setText(kCtlJobNumber, record.jobNumberText);
+    panel.setText(kCtlFileName, record.fileName);
+    panel.setText(kCtlFileSize, record.fileSizeText);
+    panel.setText(kCtlBytesSent, "0");
+    panel.setText(kCtlElapsedTime, elapsedText(elapsedSeconds_));
+    panel.setText(kCtlPercent, "0%");
+    buffer_.assign(kTransferBufferSize, '\0');
+    link_.job = &record;
+    link_.kind = linkKindOf(record);
+
+    // 4. The link, when none is open.
+    if (!connected() && !connect(record)) {
+        dropJob(record, folder);
+        return;
+    }
+
+    // 5. The log's columns, once a run.
+    if (connected() && !columnsWritten_) {
+        log(std::string(resourceString(kStrLogColumns)) + std::string(resourceString(kStrLogUnderline)));
+        columnsWritten_ = true;
+    }
+
+    // 6. The file.
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        app_.prompt().showError(formatResource(resourceString(kStrUnableToOpenFile), path.string()));
+        closeSerial();
+        closeTcp();
+        if (!moreOfJobAfter(record)) {
+            dropJob(record, folder);
+        } else {
+            logJobEnd();
+        }
+        return;
+    }
+    captureHeader(file, job);
+
+    // 7. A modem dials once per job.
+    if (record.modem != 0 && connected() && !dialed_) {
+        status(formatResource(resourceString(kStrDialing), record.address));
+        if (dialModem(link_).connected) {
+            dialed_ = true;
+        } else {
+            closeSerial();
+            dialFailed_ = true;
+        }
+    }
+
+    if (!dialFailed_) {
+        // 8.
+        if (!connected()) return;
+
+        // 9 and 10.
+        sendFile(file, record.bytesSent);
+
+        // 11. The check, and the file goes when it went through.
+        file.close();
+        run.sendingFile = false;
+        if (!linkFailed_ && record.modem != 0 && carrierLost(kCarrierListenMs))
+            linkFailed(std::string(kCarrierLostText));
+        if (!run.terminate && !linkFailed_) {
+            panel.setText(kCtlBytesSent, record.fileSizeText);
+            panel.setText(kCtlPercent, "100%");
+        }
+        if (linkFailed_) {
+            log(record.fileName + "\t" + record.fileSizeText + "\t" + failureText_ + "\r\n");
+        } else {
+            const CheckOutcome outcome = check_.checkErrors(link_, record, run.errorCheck);
+            if (!outcome.error && !run.terminate) {
+                std::error_code ec;
+                if (!fs::remove(path, ec) && fs::exists(path, ec))
+                    app_.prompt().showError(std::string(kCannotDeleteText) + path.string());
+            }
+        }
+    }
+
+    // 12. The connection stays for the job's next file; else the job ends.
+    const SendJob* next = app_.doc().recordAfter(&record);
+    const bool keep = next && next->jobNumber == job && !run.terminate && !dialFailed_ && !linkFailed_ &&
+                      !loop_.quitting();
+    if (!keep) endJob(record, folder);
+}
+
+void CommRun::captureHeader(std::istream& file, int jobNumber) {
+    if (headerJob_ == jobNumber) return;
+    std::string head(kHeaderReadLimit, '\0');
+    file.read(head.data(), static_cast<std::streamsize>(head.size()));
+    head.resize(static_cast<std::size_t>(std::max<std::streamsize>(file.gcount(), 0)));
+    file.clear();
+    file.seekg(0);
+    packetHeader_ = capturePacketHeader(head);
+    headerJob_ = jobNumber;
+}
+
+bool CommRun::moreOfJobAfter(const SendJob& record) const {
+    for (const SendJob* r = app_.doc().recordAfter(&record); r; r = app_.doc().recordAfter(r))
+        if (r->jobNumber == record.jobNumber) return true;
+    return false;
+}
+
+void CommRun::onProgressTick() {
+    CTxhubView::RunState& run = view_.run();
+    const SendJob* current = run.current;
+    if (!current) return;
+    long queued = 0;
+    if (run.sendingFile && link_.serial) queued = link_.serial->transmitUsed();
+    const long shown = bytesShown(current->bytesSent, queued);
+    ActiveJobPanel& panel = view_.panel();
+    panel.setText(kCtlBytesSent, std::to_string(shown));
+    panel.setText(kCtlPercent, percentText(shown, current->fileSize));
+    panel.setText(kCtlElapsedTime, elapsedText(++elapsedSeconds_));
+    if (run.packetDelayCountdown > 0 && --run.packetDelayCountdown == 0) loop_.wake();
+}
+
+void CommRun::status(std::string_view text) { view_.panel().setText(kCtlStatus, text); }
+
+void CommRun::logLine(std::string_view text) { log(text); }
+
+void CommRun::log(std::string_view text) { log_.append(text, view_.run().logEnabled); }
+
+void CommRun::logJobEnd() {
+    log_.logJobEnd(jobStart_, loop_.clock().now(), view_.run().logEnabled);
+    startedJob_ = -1;
+}
+
+int CommRun::showMessage(std::string_view text) {
+    app_.prompt().showMessage(text, MessageIcon::Information);
+    return kIdOk;
+}
+
+bool CommRun::twentyFourHourClock() const {
+    return ProfileFile(app_.settingsFile()).getInt("Settings", "24HourClock", 0) != 0;
+}
+
+} // namespace vexil::txhub

@@ -1,0 +1,162 @@
+// CommRun: the transmission run of the Communications Manager, what command
+// 2000 does between the start and the end of a run (CTxhubView::onSendCommJob
+// calls sendJobs). Cycle by cycle it takes the next due record of the queue,
+// converts the job's configuration, opens the site's link (serial port,
+// modem, TCP/IP client or printer port) when none is open, dials a modem
+// once per job, sends the file in blocks, checks the sign, deletes the file
+// when it went through, and at the end of a job sets the sign's clock, sends
+// "receipt.bp", removes the emptied job folder (or records the job for
+// resubmission), hangs up, closes the link and logs the job.
+//
+// Ownership: the run owns the open serial port (the serial library's object,
+// closed by the run), the TCP client, the printer output and the transfer
+// buffer for the length of a job. The queue's records stay the document's;
+// the run holds a pointer to the current one only, and the operator's removal
+// of the active job marks it through the view's terminate flag.
+//
+// Waits: every wait lets the event loop run (removal and new submissions are
+// handled at once) and sleeps on the device or on the loop until its
+// deadline; the serial library waits on the application's loop (set by the
+// constructor). Timer 1 of the view carries the one-second progress tick,
+// which this run supplies, and the pauses of 300, 500 and 1000 ms.
+//
+// Nothing is lost: a link that fails in the middle of a file (a device that
+// goes away, a TCP peer that resets, a modem that drops its carrier, a print
+// queue that refuses the block) ends the job; the file and those not sent yet
+// stay in the job folder and the job is recorded in resubmit.ini. The same
+// holds for a job whose link cannot be opened at all.
+#pragma once
+
+#include "txhub/app/transmission_run.h"
+#include "txhub/engine/resubmit.h"
+#include "txhub/engine/sign_check.h"
+#include "txhub/engine/site_link.h"
+#include "txhub/engine/txlog.h"
+#include "txhub/ports/netuse_connections.h"
+#include "txhub/ports/printer_messages.h"
+#include "txhub/ports/printer_output.h"
+
+#include <cstddef>
+#include <ctime>
+#include <filesystem>
+#include <istream>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vexil::txhub {
+
+class CTxhubApp;
+struct SendJob;
+
+/// Blocks of a file on every link but a pager's, and the transfer buffer
+/// (a block and the zero byte put after it).
+inline constexpr std::size_t kBlockSize = 4096;
+inline constexpr std::size_t kTransferBufferSize = kBlockSize + 1;
+/// Pauses of the end of a job, in ms.
+inline constexpr TickMs kClockPauseMs = 500;
+inline constexpr TickMs kReceiptPauseMs = 1000;
+/// A serial write that makes no progress for this long counts as a lost link.
+inline constexpr TickMs kSerialStallMs = 30'000;
+/// How long a modem job listens for the modem's "NO CARRIER" after a file.
+inline constexpr TickMs kCarrierListenMs = 100;
+
+inline constexpr std::string_view kReceiptFileName = "receipt.bp";
+inline constexpr std::string_view kJobTerminatedText = "Job Terminated By User";
+inline constexpr std::string_view kCannotDeleteText = "Cannot Delete ";
+/// Log texts of a file whose link failed while it was sent (the TCP case
+/// logs "Socket Error: %d").
+inline constexpr std::string_view kLinkLostText = "Connection lost.  ";
+inline constexpr std::string_view kCarrierLostText = "Carrier lost.  ";
+inline constexpr std::string_view kPrinterFailedText = "Printer output failed.  ";
+
+struct CommRunSettings {
+    /// Where printer-port blocks go (netuse.ini, the CUPS server).
+    PrinterSettings printer;
+    /// Starts "errorbox" for a failed job; empty: the real program.
+    FailureRecorder::Starter errorBox;
+};
+
+class CommRun final : public TransmissionRun, private LinkObserver, private MessageSink {
+public:
+    /// `app` must outlive the run; the run installs itself as the view's
+    /// progress tick and points the serial library at the app's loop.
+    explicit CommRun(CTxhubApp& app, CommRunSettings settings = {});
+    ~CommRun() override;
+    CommRun(const CommRun&) = delete;
+    CommRun& operator=(const CommRun&) = delete;
+
+    void sendJobs(CTxhubView& view) override;
+
+private:
+    // LinkObserver: status texts to the panel, log lines to today's log.
+    void status(std::string_view text) override;
+    void logLine(std::string_view text) override;
+    // MessageSink: the network error messages of a printer mapping.
+    int showMessage(std::string_view text) override;
+
+    // One cycle for `record` (comm_run.cpp).
+    void cycle(SendJob& record);
+    void captureHeader(std::istream& file, int jobNumber);
+    bool moreOfJobAfter(const SendJob& record) const;
+    void onProgressTick();
+    void log(std::string_view text);
+    void logJobEnd();
+
+    // The link (run_connect.cpp).
+    bool connected() const;
+    bool connect(const SendJob& record);
+    bool openSerial(const SendJob& record);
+    void mapPrinter(const SendJob& record);
+    void closeSerial();
+    void closeTcp();
+    void closeLink();
+    void dropJob(const SendJob& record, const std::filesystem::path& folder);
+
+    // Sending a file (run_send.cpp).
+    void sendFile(std::istream& file, long& counter);
+    void sendBlocks(std::istream& file, long& counter);
+    bool sendBlock(const char* bytes, std::size_t length);
+    bool writeSerial(const std::uint8_t* bytes, std::size_t length);
+    bool sendTcpBytes(const char* bytes, std::size_t length);
+    void sendPagerText(const std::string& text);
+    void waitPacketDelay();
+    bool carrierLost(TickMs listenMs);
+    void linkFailed(std::string text);
+
+    // The end of a job (run_end.cpp).
+    void endJob(SendJob& record, const std::filesystem::path& folder);
+    void sendReceipt(const std::filesystem::path& folder);
+    void recordFailure(const SendJob& job);
+    bool twentyFourHourClock() const;
+
+    CTxhubApp& app_;
+    CTxhubView& view_;
+    EventLoop& loop_;
+    TxLog log_;
+    PrinterOutput printer_;
+    NetUse netUse_;
+    FailureRecorder failures_;
+    SignCheck check_;
+    SiteLink link_;
+    std::unique_ptr<TcpClient> tcp_;
+    std::string savedMapping_; ///< LPTn's redirection before the job mapped it (99 bytes at most)
+    std::vector<char> buffer_; ///< the transfer buffer of the file in progress
+
+    // State of the run and of its current job.
+    bool columnsWritten_ = false; ///< "FILE SIZE STATUS" went to the log in this run
+    bool dialed_ = false;
+    bool dialFailed_ = false;
+    bool linkFailed_ = false;
+    bool deviceGone_ = false;     ///< the serial device failed: no hang-up on it
+    std::string failureText_;     ///< the log text of a failed link
+    int headerJob_ = -1;          ///< the job whose first file gave packetHeader_
+    std::string packetHeader_;
+    int startedJob_ = -1;         ///< the job whose start jobStart_ is
+    std::time_t jobStart_ = 0;
+    long elapsedSeconds_ = 0;
+    std::string carrierTail_;     ///< the last bytes a modem sent while a file went out
+};
+
+} // namespace vexil::txhub

@@ -1,0 +1,92 @@
+#include "txhub/engine/resubmit.h"
+
+#include "platform/folders.h"
+#include "platform/process.h"
+#include "platform/profile.h"
+#include "txhub/app/send_job.h"
+#include "txhub/engine/txlog.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace vexil::txhub {
+
+namespace {
+
+std::string number(long value) { return std::to_string(value); }
+
+// The job's section in the order the Error Log and its readers expect.
+std::vector<std::pair<const char*, std::string>> sectionOf(const SendJob& job, std::time_t stamp) {
+    std::string when = TxLog::ctimeText(stamp);
+    while (!when.empty() && (when.back() == '\n' || when.back() == '\r')) when.pop_back();
+    return {
+        {"Site Name", job.siteName},
+        {"Driver Name", job.profileName},
+        {"Phone Number", job.address},
+        {"Port", number(job.portCode)},
+        {"Baud Rate", number(job.baudRate)},
+        {"Data Bits", number(job.dataBits)},
+        {"Parity", number(static_cast<unsigned char>(job.parity))},
+        {"Network", number(job.modem)},
+        {"Wireless", number(job.wireless)},
+        {"Packet Size", number(job.packetSize)},
+        {"Packet Delay", number(job.packetDelay)},
+        {"Error Check", number(job.errorCheck)},
+        {"Start Time", job.startHour},
+        {"Stop Time", job.stopHour},
+        {"Modem Init", job.modemInitString},
+        {"Pager Header", job.pagerHeader},
+        {"Pager Trailer", job.pagerTrailer},
+        {"Carrier Phone Number", job.carrierPhoneNumber},
+        {"Dial Prefix", job.dialPrefix},
+        {"TCPIP", number(job.tcpip)},
+        {"IPPort", number(job.ipPort)},
+        {"IPAddress", job.ipAddress},
+        {"Time Stamp", when},
+    };
+}
+
+} // namespace
+
+bool writeResubmitRecord(const std::filesystem::path& resubmitFile, const SendJob& job, std::time_t stamp) {
+    ProfileFile file(resubmitFile);
+    const std::string jobText = std::to_string(job.jobNumber);
+
+    // The index: the job's own key when it has one, else the first free key.
+    for (int n = 1;; ++n) {
+        const std::string key = kResubmitIndexKey + std::to_string(n);
+        const std::string value = file.getString(kResubmitIndexSection, key, "", kResubmitIndexBuffer);
+        if (value == jobText) break;
+        if (value.empty()) {
+            if (!file.writeString(kResubmitIndexSection, key, jobText)) return false;
+            break;
+        }
+    }
+
+    // A section written afresh keeps the key order even when an older record
+    // of the job had other keys or another order.
+    if (!file.deleteSection(jobText)) return false;
+    for (const auto& [key, value] : sectionOf(job, stamp))
+        if (!file.writeString(jobText, key, value)) return false;
+    return true;
+}
+
+bool startErrorBox() {
+    const auto program = folders::findProgram(kErrorBoxProgram);
+    if (!program) return false;
+    return startDetached(*program, {});
+}
+
+FailureRecorder::FailureRecorder(std::filesystem::path home, Starter starter)
+    : home_(std::move(home)), starter_(std::move(starter)) {}
+
+bool FailureRecorder::record(const SendJob& job, std::time_t stamp) {
+    if (starter_)
+        starter_();
+    else
+        startErrorBox();
+    return writeResubmitRecord(file(), job, stamp);
+}
+
+} // namespace vexil::txhub

@@ -1,0 +1,78 @@
+// The record of a failed job in resubmit.ini, and the start of "errorbox".
+//
+// A job that did not go through keeps its job folder and files; the run then
+// records it here so that the operator can resubmit it from the Error Log.
+// resubmit.ini (in the home folder) holds:
+//
+//   [Resubmittals]         the index: "Resub1", "Resub2", ... consecutive
+//   Resub1=17              from 1, each the number of a failed job
+//
+//   [17]                   one section per failed job, keys in this order:
+//   Site Name=...          "Site Name", "Driver Name", "Phone Number",
+//   ...                    "Port", "Baud Rate", "Data Bits", "Parity" (the
+//   Time Stamp=...         character code: 69 for E, 78 for N), "Network",
+//                          "Wireless", "Packet Size", "Packet Delay", "Error
+//                          Check", "Start Time", "Stop Time", "Modem Init",
+//                          "Pager Header", "Pager Trailer", "Carrier Phone
+//                          Number", "Dial Prefix", "TCPIP", "IPPort",
+//                          "IPAddress", and "Time Stamp" last.
+//
+// "Time Stamp" is the local time of the record in the C library's ctime form
+// ("Wed Jan  2 02:03:55 1980"). The ctime line break is not stored: a profile
+// value ends at its line (a stored line break would start a new line).
+// Readers walk the index from 1 and stop at the first key that is missing
+// or empty; a job recorded twice keeps its index key and gets its section
+// rewritten.
+#pragma once
+
+#include <ctime>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+namespace vexil::txhub {
+
+struct SendJob;
+
+inline constexpr const char* kResubmitFileName = "resubmit.ini";
+inline constexpr const char* kResubmitIndexSection = "Resubmittals";
+inline constexpr const char* kResubmitIndexKey = "Resub";
+/// Index values are read as into a buffer of this many bytes.
+inline constexpr std::size_t kResubmitIndexBuffer = 20;
+/// The program started once per recorded failure (outside this suite).
+inline constexpr const char* kErrorBoxProgram = "errorbox";
+
+/// Writes the record of `job` (any record of the failed job: they share the
+/// site's settings) into `resubmitFile`, stamped with `stamp`. Walks the
+/// index from "Resub1" until a key is missing (or empty) or holds the job's
+/// number, writes the number under the first missing key when it was not
+/// found, then replaces the job's section with the keys above. False when
+/// the file could not be written (the caller tells the operator; the job's
+/// files stay in its folder either way).
+bool writeResubmitRecord(const std::filesystem::path& resubmitFile, const SendJob& job, std::time_t stamp);
+
+/// Starts "errorbox" (from the program folder, else from PATH) without
+/// waiting for it. A program that is missing or does not start is not
+/// reported: false comes back and nothing else happens.
+bool startErrorBox();
+
+/// What the run does with a failed job: start "errorbox" once and write the
+/// record. The starter is replaceable for tests.
+class FailureRecorder {
+public:
+    using Starter = std::function<void()>;
+    /// `home` holds resubmit.ini. An empty `starter` starts the real "errorbox".
+    explicit FailureRecorder(std::filesystem::path home, Starter starter = {});
+
+    /// Starts the error box and writes the record; false when the record
+    /// could not be written.
+    bool record(const SendJob& job, std::time_t stamp);
+
+    std::filesystem::path file() const { return home_ / kResubmitFileName; }
+
+private:
+    std::filesystem::path home_;
+    Starter starter_;
+};
+
+} // namespace vexil::txhub

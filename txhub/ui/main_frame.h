@@ -1,0 +1,62 @@
+// CMainFrame: the Communications Manager's main window, a thin Qt layer over
+// the application object. Fixed size, minimise and close boxes only, title
+// "VexilNET Communications Manager". Its form shows the "Present Job List"
+// (control 1000, columns "Job #", "Site", "Phone Number", extended selection)
+// and the "Active Job" panel (controls 1002-1008), mirroring the models of
+// CTxhubView; the operator's selection goes back into the job list model.
+// Every widget that stands for a control carries its number in the property
+// "controlId" and is named "control<id>".
+#pragma once
+
+#include "platform/event_loop.h"
+#include "txhub/app/app_state.h"
+
+#include <QWidget>
+
+#include <map>
+
+class QCloseEvent;
+class QLabel;
+class QTreeWidget;
+
+namespace vexil::txhub {
+
+class CTxhubApp;
+
+class CMainFrame final : public QWidget, public FrameWindow {
+public:
+    /// `loop` ends when the window closes for good. With `exitWhenIdle` the
+    /// exit rule of a minimised window applies always.
+    CMainFrame(EventLoop& loop, bool exitWhenIdle);
+    ~CMainFrame() override;
+
+    /// Binds the window to the application's models (call once, before
+    /// show). The application object detaches the window when it goes.
+    void attach(CTxhubApp& app);
+
+    bool isMinimized() const override;
+    void closeWindow() override;
+    void bringToFront() override;
+    void detach() override;
+
+    QTreeWidget* jobListWidget() const { return list_; }
+    QLabel* control(int id) const;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void showRows();
+    void takeSelection();
+
+    EventLoop& loop_;
+    bool exitWhenIdle_;
+    CTxhubApp* app_ = nullptr;
+    QTreeWidget* list_ = nullptr;
+    std::map<int, QLabel*> controls_;
+    bool showing_ = false;         ///< the widget is being filled from the model
+    bool takingSelection_ = false; ///< the operator's selection is going into the model
+    bool closing_ = false;
+};
+
+} // namespace vexil::txhub
