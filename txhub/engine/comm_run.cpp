@@ -48,7 +48,7 @@ void CommRun::sendJobs(CTxhubView& view) {
         // one that cannot be opened) is not picked again and again.
         record->taken = true;
         cycle(*record);
-        // Steps 14 and 15: the idle step of the cycle.
+        // The idle step of the cycle.
         view.killTimer1();
         view.goIdle();
         buffer_.clear();
@@ -64,7 +64,7 @@ void CommRun::cycle(SendJob& record) {
     const int job = record.jobNumber;
     const fs::path folder = jobFolderPath(app_.home(), job);
 
-    // 1. The job's start and its "Site:" lines.
+    // The job's start and its "Site:" lines.
     if (startedJob_ != job) {
         startedJob_ = job;
         jobStart_ = loop_.clock().now();
@@ -72,11 +72,11 @@ void CommRun::cycle(SendJob& record) {
     if (job != run.lastJobSent) log("Site:\t" + record.siteName + "\r\nPhone:\t" + record.address + "\r\n");
     run.lastJobSent = job;
 
-    // 2. The configuration, rewritten for the time of sending.
+    // The configuration, rewritten for the time of sending.
     convertJobFiles(folder, record.fileName, loop_.clock().localTime(), hourOffsetOf(record.signTypeCode),
                     app_.prompt());
 
-    // 3. The panel and the transfer buffer.
+    // The panel and the transfer buffer.
     const fs::path path = folder / record.fileName;
     run.errorCheck = record.errorCheck != 0;
     if (!link_.serial) elapsedSeconds_ = 0;
@@ -91,19 +91,19 @@ void CommRun::cycle(SendJob& record) {
     link_.job = &record;
     link_.kind = linkKindOf(record);
 
-    // 4. The link, when none is open.
+    // The link, when none is open.
     if (!connected() && !connect(record)) {
         dropJob(record, folder);
         return;
     }
 
-    // 5. The log's columns, once a run.
+    // The log's columns, once a run.
     if (connected() && !columnsWritten_) {
         log(std::string(resourceString(kStrLogColumns)) + std::string(resourceString(kStrLogUnderline)));
         columnsWritten_ = true;
     }
 
-    // 6. The file.
+    // The file.
     std::ifstream file(path, std::ios::binary);
     if (!file) {
         app_.prompt().showError(formatResource(resourceString(kStrUnableToOpenFile), path.string()));
@@ -118,7 +118,7 @@ void CommRun::cycle(SendJob& record) {
     }
     captureHeader(file, job);
 
-    // 7. A modem dials once per job.
+    // A modem dials once per job.
     if (record.modem != 0 && connected() && !dialed_) {
         status(formatResource(resourceString(kStrDialing), record.address));
         if (dialModem(link_).connected) {
@@ -130,13 +130,10 @@ void CommRun::cycle(SendJob& record) {
     }
 
     if (!dialFailed_) {
-        // 8.
         if (!connected()) return;
-
-        // 9 and 10.
         sendFile(file, record.bytesSent);
 
-        // 11. The check, and the file goes when it went through.
+        // The check, and the file goes when it went through.
         file.close();
         run.sendingFile = false;
         if (!linkFailed_ && record.modem != 0 && carrierLost(kCarrierListenMs))
@@ -157,7 +154,7 @@ void CommRun::cycle(SendJob& record) {
         }
     }
 
-    // 12. The connection stays for the job's next file; else the job ends.
+    // The connection stays for the job's next file; else the job ends.
     const SendJob* next = app_.doc().recordAfter(&record);
     const bool keep = next && next->jobNumber == job && !run.terminate && !dialFailed_ && !linkFailed_ &&
                       !loop_.quitting();

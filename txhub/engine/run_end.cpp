@@ -25,14 +25,14 @@ void CommRun::endJob(SendJob& record, const fs::path& folder) {
     const bool terminated = run.terminate;
     const bool linkUsable = connected() && !dialFailed_ && !linkFailed_;
 
-    // 1. The sign's clock.
+    // The sign's clock.
     if (!terminated && linkUsable && view_.pause(kClockPauseMs))
         setClock(link_, packetHeader_, hourOffsetOf(job.signTypeCode), twentyFourHourClock());
 
-    // 2. The receipt goes last, over a link that still works.
+    // The receipt goes last, over a link that still works.
     if (!terminated && linkUsable && !loop_.quitting()) sendReceipt(folder);
 
-    // 3. An emptied folder means the job went through.
+    // An emptied folder means the job went through.
     if (isRealFolder(folder) && !removeEmptyFolder(folder)) {
         if (terminated)
             log(kJobTerminatedText);
@@ -40,7 +40,7 @@ void CommRun::endJob(SendJob& record, const fs::path& folder) {
             recordFailure(job);
     }
 
-    // 4. The modem hangs up (not after a failed dial, nor on a device that
+    // The modem hangs up (not after a failed dial, nor on a device that
     // went away).
     if (job.modem != 0) {
         status(resourceString(kStrDisconnecting));
@@ -49,10 +49,10 @@ void CommRun::endJob(SendJob& record, const fs::path& folder) {
         dialFailed_ = false;
     }
 
-    // 5 and 6.
+    // The link closes (a printer port gets its earlier redirection back).
     closeLink();
 
-    // 7. The job's row and records, and its end in the log.
+    // The job's row and records, and its end in the log.
     link_.job = nullptr;
     view_.jobList().deleteRowOfJob(job.jobNumber);
     app_.doc().removeJobRecords(job.jobNumber, terminated);

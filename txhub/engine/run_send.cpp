@@ -32,7 +32,7 @@ const std::uint8_t* asBytes(const char* p) { return reinterpret_cast<const std::
 
 void CommRun::sendFile(std::istream& file, long& counter) {
     CTxhubView::RunState& run = view_.run();
-    // 9. The progress tick; clearing the sign's errors; "Sending . . .".
+    // The progress tick; clearing the sign's errors; "Sending . . .".
     view_.setTimer1(1000);
     // The TCP lead-in (the site's port, and an empty text that connects)
     // comes first, so that the clear-errors packets already find the sign.
@@ -47,7 +47,6 @@ void CommRun::sendFile(std::istream& file, long& counter) {
     if (run.errorCheck && !link_.isWireless()) check_.clearErrors(link_, file);
     status(resourceString(kStrSending));
     run.sendingFile = true;
-    // 10.
     sendBlocks(file, counter);
 }
 

@@ -6,6 +6,8 @@
 
 #include <arpa/inet.h>
 #include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/time.h>
@@ -57,6 +59,11 @@ bool TcpClient::create() {
         lastError_ = errno;
         ok = false;
     }
+    // Sign packets are small and each waits for the sign: no Nagle delay
+    // (with delayed acknowledgements it costs some 40 ms a packet). Not part
+    // of the link's contract, so a failure here is not an error.
+    const int one = 1;
+    (void)::setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     if (ok) lastError_ = 0;
     return ok;
 }

@@ -1,0 +1,230 @@
+// The real txhub program (--headless) against real peers: a fake sign on a
+// pseudo-terminal or a loopback socket, a fake Hayes modem, ser2net, a
+// private cupsd. Everything the program touches is the test's own: home
+// folder, settings, runtime folder (message ports), device map, and an
+// "errorbox" on PATH that only notes that it was started. Real time, with
+// generous limits.
+#pragma once
+
+#include "tests/peers/sign_peers.h"
+#include "tests/txhub/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace vexil::txhub::e2e {
+
+using namespace std::chrono_literals;
+using test::readFile;
+using test::TempDir;
+using test::writeFile;
+
+inline std::filesystem::path binFolder() {
+    const char* bin = std::getenv("VEXIL_BIN_DIR");
+    return bin ? std::filesystem::path(bin) : std::filesystem::path(".");
+}
+
+/// One started program; standard output and error go to files. Killed (by
+/// its pid) if it is still running at the end.
+class Process {
+public:
+    Process(const std::vector<std::string>& argv, const std::filesystem::path& out, const std::filesystem::path& err)
+        : out_(out), err_(err) {
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            const int null = ::open("/dev/null", O_RDONLY);
+            if (o >= 0) ::dup2(o, 1);
+            if (e >= 0) ::dup2(e, 2);
+            if (null >= 0) ::dup2(null, 0);
+            std::vector<char*> raw;
+            for (const auto& a : argv) raw.push_back(const_cast<char*>(a.c_str()));
+            raw.push_back(nullptr);
+            ::execv(raw[0], raw.data());
+            ::_exit(127);
+        }
+    }
+    ~Process() {
+        if (pid_ > 0 && !exited_) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    Process(const Process&) = delete;
+    Process& operator=(const Process&) = delete;
+
+    pid_t pid() const { return pid_; }
+    /// The exit status, or -1 when it did not exit within `limit`.
+    int wait(std::chrono::milliseconds limit = 60s) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (!exited_) {
+            int status = 0;
+            if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+                exited_ = true;
+                status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+                break;
+            }
+            if (std::chrono::steady_clock::now() > end) return -1;
+            std::this_thread::sleep_for(20ms);
+        }
+        return status_;
+    }
+    void signal(int sig) const {
+        if (!exited_) ::kill(pid_, sig);
+    }
+    std::string out() const { return readFile(out_); }
+    std::string err() const { return readFile(err_); }
+
+private:
+    std::filesystem::path out_, err_;
+    pid_t pid_ = -1;
+    bool exited_ = false;
+    int status_ = -1;
+};
+
+/// The far end of a line that only records what arrives, with the time, on
+/// a thread of its own.
+class LineRecorder {
+public:
+    struct Burst {
+        std::chrono::steady_clock::time_point at;
+        std::string bytes;
+    };
+    explicit LineRecorder(test_peers::Pty& pty)
+        : pty_(pty), thread_([this](std::stop_token stop) { serve(stop); }) {}
+    ~LineRecorder() {
+        thread_.request_stop();
+        thread_.join();
+    }
+    std::string all() const {
+        std::lock_guard lock(mutex_);
+        std::string out;
+        for (const Burst& b : bursts_) out += b.bytes;
+        return out;
+    }
+    /// When byte `offset` of all() arrived.
+    std::chrono::steady_clock::time_point timeOf(std::size_t offset) const {
+        std::lock_guard lock(mutex_);
+        for (const Burst& b : bursts_) {
+            if (offset < b.bytes.size()) return b.at;
+            offset -= b.bytes.size();
+        }
+        return {};
+    }
+    /// Waits (real time, at most `limit`) until `bytes` arrived in all.
+    bool waitFor(const std::string& bytes, std::chrono::milliseconds limit) const {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (all().find(bytes) == std::string::npos) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            std::this_thread::sleep_for(10ms);
+        }
+        return true;
+    }
+
+private:
+    void serve(std::stop_token stop) {
+        char buffer[4096];
+        while (!stop.stop_requested()) {
+            pollfd p{pty_.master(), POLLIN, 0};
+            if (::poll(&p, 1, 50) <= 0) continue;
+            const ssize_t n = ::read(pty_.master(), buffer, sizeof buffer);
+            if (n <= 0) continue;
+            std::lock_guard lock(mutex_);
+            bursts_.push_back({std::chrono::steady_clock::now(), std::string(buffer, static_cast<std::size_t>(n))});
+        }
+    }
+    test_peers::Pty& pty_;
+    mutable std::mutex mutex_;
+    std::vector<Burst> bursts_;
+    std::jthread thread_;
+};
+
+inline std::string textPacket(const std::string& address, const std::string& text) {
+    return "\x01Z" + address + "\x02" "AA" + text + "\x04";
+}
+
+class E2eTest : public ::testing::Test {
+protected:
+    E2eTest() {
+        ::setenv("XDG_RUNTIME_DIR", runtime_.path().c_str(), 1);
+        ::setenv("XDG_CONFIG_HOME", config_.path().c_str(), 1);
+        ::unsetenv("TXHUB_HOME");
+        ::unsetenv("CUPS_SERVER");
+        // An "errorbox" of the test's own, found on PATH, that notes each start.
+        const auto box = tools_ / "errorbox";
+        writeFile(box, "#!/bin/sh\necho started >> '" + (tools_ / "errorbox.starts").string() + "'\n");
+        std::filesystem::permissions(box, std::filesystem::perms::owner_all);
+        const char* path = std::getenv("PATH");
+        savedPath_ = path ? path : "";
+        ::setenv("PATH", (tools_.path().string() + ":" + savedPath_).c_str(), 1);
+    }
+    ~E2eTest() override { ::setenv("PATH", savedPath_.c_str(), 1); }
+
+    /// The program's own settings ("Settings", "Log Options").
+    void settings(const std::string& text) {
+        writeFile(config_ / "Brenlow Devices, Inc." / "txhub.ini", text);
+    }
+    void site(const std::string& text) { writeFile(home_ / "locbook.ini", text); }
+    std::filesystem::path folder(int job) const { return home_ / std::to_string(job); }
+    void jobFile(int job, const std::string& name, const std::string& bytes) {
+        writeFile(folder(job) / name, bytes);
+    }
+
+    /// Starts `txhub --headless --exit-when-idle --home HOME [extra] -- submission`.
+    std::unique_ptr<Process> start(const std::string& submission, const std::vector<std::string>& extra = {}) {
+        std::vector<std::string> argv{(binFolder() / "txhub").string(), "--headless", "--exit-when-idle", "--home",
+                                      home_.path().string()};
+        argv.insert(argv.end(), extra.begin(), extra.end());
+        argv.push_back("--");
+        argv.push_back(submission);
+        ++runs_;
+        return std::make_unique<Process>(argv, tools_ / ("out" + std::to_string(runs_)),
+                                         tools_ / ("err" + std::to_string(runs_)));
+    }
+
+    /// Every daily log of the home folder, in name order.
+    std::string log() const {
+        std::vector<std::filesystem::path> files;
+        for (const auto& e : std::filesystem::directory_iterator(home_.path()))
+            if (e.path().extension() == ".log") files.push_back(e.path());
+        std::sort(files.begin(), files.end());
+        std::string all;
+        for (const auto& f : files) all += readFile(f);
+        return all;
+    }
+    std::string resubmit() const { return readFile(home_ / "resubmit.ini"); }
+    int errorBoxStarts() const {
+        // The box runs detached: give it a moment to write its line.
+        std::string starts;
+        for (int i = 0; i < 50; ++i) {
+            starts = readFile(tools_ / "errorbox.starts");
+            if (!starts.empty()) break;
+            std::this_thread::sleep_for(20ms);
+        }
+        return static_cast<int>(std::count(starts.begin(), starts.end(), '\n'));
+    }
+
+    TempDir runtime_;
+    TempDir config_;
+    TempDir home_;
+    TempDir tools_;
+    test_peers::PortMap ports_;
+    std::string savedPath_;
+    int runs_ = 0;
+};
+
+} // namespace vexil::txhub::e2e

@@ -1,0 +1,143 @@
+// The run over TCP/IP to a sign on 127.0.0.1 (port picked by the system),
+// in virtual time: the whole job on one connection, files that hold zero
+// bytes, and a peer that resets the connection in the middle of a file.
+#include "run_fixture.h"
+
+#include <gmock/gmock.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+namespace vexil::txhub::run_test {
+namespace {
+
+using ::testing::HasSubstr;
+using test_peers::FakeSign;
+
+// Accepts one connection, reads `limit` bytes and then resets it (SO_LINGER
+// with a zero time makes close send RST).
+class ResettingPeer {
+public:
+    explicit ResettingPeer(std::size_t limit) : limit_(limit) {
+        listen_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof a;
+        if (::bind(listen_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(listen_, 4) != 0 ||
+            ::getsockname(listen_, reinterpret_cast<sockaddr*>(&a), &len) != 0)
+            ADD_FAILURE() << "no listening socket";
+        port_ = ntohs(a.sin_port);
+    }
+    ~ResettingPeer() {
+        detach();
+        if (conn_ >= 0) ::close(conn_);
+        ::close(listen_);
+    }
+    void attach(EventLoop& loop) {
+        loop_ = &loop;
+        acceptWatch_ = loop.watchFd(listen_, POLLIN, [this](short) { onAccept(); });
+    }
+    void detach() {
+        if (!loop_) return;
+        if (acceptWatch_) loop_->unwatchFd(acceptWatch_);
+        if (readWatch_) loop_->unwatchFd(readWatch_);
+        acceptWatch_ = readWatch_ = 0;
+    }
+    std::uint16_t port() const { return port_; }
+    std::size_t received() const { return received_; }
+
+private:
+    void onAccept() {
+        conn_ = ::accept(listen_, nullptr, nullptr);
+        if (conn_ < 0) return;
+        readWatch_ = loop_->watchFd(conn_, POLLIN, [this](short) { onReadable(); });
+    }
+    void onReadable() {
+        char buffer[4096];
+        const ssize_t n = ::read(conn_, buffer, sizeof buffer);
+        if (n > 0) received_ += static_cast<std::size_t>(n);
+        if (n > 0 && received_ < limit_) return;
+        loop_->unwatchFd(readWatch_);
+        readWatch_ = 0;
+        const linger reset{1, 0};
+        ::setsockopt(conn_, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+        ::close(conn_);
+        conn_ = -1;
+    }
+    std::size_t limit_;
+    int listen_ = -1;
+    int conn_ = -1;
+    std::uint16_t port_ = 0;
+    EventLoop* loop_ = nullptr;
+    EventLoop::Id acceptWatch_ = 0;
+    EventLoop::Id readWatch_ = 0;
+    std::size_t received_ = 0;
+};
+
+class TcpRun : public RunFixture {
+protected:
+    void tcpSite(std::uint16_t port) {
+        site("[Net]\r\nTCPIP=1\r\nIPPort=" + std::to_string(port) + "\r\n");
+    }
+};
+
+TEST_F(TcpRun, AJobGoesOverOneConnectionAndZeroBytesDoNotCutAFile) {
+    FakeSign sign(FakeSign::Transport::Tcp);
+    sign.attach(loop_);
+    tcpSite(sign.port());
+    // A file that carries the preamble itself, and a plain one.
+    writeJobFile(70, "a.ezt", std::string(20, '\0') + textPacket("01", "FIRST"));
+    writeJobFile(70, "b.ezt", textPacket("01", "SECOND"));
+    submit("70 \"Harbour\" \"Net\" \"127.0.0.1\" 1 0 0 0");
+    settle();
+
+    std::vector<std::string> files;
+    for (const auto& p : sign.packets()) {
+        EXPECT_EQ(p.zerosBefore, 0u) << "no preamble over TCP/IP";
+        if (!p.isClearErrors() && !p.isReadStatus() && !p.isClock()) files.push_back(p.decoded);
+    }
+    EXPECT_EQ(files, (std::vector<std::string>{textPacket("01", "FIRST"), textPacket("01", "SECOND")}));
+    EXPECT_EQ(sign.connections(), 1u);
+    ASSERT_FALSE(sign.packets().empty());
+    EXPECT_TRUE(sign.packets().back().isClock());
+    EXPECT_THAT(log(), HasSubstr("a.ezt\t33\tOK\r\nb.ezt\t14\tOK\r\n"));
+    EXPECT_FALSE(std::filesystem::exists(folder(70)));
+    sign.detach();
+}
+
+TEST_F(TcpRun, APeerThatResetsInTheMiddleOfAFileLeavesTheJobForResubmission) {
+    ResettingPeer peer(8192);
+    peer.attach(loop_);
+    tcpSite(peer.port());
+    writeJobFile(71, "a.ezt", std::string(1 << 20, 'q'));
+    writeJobFile(71, "b.ezt", textPacket("01", "NEXT"));
+    submit("71 \"Harbour\" \"Net\" \"127.0.0.1\" 0 0 0 0");
+
+    EXPECT_GE(peer.received(), 8192u);
+    EXPECT_THAT(log(), HasSubstr("a.ezt\t1048576\tSocket Error: "));
+    EXPECT_TRUE(std::filesystem::exists(folder(71) / "a.ezt"));
+    EXPECT_TRUE(std::filesystem::exists(folder(71) / "b.ezt"));
+    EXPECT_EQ(errorBoxes_, 1);
+    EXPECT_EQ(ProfileFile(home_ / "resubmit.ini").getString("71", "TCPIP"), "1");
+    EXPECT_TRUE(app_->doc().empty());
+}
+
+TEST_F(TcpRun, ASignThatCannotBeReachedIsReportedInTheLogAndRecorded) {
+    // Nothing listens: the connection of the first file fails.
+    std::uint16_t port = 0;
+    {
+        ResettingPeer gone(0);
+        port = gone.port();
+    }
+    tcpSite(port);
+    writeJobFile(72, "a.ezt", textPacket("01", "A"));
+    submit("72 \"Harbour\" \"Net\" \"127.0.0.1\" 0 0 0 0");
+    EXPECT_THAT(log(), HasSubstr("a.ezt\t9\tSocket Error: 111\r\n"));
+    EXPECT_TRUE(std::filesystem::exists(folder(72) / "a.ezt"));
+    EXPECT_EQ(errorBoxes_, 1);
+}
+
+} // namespace
+} // namespace vexil::txhub::run_test
