@@ -421,13 +421,10 @@ TEST_F(PortTest, PeerOfAnotherUserIsNotServed) {
 
 /// A listening socket at a class's path, without a MessagePort behind it.
 int rawListener(std::string_view className) {
-    const auto path = vexil::portPath(className);
-    if (!path) return -1;
-    sockaddr_un addr{};
-    addr.sun_family = AF_UNIX;
-    std::strncpy(addr.sun_path, path->c_str(), sizeof addr.sun_path - 1);
+    const auto addr = classAddress(className);
+    if (!addr) return -1;
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (::bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd, 4) != 0) {
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&*addr), sizeof *addr) != 0 || ::listen(fd, 4) != 0) {
         ::close(fd);
         return -1;
     }

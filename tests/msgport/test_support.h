@@ -1,12 +1,14 @@
 // Shared pieces of the message-port and process tests: a private runtime
-// folder per test, the test peer program, raw socket clients and a port
-// served on a thread of its own.
+// folder per test (XDG_RUNTIME_DIR, put back afterwards), the test peer
+// program, raw socket clients and a port served on a thread of its own.
 #pragma once
 
 #include "peer_protocol.h"
 
 #include "platform/message_port.h"
 #include "platform/poll_loop.h"
+#include "tests/support/files.h"
+#include "tests/support/scoped_env.h"
 
 #include <gtest/gtest.h>
 
@@ -57,15 +59,22 @@ inline std::string frame(std::string_view magic, std::uint32_t kind, std::uint64
     return f;
 }
 
-/// A connected raw client of a class's socket; -1 when it does not connect.
-inline int connectRaw(std::string_view className) {
+/// The address of a class's socket; nullopt when the class has no path.
+inline std::optional<sockaddr_un> classAddress(std::string_view className) {
     const auto path = vexil::portPath(className);
-    if (!path) return -1;
+    if (!path) return std::nullopt;
     sockaddr_un addr{};
     addr.sun_family = AF_UNIX;
     std::strncpy(addr.sun_path, path->c_str(), sizeof addr.sun_path - 1);
+    return addr;
+}
+
+/// A connected raw client of a class's socket; -1 when it does not connect.
+inline int connectRaw(std::string_view className) {
+    const auto addr = classAddress(className);
+    if (!addr) return -1;
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0) {
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&*addr), sizeof *addr) != 0) {
         ::close(fd);
         return -1;
     }
@@ -75,13 +84,10 @@ inline int connectRaw(std::string_view className) {
 /// Binds the class's socket path without listening and closes it: what a
 /// killed receiver leaves behind.
 inline void makeStaleSocket(std::string_view className) {
-    const auto path = vexil::portPath(className);
-    ASSERT_TRUE(path);
-    sockaddr_un addr{};
-    addr.sun_family = AF_UNIX;
-    std::strncpy(addr.sun_path, path->c_str(), sizeof addr.sun_path - 1);
+    const auto addr = classAddress(className);
+    ASSERT_TRUE(addr);
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr), 0) << std::strerror(errno);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&*addr), sizeof *addr), 0) << std::strerror(errno);
     ::close(fd);
 }
 
@@ -114,23 +120,12 @@ inline ProcState procState(pid_t pid) {
 /// leave no sockets behind; the peers it spawns are killed at the end.
 class PortTest : public testing::Test {
 protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/msgport-test-XXXXXX";
-        ASSERT_NE(::mkdtemp(tmpl), nullptr);
-        runtime_ = tmpl;
-        const char* old = std::getenv("XDG_RUNTIME_DIR");
-        if (old) oldRuntime_ = old;
-        ::setenv("XDG_RUNTIME_DIR", tmpl, 1);
-    }
+    void SetUp() override { env_.set("XDG_RUNTIME_DIR", runtime_.string()); }
     void TearDown() override {
         for (pid_t pid : peers_) {
             ::kill(pid, SIGKILL);
             ::waitpid(pid, nullptr, 0);
         }
-        if (oldRuntime_) ::setenv("XDG_RUNTIME_DIR", oldRuntime_->c_str(), 1);
-        else ::unsetenv("XDG_RUNTIME_DIR");
-        std::error_code ec;
-        std::filesystem::remove_all(runtime_, ec);
     }
 
     /// Starts the peer as a child of the test (for tests that kill it).
@@ -154,8 +149,12 @@ protected:
         std::erase(peers_, pid);
     }
 
-    std::filesystem::path runtime_;
-    std::optional<std::string> oldRuntime_;
+    // Under /tmp, so that socket paths stay well inside their length limit.
+    // Declared in this order so that the folder goes last: after the peers
+    // (TearDown) and after XDG_RUNTIME_DIR is back.
+    vexil::test_support::TempDir runtimeDir_{"msgport-test", "/tmp"};
+    std::filesystem::path runtime_ = runtimeDir_.path();
+    vexil::test_support::ScopedEnv env_;
     std::vector<pid_t> peers_;
 };
 

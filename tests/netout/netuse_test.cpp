@@ -3,13 +3,11 @@
 #include "txhub/ports/netuse_connections.h"
 #include "txhub/ports/netuse_job.h"
 #include "txhub/ports/printer_messages.h"
+#include "tests/support/files.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -29,27 +27,14 @@ public:
 
 class NetUseTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "netout-netuse-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-        dir_ = tmpl;
-        file_ = dir_ / "vexil" / "netuse.ini"; // the folder does not exist yet
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
-    std::string fileText() const {
-        std::ifstream in(file_, std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
-    }
+    std::string fileText() const { return test_support::fileText(file_); }
     std::string connection(NetUse& netUse, std::string_view local) {
         std::string remote;
         return netUse.getConnection(local, remote) == kNetOk ? remote : "(none)";
     }
 
-    fs::path dir_;
-    fs::path file_;
+    test_support::TempDir dir_{"netout-netuse"};
+    fs::path file_ = dir_ / "vexil" / "netuse.ini"; // the folder does not exist yet
 };
 
 TEST_F(NetUseTest, AddGetCancelWithThePlatformCodes) {

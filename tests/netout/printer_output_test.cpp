@@ -5,6 +5,8 @@
 
 #include "loopback_peer.h"
 #include "private_cupsd.h"
+#include "tests/support/files.h"
+#include "tests/support/scoped_env.h"
 #include "txhub/ports/netuse_connections.h"
 #include "txhub/ports/printer_serial.h"
 #include "txhub/ports/serial_library.h"
@@ -12,11 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -32,26 +31,10 @@ namespace fs = std::filesystem;
 using netout_test::LoopbackPeer;
 using netout_test::PrivateCupsd;
 using namespace std::chrono_literals;
+using test_support::fileText;
+using test_support::writeFile;
 
 constexpr auto kJobWait = 60s;
-
-fs::path makeTempDir(const char* stem) {
-    std::string tmpl = (fs::temp_directory_path() / (std::string(stem) + "-XXXXXX")).string();
-    if (::mkdtemp(tmpl.data()) == nullptr) return {};
-    return tmpl;
-}
-
-std::string readFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-void writeFile(const fs::path& p, const std::string& text) {
-    std::ofstream out(p, std::ios::binary | std::ios::trunc);
-    out << text;
-}
 
 /// Every byte value, NUL and control bytes included, and then some.
 std::vector<std::uint8_t> allByteValues(std::size_t size) {
@@ -82,24 +65,22 @@ public:
 class PrinterDispatchTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = makeTempDir("netout-lpt");
-        ASSERT_FALSE(dir_.empty());
         device_ = dir_ / "lp1";
         writeFile(device_, "");
+        // A pty as the kernel makes it, not made raw first: what reaches the
+        // far end goes through the library's own line settings alone.
         char name[256] = {};
         ASSERT_EQ(::openpty(&master_, &slave_, name, nullptr, nullptr), 0);
         ::fcntl(master_, F_SETFD, FD_CLOEXEC);
         ::fcntl(slave_, F_SETFD, FD_CLOEXEC);
         writeFile(dir_ / "ports.ini", "[Ports]\r\nLPT2=" + device_.string() + "\r\nLPT3=" +
                                           (dir_ / "missing").string() + "\r\nCOM2=" + name + "\r\n");
-        ::setenv("VEXIL_PORTS", (dir_ / "ports.ini").c_str(), 1);
+        env_.set("VEXIL_PORTS", (dir_ / "ports.ini").string());
         settings_.netuseFile = dir_ / "netuse.ini";
     }
     void TearDown() override {
-        ::unsetenv("VEXIL_PORTS");
         if (master_ >= 0) ::close(master_);
         if (slave_ >= 0) ::close(slave_);
-        fs::remove_all(dir_);
     }
 
     /// What arrived at the far end of the pseudo-terminal: `count` bytes,
@@ -117,7 +98,9 @@ protected:
         return got;
     }
 
-    fs::path dir_;
+    test_support::TempDir tmp_{"netout-lpt"};
+    fs::path dir_ = tmp_.path();
+    test_support::ScopedEnv env_; // VEXIL_PORTS is back before the folder goes
     fs::path device_;
     int master_ = -1;
     int slave_ = -1;
@@ -136,18 +119,18 @@ TEST_F(PrinterDispatchTest, ReturnValuesOfSendTextAndSendBlock) {
     EXPECT_EQ(out.sendText(6, nullptr, ""), 0) << "an empty text goes nowhere";
     EXPECT_EQ(out.sendText(6, nullptr, nullptr), 0);
     EXPECT_EQ(out.sendText(9, nullptr, "AB"), 0) << "not a printer port";
-    EXPECT_EQ(readFile(device_), "");
+    EXPECT_EQ(fileText(device_), "");
 
     serial.got.clear();
     EXPECT_EQ(out.sendBlock(0, &serial, abc, 3), 0) << "port 0 returns the port number, not the write's result";
     EXPECT_EQ(serial.got, std::string("A\0C", 3));
     EXPECT_EQ(out.sendBlock(9, nullptr, abc, 3), 9);
     EXPECT_EQ(out.sendBlock(6, nullptr, abc, 0), 6) << "length 0 returns the port number";
-    EXPECT_EQ(readFile(device_), "");
+    EXPECT_EQ(fileText(device_), "");
 
     EXPECT_EQ(out.sendBlock(6, nullptr, abc, 3), 1);
     EXPECT_EQ(out.sendText(6, nullptr, "xy"), 1);
-    EXPECT_EQ(readFile(device_), std::string("A\0Cxy", 5)) << "LPT2 is the mapped device file";
+    EXPECT_EQ(fileText(device_), std::string("A\0Cxy", 5)) << "LPT2 is the mapped device file";
 }
 
 TEST_F(PrinterDispatchTest, SerialPortGetsTheTextAndTheBlockOnARealLine) {
@@ -162,14 +145,14 @@ TEST_F(PrinterDispatchTest, SerialPortGetsTheTextAndTheBlockOnARealLine) {
     const std::uint8_t block[] = {0, 0, 0x01, 'A', 0x04, 0xFF};
     EXPECT_EQ(out.sendBlock(0, &line, block, sizeof block), 0);
     EXPECT_EQ(readFarEnd(sizeof block), std::string(reinterpret_cast<const char*>(block), sizeof block));
-    EXPECT_EQ(readFile(device_), "") << "port 0 touches no printer";
+    EXPECT_EQ(fileText(device_), "") << "port 0 touches no printer";
 }
 
 TEST_F(PrinterDispatchTest, PortWithoutRedirectionWritesStraightToItsDevice) {
     PrinterOutput out(settings_);
     const auto block = allByteValues(70'000); // past 16 bits of length: no cut
     EXPECT_EQ(out.sendBlock(6, nullptr, block.data(), block.size()), 1);
-    EXPECT_EQ(readFile(device_), asString(block));
+    EXPECT_EQ(fileText(device_), asString(block));
     EXPECT_FALSE(fs::exists(settings_.netuseFile)) << "no redirection is looked for beyond reading";
 }
 
@@ -185,7 +168,7 @@ TEST_F(PrinterDispatchTest, FailuresReturnZeroWithTheirReason) {
     writeFile(settings_.netuseFile, "[Connections]\r\nLPT2=printhost/signs\r\n");
     EXPECT_EQ(out.sendBlock(6, nullptr, b, 3), 0);
     EXPECT_EQ(out.lastStatus().failure, OutputFailure::BadRedirection);
-    EXPECT_EQ(readFile(device_), "") << "a redirected port does not fall back to its device";
+    EXPECT_EQ(fileText(device_), "") << "a redirected port does not fall back to its device";
 }
 
 // ---------------------------------------------------------------------------
@@ -209,16 +192,10 @@ protected:
     void SetUp() override {
         if (!PrivateCupsd::installed()) GTEST_SKIP() << netout_test::kCupsdPath << " is not installed (package cups-daemon)";
         ASSERT_NE(cupsd_, nullptr) << startError_;
-        dir_ = makeTempDir("netout-queue");
-        ASSERT_FALSE(dir_.empty());
         settings_.netuseFile = dir_ / "netuse.ini";
         settings_.queueServerPort = cupsd_->port();
         settings_.cupsServer = cupsd_->socketPath();
-        ::setenv("VEXIL_PORTS", (dir_ / "ports.ini").c_str(), 1);
-    }
-    void TearDown() override {
-        ::unsetenv("VEXIL_PORTS");
-        if (!dir_.empty()) fs::remove_all(dir_);
+        env_.set("VEXIL_PORTS", (dir_ / "ports.ini").string());
     }
 
     /// A raw queue that sends to a new listener of the test.
@@ -232,7 +209,9 @@ protected:
 
     static PrivateCupsd* cupsd_;
     static std::string startError_;
-    fs::path dir_;
+    test_support::TempDir tmp_{"netout-queue"};
+    fs::path dir_ = tmp_.path();
+    test_support::ScopedEnv env_; // VEXIL_PORTS is back before the folder goes
     PrinterSettings settings_;
 };
 

@@ -34,6 +34,8 @@
 #include "platform/event_loop.h"
 #include "platform/poll_loop.h"
 #include "signproto/notation.h"
+#include "tests/support/device_map.h"
+#include "tests/support/pty_pair.h"
 
 #include <atomic>
 #include <chrono>
@@ -52,52 +54,19 @@
 
 namespace vexil::test_peers {
 
-/// A pseudo-terminal pair in raw mode. The pair keeps a slave descriptor of
-/// its own open, so the master never reads a hang-up between the engine's
-/// opens. Throws std::system_error when no pty can be had.
-class Pty {
+/// A pseudo-terminal pair in raw mode (tests/support/pty_pair.h) that sends
+/// as a far-end device: send() stops quietly once the line is gone and gives
+/// up after about 5 s that nobody reads, so a peer never hangs or throws.
+class Pty : public test_support::PtyPair {
 public:
-    Pty();
-    ~Pty();
-    Pty(const Pty&) = delete;
-    Pty& operator=(const Pty&) = delete;
-
-    int master() const { return master_; }
-    const std::string& slavePath() const { return slavePath_; }
-    /// Writes all of `bytes` to the master side (the far end sending).
-    void send(std::string_view bytes) const;
-    /// Closes both descriptors: the line hangs up like an unplugged device.
-    void hangUp();
-
-private:
-    int master_ = -1;
-    int slave_ = -1;
-    std::string slavePath_;
+    Pty() : PtyPair(SendPolicy::FarEnd) {}
 };
 
 /// A private device map in a temporary folder, named by VEXIL_PORTS while
 /// the object lives (the earlier value comes back afterwards). COM1-COM16
 /// start out mapped to a missing file, so no test reaches a real device.
-class PortMap {
-public:
-    PortMap();
-    ~PortMap();
-    PortMap(const PortMap&) = delete;
-    PortMap& operator=(const PortMap&) = delete;
-
-    /// Maps `name` ("COM2", "LPT1") to `device` (a path, or "cups:NAME").
-    void map(const std::string& name, const std::string& device);
-    const std::filesystem::path& file() const { return file_; }
-    const std::filesystem::path& folder() const { return folder_; }
-
-private:
-    void write() const;
-    std::filesystem::path folder_;
-    std::filesystem::path file_;
-    std::map<std::string, std::string> entries_;
-    std::string saved_;
-    bool hadSaved_ = false;
-};
+/// map("COM2", path) or map("LPT1", "cups:NAME"); file(), folder().
+using PortMap = test_support::DeviceMap;
 
 /// One packet as the fake sign read it.
 struct ReceivedPacket {

@@ -1,6 +1,7 @@
 #include "platform/folders.h"
 
-#include "test_files.h"
+#include "tests/support/files.h"
+#include "tests/support/scoped_env.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,9 +12,9 @@ namespace vexil {
 namespace {
 
 namespace fs = std::filesystem;
-using test::ScopedEnv;
-using test::TempDir;
-using test::writeFile;
+using test_support::ScopedEnv;
+using test_support::TempDir;
+using test_support::writeFile;
 
 // Runs with the current folder set to `dir`, and puts it back.
 class ScopedCwd {

@@ -1,6 +1,6 @@
 #include "platform/profile.h"
 
-#include "test_files.h"
+#include "tests/support/files.h"
 
 #include <climits>
 #include <functional>
@@ -16,9 +16,9 @@
 namespace vexil {
 namespace {
 
-using test::readFile;
-using test::TempDir;
-using test::writeFile;
+using test_support::readFile;
+using test_support::TempDir;
+using test_support::writeFile;
 using ::testing::ElementsAre;
 using ::testing::Pair;
 

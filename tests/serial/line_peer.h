@@ -13,10 +13,9 @@
 //              "CONNECT 9600", "BUSY", "NO CARRIER" or nothing; or silent
 #pragma once
 
-#include "pty_pair.h"
-
 #include "platform/event_loop.h"
 #include "platform/poll_loop.h"
+#include "tests/support/pty_pair.h"
 
 #include <atomic>
 #include <mutex>
@@ -26,6 +25,10 @@
 #include <vector>
 
 namespace serial_test {
+
+/// The line: a real pseudo-terminal pair; its send() waits while the line is
+/// full and throws once it is gone (SendPolicy::Strict).
+using vexil::test_support::PtyPair;
 
 class LinePeer {
 public:

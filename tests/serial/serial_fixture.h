@@ -8,9 +8,9 @@
 #pragma once
 
 #include "line_peer.h"
-#include "pty_pair.h"
 
 #include "platform/virtual_loop.h"
+#include "tests/support/device_map.h"
 #include "txhub/ports/serial_library.h"
 #include "txhub/ports/serial_port.h"
 
@@ -19,6 +19,8 @@
 #include <string>
 
 namespace serial_test {
+
+using vexil::test_support::DeviceMap;
 
 /// Real milliseconds a wait on a pseudo-terminal may take before virtual
 /// time jumps: far above the kernel's delivery time, even on a loaded machine.

@@ -11,21 +11,15 @@
 #include "signproto/packets.h"
 #include "signproto/reader.h"
 #include "signproto/text.h"
+#include "tests/support/calendar.h"
 
 namespace signproto {
 namespace {
 
 using namespace std::string_literals;
 
-std::tm localTime(int year, int month, int day, int hour, int minute) {
-  std::tm t{};
-  t.tm_year = year - 1900;
-  t.tm_mon = month - 1;
-  t.tm_mday = day;
-  t.tm_hour = hour;
-  t.tm_min = minute;
-  return t;
-}
+// Broken-down times as the packets take them: no zone, nothing normalised.
+using vexil::test_support::civilTime;
 
 const std::string kRawHeader = "\x01Z00\x02"s;
 
@@ -61,17 +55,17 @@ const EdgeCase kCases[] = {
      [] { return checksumText(checksum("E'M")); },
      "00BE"},
     {"clock packet for 07:05 on Sunday 2 March 2003, 24-hour",
-     [] { return clockPacket(kRawHeader, localTime(2003, 3, 2, 7, 5), 0, true); },
+     [] { return clockPacket(kRawHeader, civilTime(2003, 3, 2, 7, 5), 0, true); },
      kRawHeader + "E'M\x03" "00BE\x02" "E 0705\x03" "0136\x02" "E&1\x03" "00A1\x02" "E;030203\x04"s},
     {"year 2000 gives the digits 00",
      [] {
-       const std::string p = clockPacket(kRawHeader, localTime(2000, 1, 1, 12, 0), 0, true);
+       const std::string p = clockPacket(kRawHeader, civilTime(2000, 1, 1, 12, 0), 0, true);
        return p.substr(p.find("E;"));
      },
      "E;010100\x04"s},
     {"year 1999 gives the digits 99",
      [] {
-       const std::string p = clockPacket(kRawHeader, localTime(1999, 12, 31, 12, 0), 0, true);
+       const std::string p = clockPacket(kRawHeader, civilTime(1999, 12, 31, 12, 0), 0, true);
        return p.substr(p.find("E;"));
      },
      "E;123199\x04"s},

@@ -9,21 +9,15 @@
 #include "signproto/notation.h"
 #include "signproto/packet_writer.h"
 #include "signproto/packets.h"
+#include "tests/support/calendar.h"
 
 namespace signproto {
 namespace {
 
 using namespace std::string_literals;
 
-std::tm localTime(int year, int month, int day, int hour, int minute) {
-  std::tm t{};
-  t.tm_year = year - 1900;
-  t.tm_mon = month - 1;
-  t.tm_mday = day;
-  t.tm_hour = hour;
-  t.tm_min = minute;
-  return t;
-}
+// Broken-down times as the packets take them: no zone, nothing normalised.
+using vexil::test_support::civilTime;
 
 TEST(ErrorCheckPackets, InEachNotation) {
   const AddressEntry sign = makeAddress('Z', "1F");
@@ -36,7 +30,7 @@ TEST(ErrorCheckPackets, InEachNotation) {
 }
 
 TEST(ClockPacket, SeparatorsFollowTheHeaderNotation) {
-  const std::tm t = localTime(2003, 3, 2, 7, 5);
+  const std::tm t = civilTime(2003, 3, 2, 7, 5);
   EXPECT_EQ(clockPacket("_01Z00_02", t, 0, true),
             "_01Z00_02E'M_0300BE_02E 0705_030136_02E&1_0300A1_02E;030203_04");
   EXPECT_EQ(clockPacket("]!Z00]\"", t, 0, true),
@@ -49,7 +43,7 @@ TEST(ClockPacket, SeparatorsFollowTheHeaderNotation) {
 }
 
 TEST(ClockPacket, TwelveHourFormatStillSendsHours0To23) {
-  const std::string p = clockPacket("\x01Z00\x02"s, localTime(2010, 6, 15, 19, 45), 0, false);
+  const std::string p = clockPacket("\x01Z00\x02"s, civilTime(2010, 6, 15, 19, 45), 0, false);
   // 'E'S' checksum: 0x45 + 0x27 + 0x53 + 5 = 0xC4.
   EXPECT_EQ(p.substr(5, 9), "E'S\x03" "00C4\x02"s);
   EXPECT_NE(p.find("E 1945\x03"s), std::string::npos);
@@ -58,7 +52,7 @@ TEST(ClockPacket, TwelveHourFormatStillSendsHours0To23) {
 
 // The offset carries over midnight, the week day, the month and the year.
 TEST(ClockPacket, OffsetCarriesTheCalendar) {
-  const std::string p = clockPacket("\x01Z00\x02"s, localTime(2005, 12, 31, 23, 30), 2, true);
+  const std::string p = clockPacket("\x01Z00\x02"s, civilTime(2005, 12, 31, 23, 30), 2, true);
   EXPECT_NE(p.find("E 0130\x03"s), std::string::npos);
   EXPECT_NE(p.find("E&1\x03"s), std::string::npos);
   EXPECT_NE(p.find("E;010106\x04"s), std::string::npos);
@@ -71,12 +65,12 @@ TEST(AddHours, Table) {
     int year, month, day, hour, minute, wday;
   };
   const Case cases[] = {
-      {localTime(2003, 3, 2, 7, 5), 0, 2003, 3, 2, 7, 5, 0},
-      {localTime(2004, 2, 28, 22, 0), 3, 2004, 2, 29, 1, 0, 0},    // leap day
-      {localTime(2000, 3, 1, 1, 0), -2, 2000, 2, 29, 23, 0, 2},    // backwards over a month
-      {localTime(2000, 1, 1, 0, 10), -1, 1999, 12, 31, 23, 10, 5}, // backwards over a year
-      {localTime(2003, 13, 1, 0, 0), 0, 2004, 1, 1, 0, 0, 4},      // month out of range
-      {localTime(2003, 1, 1, 0, 0), 24 * 365, 2004, 1, 1, 0, 0, 4},
+      {civilTime(2003, 3, 2, 7, 5), 0, 2003, 3, 2, 7, 5, 0},
+      {civilTime(2004, 2, 28, 22, 0), 3, 2004, 2, 29, 1, 0, 0},    // leap day
+      {civilTime(2000, 3, 1, 1, 0), -2, 2000, 2, 29, 23, 0, 2},    // backwards over a month
+      {civilTime(2000, 1, 1, 0, 10), -1, 1999, 12, 31, 23, 10, 5}, // backwards over a year
+      {civilTime(2003, 13, 1, 0, 0), 0, 2004, 1, 1, 0, 0, 4},      // month out of range
+      {civilTime(2003, 1, 1, 0, 0), 24 * 365, 2004, 1, 1, 0, 0, 4},
   };
   for (const Case& c : cases) {
     const std::tm t = addHours(c.in, c.hours);

@@ -2,64 +2,26 @@
 // files, and recording stand-ins for the operator and the main window.
 #pragma once
 
+#include "tests/support/calendar.h"
+#include "tests/support/files.h"
 #include "txhub/app/app_state.h"
 #include "txhub/app/operator_prompt.h"
 
-#include <cstdlib>
-#include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
 namespace vexil::txhub::test {
 
-/// A fresh folder under the system's temporary folder, removed with all it holds.
-class TempDir {
-public:
-    TempDir() {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "txhub-test-XXXXXX").string();
-        if (!::mkdtemp(tmpl.data())) std::abort();
-        path_ = tmpl;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::permissions(path_, std::filesystem::perms::owner_all, ec);
-        std::filesystem::remove_all(path_, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+// The folders, files and times of tests/support, under the names that the
+// engine-run and end-to-end tests and the txhub benchmarks use as well.
+using test_support::localTime; // seconds since the epoch of a local date and hour
+using test_support::TempDir;
+using test_support::writeFile; // makes the folders above the file
 
-private:
-    std::filesystem::path path_;
-};
-
-inline void writeFile(const std::filesystem::path& file, const std::string& data) {
-    std::filesystem::create_directories(file.parent_path());
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out << data;
-}
-
-inline std::string readFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-/// Local time as seconds since the epoch, for a date and hour in the test's zone.
-inline std::time_t localTime(int year, int month, int day, int hour, int minute = 0, int second = 0) {
-    std::tm tm{};
-    tm.tm_year = year - 1900;
-    tm.tm_mon = month - 1;
-    tm.tm_mday = day;
-    tm.tm_hour = hour;
-    tm.tm_min = minute;
-    tm.tm_sec = second;
-    tm.tm_isdst = -1;
-    return std::mktime(&tm);
-}
+/// The file's bytes, or "" when it cannot be opened.
+inline std::string readFile(const std::filesystem::path& file) { return test_support::fileText(file); }
 
 /// Records what the operator would see; answers questions with `answerYes`.
 class RecordingPrompt final : public OperatorPrompt {

@@ -6,12 +6,12 @@
 #include "signproto/memory_config.h"
 #include "signproto/notation.h"
 #include "signproto/packet_writer.h"
+#include "tests/support/calendar.h"
+#include "tests/support/files.h"
 #include "txhub/app/job_folder.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
 #include <functional>
 #include <vector>
 
@@ -20,15 +20,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::tm at(int hour, int minute) {
-    std::tm t{};
-    t.tm_year = 105;
-    t.tm_mon = 2;
-    t.tm_mday = 5;
-    t.tm_hour = hour;
-    t.tm_min = minute;
-    return t;
-}
+// 5 March 2005 at the given hour, as the conversion takes its time.
+std::tm at(int hour, int minute) { return test_support::civilTime(2005, 3, 5, hour, minute); }
 
 TEST(TimeSlot, StartSlotsFromHourMinuteAndOffset) {
     struct Case {
@@ -144,21 +137,13 @@ public:
 
 class JobFolder : public ::testing::Test {
 protected:
-    JobFolder() {
-        char pattern[] = "/tmp/engchecks-job-XXXXXX";
-        folder_ = ::mkdtemp(pattern);
-    }
-    ~JobFolder() override {
-        fs::remove_all(folder_);
-        EXPECT_TRUE(prompt_.messages.empty());
-    }
+    ~JobFolder() override { EXPECT_TRUE(prompt_.messages.empty()); }
 
-    void write(const std::string& name, const std::string& bytes) {
-        std::ofstream(folder_ / name, std::ios::binary) << bytes;
-    }
+    void write(const std::string& name, const std::string& bytes) { test_support::writeFile(folder_ / name, bytes); }
     std::string read(const std::string& name) { return readWholeFile(folder_ / name).value_or("<missing>"); }
 
-    fs::path folder_;
+    test_support::TempDir dir_{"engchecks-job"};
+    fs::path folder_ = dir_.path();
     RecordingPrompt prompt_;
     const std::string packet_ = configPacket({"AAU0100E010"}, signproto::Notation::Raw);
 };

@@ -6,6 +6,7 @@
 
 #include "platform/virtual_loop.h"
 #include "tests/peers/sign_peers.h"
+#include "tests/support/calendar.h"
 #include "txhub/app/send_job.h"
 #include "txhub/engine/site_link.h"
 #include "txhub/ports/serial_library.h"
@@ -36,15 +37,7 @@ inline void useUtc() {
 }
 
 /// Seconds since the epoch of a UTC date and time.
-inline std::time_t utc(int year, int month, int day, int hour, int minute) {
-    std::tm t{};
-    t.tm_year = year - 1900;
-    t.tm_mon = month - 1;
-    t.tm_mday = day;
-    t.tm_hour = hour;
-    t.tm_min = minute;
-    return ::timegm(&t);
-}
+using test_support::utcTime;
 
 class LinkFixture : public ::testing::Test {
 protected:

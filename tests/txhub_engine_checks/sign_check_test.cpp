@@ -197,7 +197,7 @@ TEST_F(SerialCheck, TheAddressListIsReadFromAnOpenFileWhichIsReturnedToItsStart)
 // The clock packet: 24-hour format, offset 2, 23:30 on Saturday 31 December
 // 2005 gives 01:30 on Sunday 1 January 2006.
 TEST_F(SerialCheck, ClockPacketCarriesTheShiftedTimeAfterThePreamble) {
-    clock_.setNow(utc(2005, 12, 31, 23, 30));
+    clock_.setNow(utcTime(2005, 12, 31, 23, 30));
     setClock(link_, std::string("\x01") + "Z00" + "\x02", 2, true);
     loop_.delay(100); // the sign reads on this loop
     const auto packets = sign_.packets();
@@ -212,7 +212,7 @@ TEST_F(SerialCheck, ClockPacketCarriesTheShiftedTimeAfterThePreamble) {
 }
 
 TEST_F(SerialCheck, PagerSitesGetTheClockInBracketNotationBetweenHeaderAndTrailer) {
-    clock_.setNow(utc(2003, 3, 2, 7, 5));
+    clock_.setNow(utcTime(2003, 3, 2, 7, 5));
     job_.wireless = 1;
     job_.pagerHeaderBytes = "HDR\x02";
     job_.pagerTrailerBytes = "TRL";
@@ -229,7 +229,7 @@ TEST_F(SerialCheck, PagerSitesGetTheClockInBracketNotationBetweenHeaderAndTraile
 
 TEST(ClockPacket, UnderscoreHeaderGivesUnderscoreSeparatorsAndTwelveHourFormat) {
     useUtc();
-    const std::string p = clockPacketFor("_01Z00_02", utc(2003, 3, 2, 7, 5), 0, false, false);
+    const std::string p = clockPacketFor("_01Z00_02", utcTime(2003, 3, 2, 7, 5), 0, false, false);
     EXPECT_EQ(p, "_01Z00_02E'S_03" + signproto::checksumText(signproto::checksum("E'S")) + "_02E 0705_03" +
                      signproto::checksumText(signproto::checksum("E 0705")) + "_02E&1_03" +
                      signproto::checksumText(signproto::checksum("E&1")) + "_02E;030203_04");

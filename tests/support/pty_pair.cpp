@@ -1,9 +1,6 @@
-#include "pty_pair.h"
+#include "tests/support/pty_pair.h"
 
 #include <cerrno>
-#include <cstdlib>
-#include <fstream>
-#include <stdexcept>
 #include <system_error>
 
 #include <fcntl.h>
@@ -12,20 +9,23 @@
 #include <termios.h>
 #include <unistd.h>
 
-namespace serial_test {
+namespace vexil::test_support {
 
 namespace {
 
 [[noreturn]] void fail(const char* what) { throw std::system_error(errno, std::generic_category(), what); }
 
+// A FarEnd send gives up after this many slices in a row in which the line
+// took nothing.
+constexpr int kStallSliceMs = 100;
+constexpr int kStallSlices = 50;
+
 } // namespace
 
-PtyPair::PtyPair() {
+PtyPair::PtyPair(SendPolicy policy) : policy_(policy) {
     char name[128] = {};
     if (::openpty(&master_, &slave_, name, nullptr, nullptr) != 0) fail("openpty");
     slavePath_ = name;
-    // Raw on both sides, so nothing is echoed or translated before the
-    // library sets the line up itself.
     for (int fd : {master_, slave_}) {
         termios t{};
         if (::tcgetattr(fd, &t) == 0) {
@@ -42,13 +42,18 @@ PtyPair::~PtyPair() { hangUp(); }
 
 void PtyPair::send(std::string_view bytes) const {
     std::size_t done = 0;
+    int stalls = 0;
     while (done < bytes.size()) {
+        // After hangUp() the descriptor is -1 and the write fails with EBADF.
         const ssize_t n = ::write(master_, bytes.data() + done, bytes.size() - done);
         if (n > 0) {
             done += static_cast<std::size_t>(n);
+            stalls = 0;
         } else if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
             pollfd p{master_, POLLOUT, 0};
-            ::poll(&p, 1, 1000);
+            if (::poll(&p, 1, kStallSliceMs) == 0 && policy_ == SendPolicy::FarEnd && ++stalls > kStallSlices) return;
+        } else if (policy_ == SendPolicy::FarEnd) {
+            return; // the line is gone
         } else {
             fail("write to pty master");
         }
@@ -76,34 +81,4 @@ void PtyPair::hangUp() {
     master_ = slave_ = -1;
 }
 
-DeviceMap::DeviceMap() {
-    char pattern[] = "/tmp/vexil-serial-test-XXXXXX";
-    if (!::mkdtemp(pattern)) fail("mkdtemp");
-    folder_ = pattern;
-    for (int i = 0; i < 16; ++i) entries_[i] = missing(i);
-    write();
-    ::setenv("VEXIL_PORTS", (folder_ / "ports.ini").c_str(), 1);
-}
-
-DeviceMap::~DeviceMap() {
-    ::unsetenv("VEXIL_PORTS");
-    std::error_code ec;
-    std::filesystem::remove_all(folder_, ec);
-}
-
-void DeviceMap::map(int portIndex, const std::string& device) {
-    entries_[portIndex] = device;
-    write();
-}
-
-std::string DeviceMap::missing(int portIndex) const {
-    return (folder_ / ("no-device-COM" + std::to_string(portIndex + 1))).string();
-}
-
-void DeviceMap::write() const {
-    std::ofstream out(folder_ / "ports.ini", std::ios::trunc);
-    out << "[Ports]\n";
-    for (const auto& [index, device] : entries_) out << "COM" << index + 1 << "=" << device << "\n";
-}
-
-} // namespace serial_test
+} // namespace vexil::test_support
