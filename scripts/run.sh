@@ -1,24 +1,128 @@
 #!/usr/bin/env bash
-# Builds the suite and runs its main job on the embedded default. Until the
-# Communications Manager can transmit, this builds everything and shows what
-# the parts that exist do with the demonstration data.
+# Builds the suite (release) and runs its main job on the embedded
+# demonstration: a fresh Communications Manager home folder made from demo/
+# (a locbook.ini with the "VexilSimulator" profile and job 1, whose message
+# files show several display modes, colours, a string file, the time and a
+# picture), the Communications Manager started with it and given the job,
+# and the sign simulator showing it.
+#
+# With a display ($DISPLAY or $WAYLAND_DISPLAY) both windows stay open when
+# the script ends. Without one, both programs run on Qt's offscreen
+# platform, are stopped again, and vexilsim-render writes a PNG and an
+# animated GIF of what the simulator shows; the script prints where.
+#
+# Usage: scripts/run.sh            (everything lands in build/demo/)
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
+
 "$root/scripts/deps.sh" run
+
+build=$root/build/release
 jobs=$(nproc 2>/dev/null || echo 2)
-cmake -S "$root" -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >build/release.configure.log 2>&1 \
-  || { cat build/release.configure.log; exit 1; }
-cmake --build build/release -j "$jobs"
-bin=$root/build/release/bin
-echo
-echo "Built: $(cd "$bin" && ls | tr '\n' ' ')"
-if [ -x "$bin/txhub" ]; then
-  echo "Starting the Communications Manager on a fresh home folder..."
-  home=$(mktemp -d)
-  "$bin/txhub" --help
-  echo "Home folder: $home"
-else
-  echo "The Communications Manager is not built yet; the libraries and their tests are:"
-  echo "  ctest --test-dir build/release"
+mkdir -p "$root/build"
+echo "== building (release) in build/release"
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >"$build.configure.log" 2>&1 ||
+  { cat "$build.configure.log"; exit 1; }
+cmake --build "$build" -j "$jobs"
+bin=$build/bin
+
+# A fresh home folder from the template; the job's files are used up by the run.
+out=$root/build/demo
+home=$out/home
+rm -rf "$out"
+mkdir -p "$out"
+cp -R "$root/demo" "$home"
+job=1
+submission=("$job" '"Demonstration"' '"VexilSimulator"' '""' 0 0 24 0)
+# The simulator's own settings for the demonstration: the default display.
+export VEXILSIM_INI=$out/vexilsim.ini
+
+# What the Communications Manager hands the simulator: the first "*.ezt" of
+# the job, then every "*.ezg", in name order, as one payload.
+payload=$out/payload.txt
+(
+  export LC_ALL=C
+  cd "$root/demo/$job"
+  first=$(ls -1 -- *.ezt 2>/dev/null | sort | head -n 1)
+  [ -n "$first" ] && cat -- "$first"
+  for f in $(ls -1 -- *.ezg 2>/dev/null | sort); do cat -- "$f"; done
+) >"$payload"
+
+wait_for() { # wait_for SECONDS COMMAND...: true once COMMAND succeeds
+  local limit=$(($1 * 10)) i=0
+  shift
+  until "$@"; do
+    i=$((i + 1))
+    [ "$i" -ge "$limit" ] && return 1
+    sleep 0.1
+  done
+}
+job_done() { [ ! -d "$home/$job" ]; }
+
+if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
+  ports=${XDG_RUNTIME_DIR:-/tmp/vexil-$(id -u)}
+  [ -n "${XDG_RUNTIME_DIR:-}" ] && ports=$XDG_RUNTIME_DIR/vexil
+  if [ -S "$ports/BDXCommMgr" ]; then
+    echo "A Communications Manager seems to run already: it would take the job into its own home folder." >&2
+    echo "Close it first (or remove $ports/BDXCommMgr if none runs) and start this again." >&2
+    exit 1
+  fi
+  echo "== starting the Communications Manager with home folder build/demo/home and job $job"
+  # It starts the simulator ("vexilsim -class NFWVexilSimWnd") and hands it the job.
+  "$bin/txhub" --home "$home" -- "${submission[@]}" >"$out/txhub.log" 2>&1 &
+  txhub_pid=$!
+  disown "$txhub_pid" 2>/dev/null || true
+  if ! wait_for 30 job_done; then
+    echo "error: the Communications Manager did not take the job within 30 s (see build/demo/txhub.log)" >&2
+    exit 1
+  fi
+  echo "The sign simulator shows the demonstration job (it replays it without end)."
+  echo "Both windows stay open: close them when done. Home folder: $home"
+  exit 0
 fi
+
+echo "== no display: running the Communications Manager and the simulator on the offscreen platform"
+export QT_QPA_PLATFORM=offscreen
+export XDG_CONFIG_HOME=$out/config
+# Message ports of their own, so a copy running elsewhere for this user is not disturbed.
+runtime=$(mktemp -d "${TMPDIR:-/tmp}/vexil-demo.XXXXXX")
+chmod 700 "$runtime"
+export XDG_RUNTIME_DIR=$runtime
+sim_pid=
+cleanup() {
+  if [ -n "$sim_pid" ] && kill -0 "$sim_pid" 2>/dev/null; then
+    kill -TERM "$sim_pid" 2>/dev/null || true
+    wait "$sim_pid" 2>/dev/null || true
+  fi
+  rm -rf "$runtime"
+}
+trap cleanup EXIT
+
+# The simulator runs first, so this script can stop it again by its pid;
+# the Communications Manager finds it by its window class.
+"$bin/vexilsim" -class NFWVexilSimWnd >"$out/vexilsim.log" 2>&1 &
+sim_pid=$!
+if ! wait_for 15 test -S "$runtime/vexil/NFWVexilSimWnd"; then
+  echo "error: the simulator did not start (see build/demo/vexilsim.log)" >&2
+  exit 1
+fi
+echo "== submitting job $job to the Communications Manager (home folder build/demo/home)"
+status=0
+timeout 120 "$bin/txhub" --home "$home" --exit-when-idle -- "${submission[@]}" >"$out/txhub.log" 2>&1 || status=$?
+if [ "$status" -ne 0 ] || ! job_done; then
+  echo "error: the Communications Manager did not hand the job over (status $status, see build/demo/txhub.log)" >&2
+  exit 1
+fi
+echo "The Communications Manager handed the job to the simulator."
+kill -TERM "$sim_pid"
+wait "$sim_pid" || true
+sim_pid=
+
+# What the simulator shows, through the same renderer without a window: the
+# first page held (frame 150) and one whole pass of the job (about 29 s).
+echo "== writing what the simulator shows"
+"$bin/vexilsim-render" --frames 150 --png "$out/demo.png" "$payload"
+"$bin/vexilsim-render" --frames 2900 --gif "$out/demo.gif" "$payload"
+echo "Picture of the sign:   $out/demo.png"
+echo "Animation of the job:  $out/demo.gif"

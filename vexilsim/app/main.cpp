@@ -1,0 +1,80 @@
+// vexilsim: the sign simulator, a window that behaves like one LED sign and
+// plays the packets other programs send it. See command_line.h for the
+// command line and simulator_window.h for the window.
+#include <QApplication>
+
+#include <algorithm>
+#include <csignal>
+#include <iostream>
+#include <string_view>
+#include <vector>
+
+#include "platform/folders.h"
+#include "platform/message_port.h"
+#include "platform/profile.h"
+#include "platform/qt/qt_event_loop.h"
+#include "platform/signals.h"
+#include "vexilsim/app/command_line.h"
+#include "vexilsim/app/resource_ids.h"
+#include "vexilsim/app/simulator_window.h"
+#include "vexilsim/model/display_catalogue.h"
+
+int main(int argc, char** argv) {
+    using namespace vexilsim;
+    const std::vector<std::string_view> args(argv + 1, argv + argc);
+    const CommandLine commandLine = CommandLine::parse(args);
+
+    vexil::ProfileFile settings(vexil::folders::vexilsimSettingsFile());
+    SimulatorWindow::Startup startup;
+    startup.display = startupDisplay(commandLine, settings.getString(kSettingsSection, kKeyCmdInfo));
+    startup.twentyFourHour = settings.getInt(kSettingsSection, kKeyTwentyFourHour, 0) != 0;
+    startup.zoom = static_cast<int>(std::clamp(settings.getInt(kSettingsSection, kKeyZoom, kDefaultZoom), 0L, 255L));
+
+    const std::string className = commandLine.className();
+    if (!vexil::validClassName(className)) {
+        std::cerr << "vexilsim: cannot register the window class '" << className
+                  << "': use letters, digits, '.', '_' and '-' only\n";
+        return 1;
+    }
+    // One window per class: a second start brings the first one forward.
+    if (vexil::findClass(className)) {
+        vexil::sendShow(className);
+        return 0;
+    }
+
+    // SIGTERM and SIGINT close the window as the user would; they are read
+    // on the event loop and must be blocked before Qt starts its threads.
+    sigset_t closeSignals;
+    sigemptyset(&closeSignals);
+    sigaddset(&closeSignals, SIGTERM);
+    sigaddset(&closeSignals, SIGINT);
+    ::pthread_sigmask(SIG_BLOCK, &closeSignals, nullptr);
+
+    // Qt sees only the program name: the simulator's flags ("-title") are
+    // not Qt's.
+    int qtArgc = 1;
+    char* qtArgv[] = {argv[0], nullptr};
+    QApplication app(qtArgc, qtArgv);
+    QApplication::setApplicationName(QStringLiteral("VexilSim"));
+    QApplication::setQuitOnLastWindowClosed(false);
+    vexil::QtEventLoop loop;
+
+    SimulatorWindow window(loop, settings, startup);
+    std::string error;
+    auto port = vexil::MessagePort::registerClass(
+        className, loop, [&window](const vexil::PortMessage& m) { return window.handleMessage(m); }, &error);
+    if (!port) {
+        // Another copy took the class meanwhile: it is the one to show.
+        if (vexil::findClass(className)) {
+            vexil::sendShow(className);
+            return 0;
+        }
+        std::cerr << "vexilsim: cannot register the window class '" << className << "': " << error << '\n';
+        return 1;
+    }
+    auto signalWatch = vexil::SignalWatch::install(loop, {SIGTERM, SIGINT}, [&window](int) { window.close(); });
+    window.show();
+    const int code = loop.run();
+    port.reset();
+    return code;
+}

@@ -1,0 +1,22 @@
+// vexilsim-render: the sign simulator without a window, for previews and
+// tests. See preview_options.h for the command line.
+#include <iostream>
+#include <string_view>
+#include <vector>
+
+#include "vexilsim/preview/preview_options.h"
+#include "vexilsim/preview/preview_run.h"
+
+int main(int argc, char** argv) {
+    const std::vector<std::string_view> args(argv + 1, argv + argc);
+    const vexilsim::PreviewOptions options = vexilsim::parsePreviewOptions(args);
+    if (!options.error.empty()) {
+        std::cerr << "vexilsim-render: " << options.error << "\n\n" << vexilsim::previewUsage();
+        return 2;
+    }
+    if (options.help) {
+        std::cout << vexilsim::previewUsage();
+        return 0;
+    }
+    return vexilsim::runPreview(options, std::cout, std::cerr);
+}

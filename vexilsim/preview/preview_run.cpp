@@ -1,0 +1,140 @@
+#include "vexilsim/preview/preview_run.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QImage>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/message_port.h"
+#include "vexilsim/model/sign_display.h"
+#include "vexilsim/preview/gif_writer.h"
+#include "vexilsim/render/dot_dump.h"
+#include "vexilsim/render/insertions.h"
+#include "vexilsim/render/renderer.h"
+#include "vexilsim/render/screen_copy.h"
+
+namespace vexilsim {
+
+namespace {
+
+/// One 10 ms frame, in the GIF's hundredths of a second.
+constexpr int kFrameDelayCs = 1;
+
+bool readPayload(const std::filesystem::path& file, std::string& data, std::ostream& err) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(file, ec)) {
+        err << "vexilsim-render: cannot read " << file.string() << ": it is a folder\n";
+        return false;
+    }
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        err << "vexilsim-render: cannot read " << file.string() << ": " << std::strerror(errno) << '\n';
+        return false;
+    }
+    data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (in.bad()) {
+        err << "vexilsim-render: cannot read " << file.string() << '\n';
+        return false;
+    }
+    // The same bound as a message to the simulator's window.
+    if (data.size() > vexil::kMaxPortData) {
+        err << "vexilsim-render: " << file.string() << " is larger than the simulator accepts (64 MiB)\n";
+        return false;
+    }
+    return true;
+}
+
+/// The visible part of the screen copy: the display's own columns, without
+/// the padding of the dot buffer to a multiple of 8.
+std::vector<std::uint32_t> visiblePixels(const ScreenCopy& screen, int width, int height) {
+    std::vector<std::uint32_t> out(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    screen.read([&](const Rgb32* pixels, int fullWidth, int fullHeight) {
+        for (int y = 0; y < height && y < fullHeight; ++y) {
+            const Rgb32* row = pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(fullWidth);
+            std::copy(row, row + std::min(width, fullWidth),
+                      out.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(y) * static_cast<std::size_t>(width)));
+        }
+    });
+    return out;
+}
+
+}  // namespace
+
+int runPreview(const PreviewOptions& options, std::ostream& out, std::ostream& err) {
+    std::vector<std::string> payloads(options.payloads.size());
+    for (std::size_t i = 0; i < options.payloads.size(); ++i)
+        if (!readPayload(options.payloads[i], payloads[i], err)) return 1;
+
+    setTwentyFourHourClock(options.twentyFourHour);
+    std::time_t start = std::time(nullptr);
+    if (options.time) {
+        std::tm tm = *options.time;
+        start = std::mktime(&tm);
+    }
+    // The clock stands still: every frame sees the same time.
+    vexil::VirtualClock clock(start);
+
+    SignDisplay display(options.display);
+    const int pitch = options.zoom + 1;
+    const int screenWidth = (options.display.columns + 7) / 8 * 8 * pitch;
+    const int screenHeight = options.display.rows * pitch;
+    ScreenCopy screen(screenWidth, screenHeight);
+
+    RendererOptions ro;
+    ro.zoom = options.zoom;
+    ro.clock = &clock;
+    ro.seed = options.seed;
+    ro.target = &screen;
+    Renderer renderer(display, ro);
+
+    // The first file arrives as a replace (code 586), the others as adds
+    // (842), as the window would take them.
+    renderer.pauseForReplace();
+    display.clearAll();
+    if (!payloads.empty()) display.parsePayload(payloads.front());
+    renderer.resumeAfterReplace();
+    for (std::size_t i = 1; i < payloads.size(); ++i) display.parsePayload(payloads[i]);
+
+    const int visibleWidth = options.display.columns * pitch;
+    GifWriter gif;
+    if (options.gif) {
+        const ColourTable& table = renderer.frameBuffer().normalTable();
+        if (!gif.open(*options.gif, visibleWidth, screenHeight, std::span<const std::uint32_t>(table.data(), table.size()))) {
+            err << "vexilsim-render: " << gif.error() << '\n';
+            return 1;
+        }
+    }
+    for (long frame = 0; frame < options.frames; ++frame) {
+        renderer.tick();
+        if (options.gif && !gif.addFrame(visiblePixels(screen, visibleWidth, screenHeight), kFrameDelayCs)) {
+            err << "vexilsim-render: " << gif.error() << '\n';
+            return 1;
+        }
+    }
+    if (options.gif && !gif.finish()) {
+        err << "vexilsim-render: " << gif.error() << '\n';
+        return 1;
+    }
+
+    if (options.png) {
+        std::vector<std::uint32_t> pixels = visiblePixels(screen, visibleWidth, screenHeight);
+        const QImage image(reinterpret_cast<const uchar*>(pixels.data()), visibleWidth, screenHeight,
+                           static_cast<qsizetype>(visibleWidth) * 4, QImage::Format_RGB32);
+        if (!image.save(QFile::decodeName(QByteArray::fromStdString(options.png->string())), "PNG")) {
+            err << "vexilsim-render: cannot write " << options.png->string() << '\n';
+            return 1;
+        }
+    }
+    if (options.dots) out << dumpDots(renderer.frameBuffer(), renderer.frameCount());
+    out.flush();
+    return 0;
+}
+
+}  // namespace vexilsim

@@ -1,0 +1,85 @@
+#include "vexilsim/render/effect.h"
+
+#include <algorithm>
+
+#include "vexilsim/render/effects_list.h"
+
+namespace vexilsim {
+
+EffectTransition::EffectTransition(FrameBuffer& fb, EffectSetup setup) : fb_(fb), setup_(std::move(setup)) {
+    setup_.columns = std::clamp(setup_.columns, 0, setup_.area.width);
+}
+
+int EffectTransition::step() {
+    ++frame_;
+    if (frame_ > 1) fb_.flash().tick(false);
+    switch (timing()) {
+    case Timing::Fixed: {
+        advance(frame_);
+        done_ = frame_ >= total();
+        return std::max(total() - frame_, 0);
+    }
+    case Timing::UntilFlashOn:
+        if (!done_) done_ = advance(frame_);
+        return (done_ && !fb_.flash().dark()) ? 0 : 1;
+    case Timing::ThenHold:
+        if (!done_) {
+            done_ = advance(frame_);
+            return done_ ? std::max(setup_.hold, 0) : 1 + std::max(setup_.hold, 0);
+        }
+        ++held_;
+        return std::max(setup_.hold - held_, 0);
+    }
+    return 0;
+}
+
+DotRect EffectTransition::rect(int left, int top, int w, int h) const {
+    return {setup_.area.left + left, setup_.area.top + top, w, h};
+}
+
+void EffectTransition::drawPage() {
+    dots().copyFrom(setup_.page, setup_.page.bounds(), setup_.area.left, setup_.area.top);
+}
+
+void EffectTransition::copyColumns(int from, int n, int to, int top, int h) {
+    if (h < 0) h = height() - top;
+    // Clip to the area's visible columns so a step never draws past it.
+    if (to < 0) {
+        from -= to;
+        n += to;
+        to = 0;
+    }
+    n = std::min(n, width() - to);
+    if (n <= 0 || h <= 0) return;
+    dots().copyFrom(setup_.page, {from, top, n, h}, setup_.area.left + to, setup_.area.top + top);
+}
+
+void EffectTransition::copyRow(int from, int to, int left, int w) {
+    if (w < 0) w = width() - left;
+    if (to < 0 || to >= height() || w <= 0) return;
+    dots().copyFrom(setup_.page, {left, from, w, 1}, setup_.area.left + left, setup_.area.top + to);
+}
+
+std::unique_ptr<EffectTransition> makeEffect(FrameBuffer& fb, EffectSetup setup, SeededRandom& random) {
+    switch (setup.mode) {
+    case 2: return makeHorizontalScroll(fb, std::move(setup));
+    case 3: return makeFlash(fb, std::move(setup));
+    case 4: case 5: case 6: case 7: case 8: case 9: return makeRoll(fb, std::move(setup));
+    case 10: case 11: case 12: case 13: case 14: case 15: return makeWipe(fb, std::move(setup));
+    case 16: return makeScroll(fb, std::move(setup));
+    case 17: return makeTwinkle(fb, std::move(setup));
+    case 18: return makeSparkle(fb, std::move(setup));
+    case 19: return makeSnow(fb, std::move(setup));
+    case 20: return makeInterlock(fb, std::move(setup));
+    case 21: return makeSwitch(fb, std::move(setup));
+    case 22: return makeSlide(fb, std::move(setup));
+    case 23: return makeSpray(fb, std::move(setup));
+    case 24: return makeStarburst(fb, std::move(setup), random);
+    case 25: return makeColourCycle(fb, std::move(setup));
+    default:
+        setup.mode = 1;
+        return makeHold(fb, std::move(setup));
+    }
+}
+
+}  // namespace vexilsim

@@ -1,0 +1,135 @@
+// Roll (4-9) and wipe (10-15): every other frame the page comes in by one
+// row or by 4 columns. A roll moves what is shown to make room; a wipe
+// draws the page in place.
+#include <algorithm>
+
+#include "vexilsim/render/effects_list.h"
+
+namespace vexilsim {
+
+namespace {
+
+class Roll final : public EffectTransition {
+public:
+    using EffectTransition::EffectTransition;
+
+protected:
+    bool advance(int frame) override {
+        const int steps = stepCount();
+        if (steps <= 0) return true;
+        if (frame % 2 == 0) return false;
+        const int s = frame / 2;
+        const int w = width();
+        const int h = height();
+        const int mid = w / 2;
+        switch (mode()) {
+        case 4:  // up: the page's rows from the top enter at the bottom
+            dots().shiftUp(rect(0, 0, w, h), 1);
+            copyRow(s, h - 1);
+            break;
+        case 5:  // down: the page's rows from the bottom enter at the top
+            dots().shiftDown(rect(0, 0, w, h), 1);
+            copyRow(h - 1 - s, 0);
+            break;
+        case 6: {  // left: the page's columns from the left enter at the right
+            const int n = std::min(4, w - 4 * s);
+            dots().shiftLeft(rect(0, 0, w, h), n);
+            copyColumns(4 * s, n, w - n);
+            break;
+        }
+        case 7: {  // right: the page's columns from the right enter at the left
+            const int n = std::min(4, w - 4 * s);
+            dots().shiftRight(rect(0, 0, w, h), n);
+            copyColumns(w - 4 * s - n, n, 0);
+            break;
+        }
+        case 8: {  // in: both halves move to the centre, the page's middle first
+            if (const int n = std::min(4, mid - 4 * s); n > 0) {
+                dots().shiftRight(rect(0, 0, mid, h), n);
+                copyColumns(mid - 4 * s - n, n, 0);
+            }
+            if (const int n = std::min(4, (w - mid) - 4 * s); n > 0) {
+                dots().shiftLeft(rect(mid, 0, w - mid, h), n);
+                copyColumns(mid + 4 * s, n, w - n);
+            }
+            break;
+        }
+        default: {  // 9 out: the halves move apart, the page's ends first
+            if (const int n = std::min(4, mid - 4 * s); n > 0) {
+                dots().shiftLeft(rect(0, 0, mid, h), n);
+                copyColumns(4 * s, n, mid - n);
+            }
+            if (const int n = std::min(4, (w - mid) - 4 * s); n > 0) {
+                dots().shiftRight(rect(mid, 0, w - mid, h), n);
+                copyColumns(w - 4 * s - n, n, mid);
+            }
+            break;
+        }
+        }
+        return s + 1 >= steps;
+    }
+
+private:
+    int stepCount() const {
+        switch (mode()) {
+        case 4: case 5: return height();
+        case 6: case 7: return stepsOf4(width());
+        default: return stepsOf4(std::max(width() / 2, width() - width() / 2));
+        }
+    }
+};
+
+class Wipe final : public EffectTransition {
+public:
+    using EffectTransition::EffectTransition;
+
+protected:
+    bool advance(int frame) override {
+        const int steps = stepCount();
+        if (steps <= 0) return true;
+        if (frame % 2 == 0) return false;
+        const int s = frame / 2;
+        const int w = width();
+        const int h = height();
+        const int mid = w / 2;
+        switch (mode()) {
+        case 10: copyRow(h - 1 - s, h - 1 - s); break;  // up: from the bottom row
+        case 11: copyRow(s, s); break;                  // down: from the top row
+        case 12: {                                      // left: from the right edge
+            const int n = std::min(4, w - 4 * s);
+            copyColumns(w - 4 * s - n, n, w - 4 * s - n);
+            break;
+        }
+        case 13: copyColumns(4 * s, 4, 4 * s); break;  // right: from the left edge
+        case 14: {                                      // in: from both edges to the centre
+            copyColumns(4 * s, std::min(4, mid - 4 * s), 4 * s);
+            const int n = std::min(4, (w - mid) - 4 * s);
+            copyColumns(w - 4 * s - n, n, w - 4 * s - n);
+            break;
+        }
+        default: {  // 15 out: from the centre to both edges
+            const int n = std::min(4, mid - 4 * s);
+            copyColumns(mid - 4 * s - n, n, mid - 4 * s - n);
+            copyColumns(mid + 4 * s, 4, mid + 4 * s);
+            break;
+        }
+        }
+        return s + 1 >= steps;
+    }
+
+private:
+    int stepCount() const {
+        switch (mode()) {
+        case 10: case 11: return height();
+        case 12: case 13: return stepsOf4(width());
+        default: return stepsOf4(std::max(width() / 2, width() - width() / 2));
+        }
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<EffectTransition> makeRoll(FrameBuffer& fb, EffectSetup s) { return std::make_unique<Roll>(fb, std::move(s)); }
+std::unique_ptr<EffectTransition> makeWipe(FrameBuffer& fb, EffectSetup s) { return std::make_unique<Wipe>(fb, std::move(s)); }
+
+}  // namespace vexilsim

@@ -1,0 +1,75 @@
+#include "vexilsim/render/effects_thread.h"
+
+#include <pthread.h>
+#include <time.h>
+
+namespace vexilsim {
+
+EffectsThread::EffectsThread(FrameStepper& stepper)
+    : stepper_(stepper), thread_([this](std::stop_token stop) { run(std::move(stop)); }) {}
+
+EffectsThread::~EffectsThread() {
+    // Stop wakes every wait of run() through its stop token.
+    thread_.request_stop();
+    if (thread_.joinable()) thread_.join();
+}
+
+void EffectsThread::run(std::stop_token stop) {
+    std::unique_lock lk(lock_);
+    while (!stop.stop_requested()) {
+        wake_.wait_for(lk, stop, kFrameWait, [this] { return pauseRequested_; });
+        if (stop.stop_requested()) break;
+        if (pauseRequested_) {
+            lk.unlock();
+            stepper_.resetForReplace();
+            lk.lock();
+            paused_ = true;
+            wake_.notify_all();
+            wake_.wait(lk, stop, [this] { return !pauseRequested_; });
+            paused_ = false;
+            if (stop.stop_requested()) break;
+        }
+        lk.unlock();
+        stepper_.stepFrame();
+        lk.lock();
+        ++ticks_;
+    }
+    // A pause asked for while stopping must not wait for ever.
+    paused_ = pauseRequested_;
+    wake_.notify_all();
+}
+
+void EffectsThread::pause() {
+    std::unique_lock lk(lock_);
+    pauseRequested_ = true;
+    wake_.notify_all();
+    // The thread either reaches the pause or has left its loop (stop); in
+    // both cases paused_ becomes true.
+    wake_.wait(lk, [this] { return paused_; });
+}
+
+void EffectsThread::resume() {
+    std::lock_guard lk(lock_);
+    pauseRequested_ = false;
+    wake_.notify_all();
+}
+
+bool EffectsThread::paused() const {
+    std::lock_guard lk(lock_);
+    return paused_;
+}
+
+std::uint64_t EffectsThread::ticks() const {
+    std::lock_guard lk(lock_);
+    return ticks_;
+}
+
+std::uint64_t EffectsThread::cpuTimeNs() const {
+    clockid_t id{};
+    if (pthread_getcpuclockid(const_cast<std::jthread&>(thread_).native_handle(), &id) != 0) return 0;
+    timespec ts{};
+    if (clock_gettime(id, &ts) != 0) return 0;
+    return static_cast<std::uint64_t>(ts.tv_sec) * 1'000'000'000u + static_cast<std::uint64_t>(ts.tv_nsec);
+}
+
+}  // namespace vexilsim

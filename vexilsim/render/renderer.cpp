@@ -1,0 +1,65 @@
+#include "vexilsim/render/renderer.h"
+
+#include "vexilsim/render/renderer_core.h"
+
+namespace vexilsim {
+
+Renderer::Renderer(const SignDisplay& display, RendererOptions options)
+    : core_(std::make_unique<RendererCore>(display, options)) {}
+
+Renderer::~Renderer() { stop(); }
+
+const DisplayConfig& Renderer::config() const { return core_->config(); }
+int Renderer::zoom() const { return core_->zoom(); }
+int Renderer::screenWidth() const { return core_->frameBuffer().screen().width; }
+int Renderer::screenHeight() const { return core_->frameBuffer().screen().height; }
+
+void Renderer::start() {
+    if (thread_) return;
+    FrameStepper& stepper = *this;
+    thread_ = std::make_unique<EffectsThread>(stepper);
+    if (pausedWithoutThread_) {
+        // A pause begun without the thread carries over to it.
+        thread_->pause();
+        pausedWithoutThread_ = false;
+    }
+}
+
+void Renderer::stop() { thread_.reset(); }
+
+void Renderer::pauseForReplace() {
+    if (thread_) {
+        thread_->pause();
+        return;
+    }
+    if (pausedWithoutThread_) return;
+    core_->reset();
+    pausedWithoutThread_ = true;
+}
+
+void Renderer::resumeAfterReplace() {
+    if (thread_) thread_->resume();
+    pausedWithoutThread_ = false;
+}
+
+bool Renderer::paused() const { return thread_ ? thread_->paused() : pausedWithoutThread_; }
+
+std::uint64_t Renderer::threadCpuTimeNs() const { return thread_ ? thread_->cpuTimeNs() : 0; }
+
+void Renderer::tick() {
+    if (thread_ || pausedWithoutThread_) return;
+    core_->tick();
+}
+
+void Renderer::stepFrame() { core_->tick(); }
+void Renderer::resetForReplace() { core_->reset(); }
+
+const FrameBuffer& Renderer::frameBuffer() const { return core_->frameBuffer(); }
+std::uint64_t Renderer::frameCount() const { return core_->frames(); }
+std::uint64_t Renderer::pageCount() const { return core_->pages(); }
+int Renderer::currentMode() const { return core_->currentMode(); }
+DotRect Renderer::currentArea() const { return core_->currentArea(); }
+int Renderer::splitHeight() const { return core_->splitHeight(); }
+const AutoModeList& Renderer::autoModes() const { return core_->autoModes(); }
+
+}  // namespace vexilsim

@@ -1,0 +1,122 @@
+// Renderer: plays the simulated sign's first text file the way a sign
+// would. It cuts the CommandStream into pages, lays each page out in lines
+// of glyphs, brings it onto the FrameBuffer with the page's display mode,
+// holds it, and goes on with the next page, starting the text again after
+// its end. One tick() is one frame (10 ms on the sign).
+//
+// A renderer is made for one display size and zoom (the window makes a new
+// one on every resize or display change) and copies the DisplayConfig of
+// the SignDisplay when it is made. It reads the display's stores only
+// through SignDisplay's "any thread" members (firstTextFile, picture,
+// stringForInsertion), so the window may add to the stores (code 842)
+// while it plays.
+//
+// Two ways to run it:
+//   - start(): the EffectsThread ticks it every 10 ms until stop() or the
+//     destructor. While it runs, only start/stop/pauseForReplace/
+//     resumeAfterReplace/running/paused may be called; frameBuffer() and
+//     the counters may be read only while paused.
+//   - tick() frame by frame from the caller's thread (the preview program,
+//     the tests, the benchmark), without start(): deterministic with a
+//     fixed clock and seed.
+//
+// Replace (code 586), window thread:
+//     renderer.pauseForReplace();   // display cleared, effect dropped
+//     display.clearAll(); display.parsePayload(bytes);
+//     renderer.resumeAfterReplace(); // plays the new first text file
+// Without the thread, pauseForReplace() does the reset at once and tick()
+// does nothing until resumeAfterReplace().
+//
+// Output: every frame the effect's area is presented to the PresentTarget
+// (when one is given), and the rest of the display when it changed or
+// flashes.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "platform/clock.h"
+#include "vexilsim/model/display_config.h"
+#include "vexilsim/model/sign_display.h"
+#include "vexilsim/render/auto_mode_list.h"
+#include "vexilsim/render/effects_thread.h"
+#include "vexilsim/render/frame_buffer.h"
+
+namespace vexilsim {
+
+struct RendererOptions {
+    /// Dot pitch minus one: each dot is zoom + 1 screen pixels square.
+    /// Values below 0 count as 0.
+    int zoom = 5;
+    /// The clock of the time and date insertions; null: the system clock.
+    /// Must outlive the renderer.
+    const vexil::Clock* clock = nullptr;
+    /// Seed of the random generator; nullopt: from the clock's time.
+    std::optional<std::uint64_t> seed;
+    /// Where presented parts go; may be null. Must outlive the renderer.
+    PresentTarget* target = nullptr;
+    /// The palette; nullopt: the built-in PALETTE resource.
+    std::optional<LogicalPalette> palette;
+};
+
+class RendererCore;  // renderer_core.h: pages, effects, the tick
+
+class Renderer final : private FrameStepper {
+public:
+    /// `display` must outlive the renderer.
+    Renderer(const SignDisplay& display, RendererOptions options);
+    ~Renderer() override;
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    const DisplayConfig& config() const;
+    int zoom() const;
+    int pitch() const { return zoom() + 1; }
+    /// Size of the screen image in pixels (what a window's client area or a
+    /// ScreenCopy needs): the dot buffer's width x pitch by rows x pitch.
+    int screenWidth() const;
+    int screenHeight() const;
+
+    // --- threaded use --------------------------------------------------------
+    void start();
+    /// Stops the thread and waits for it (nothing when not started).
+    void stop();
+    bool running() const { return thread_ != nullptr; }
+    void pauseForReplace();
+    void resumeAfterReplace();
+    bool paused() const;
+    /// Processor time of the effects thread so far, in nanoseconds; 0 when
+    /// it is not running.
+    std::uint64_t threadCpuTimeNs() const;
+
+    // --- stepping without the thread ------------------------------------------
+    /// One frame: builds the next page when no effect runs, steps the
+    /// effect, presents. Does nothing while paused. Must not be called while
+    /// the thread runs.
+    void tick();
+
+    // --- inspection (no thread, or paused) --------------------------------------
+    const FrameBuffer& frameBuffer() const;
+    /// Frames ticked so far.
+    std::uint64_t frameCount() const;
+    /// Pages built so far.
+    std::uint64_t pageCount() const;
+    /// Mode number (1-25) of the running effect; 0 when none runs.
+    int currentMode() const;
+    /// The running effect's area in dots (empty when none runs).
+    DotRect currentArea() const;
+    /// Rows of the top part of a divided display (the rows when undivided).
+    int splitHeight() const;
+    const AutoModeList& autoModes() const;
+
+private:
+    void stepFrame() override;
+    void resetForReplace() override;
+
+    std::unique_ptr<RendererCore> core_;
+    std::unique_ptr<EffectsThread> thread_;
+    bool pausedWithoutThread_ = false;
+};
+
+}  // namespace vexilsim

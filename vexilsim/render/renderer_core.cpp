@@ -1,0 +1,205 @@
+#include "vexilsim/render/renderer_core.h"
+
+#include <algorithm>
+
+#include "vexilsim/charsets/palette.h"
+#include "vexilsim/render/durations.h"
+#include "vexilsim/render/glyph_item.h"
+
+namespace vexilsim {
+
+namespace {
+
+constexpr int kBottomSplit = 8;      // an undivided display's top part when a bottom message comes
+constexpr int kDividedFromRows = 16; // top and bottom divide displays of this many rows or more
+
+std::uint64_t seedFrom(const RendererOptions& o, const vexil::Clock& clock) {
+    if (o.seed) return *o.seed;
+    return static_cast<std::uint64_t>(clock.now()) * 1000u + clock.ticks() % 1000u;
+}
+
+FrameBuffer makeFrameBuffer(const DisplayConfig& c, int zoom, const RendererOptions& o) {
+    const std::optional<LogicalPalette> palette = o.palette ? o.palette : createPalette();
+    return FrameBuffer(c.columns, c.rows, c.colours, zoom + 1, palette ? &*palette : nullptr);
+}
+
+}  // namespace
+
+RendererCore::RendererCore(const SignDisplay& display, const RendererOptions& options)
+    : config_(display.config()),
+      zoom_(std::max(options.zoom, 0)),
+      signs_(display),
+      clock_(options.clock ? *options.clock : vexil::SystemClock::instance()),
+      target_(options.target),
+      random_(seedFrom(options, clock_)),
+      fb_(makeFrameBuffer(config_, zoom_, options)),
+      autoModes_(config_.modeMask),
+      builder_(config_, signs_, clock_, random_),
+      split_(fb_.rows()) {}
+
+BuildState RendererCore::startValues() const {
+    BuildState s;
+    s.page.modeWord = makeModeWord(0, true, Position::Fill);
+    s.page.speed = 4;
+    s.page.colour = config_.colours == 1 ? colour::kRed : colour::kAutomatic;
+    s.page.characterSet = config_.isEightRows() ? 5 : 2;
+    s.page.attributes = config_.alwaysFixedWidth() ? attr::kFixedWidth : 0;
+    s.colours.colour = colour::kRed;
+    return s;
+}
+
+void RendererCore::startPage() {
+    if (!loaded_) {
+        state_ = startValues();
+        state_.cursor.text = signs_.firstTextFile();
+        loaded_ = true;
+    }
+    // 1. A mode word here starts a new message at speed 4.
+    if (const StreamWord w = PageBuilder::peek(state_.cursor); opOf(w) == StreamOp::Mode) {
+        builder_.next(state_.cursor);
+        state_.page.modeWord = argOf(w);
+        state_.page.speed = 4;
+    }
+    // 2. An automatic colour is picked again for every page.
+    if (state_.page.colour == colour::kAutomatic) state_.colours.colour = pickAutomaticColour(random_, config_.colours);
+    state_.colours.sequence = 0;
+
+    // 3, 4. The mode; a continued long line keeps scrolling.
+    const std::uint16_t mw = state_.page.modeWord;
+    int mode = 2;
+    if (!continuation_) {
+        mode = isAutomaticMode(mw) ? autoModes_.next() : modeNumberOf(mw);
+        if (mode < 1 || mode > kLastModeNumber) mode = 1;
+    }
+
+    // 5. The area.
+    const int rows = fb_.rows();
+    const Position pos = positionOf(mw);
+    const bool divisible = rows >= kDividedFromRows && (pos == Position::Top || pos == Position::Bottom);
+    DotRect area = fb_.bounds();
+    bool cutTop = false;
+    if (divisible) {
+        const bool divided = split_ < rows;
+        if (pos == Position::Top) {
+            area.height = divided ? split_ : rows - kBottomSplit;
+            cutTop = !divided;
+        } else {
+            if (!divided) {
+                split_ = kBottomSplit;
+                fb_.clearAll();
+                restDirty_ = true;
+            }
+            area.top = split_;
+            area.height = rows - split_;
+        }
+    }
+
+    // 6. The lines.
+    FillOptions o;
+    o.width = std::min(area.width, config_.columns);
+    o.height = area.height;
+    o.fit = divisible;
+    o.oneLine = pos == Position::Middle;
+    o.oneLongLine = mode == 2;
+    o.anyHeight = mode == 16;
+    o.overflowToScroll = config_.has(Feature::LineOverflow) && mode != 2 && mode != 16;
+    FillResult page = builder_.fill(state_, o);
+    if (page.overflowed) {
+        // A line too long for the display: this page scrolls instead.
+        mode = 2;
+        o.oneLine = false;
+        o.oneLongLine = true;
+        o.anyHeight = false;
+        o.overflowToScroll = false;
+        page = builder_.fill(state_, o);
+    }
+    if (page.textEnded) loaded_ = false;
+    continuation_ = page.continues;
+
+    if (cutTop) {
+        area.height = std::clamp(page.page.height(), 1, area.height);
+        split_ = area.height;
+    }
+    if (!divisible && (pos == Position::Fill || pos == Position::Middle)) split_ = rows;
+
+    // 7. The hold.
+    const int m = pageMeasure(page.page.items(), area.width, area.height);
+    const int hold = page.pictureHold >= 0 ? page.pictureHold : holdFrames(state_.page.speed, m);
+
+    // The page's dots, laid out for the effect.
+    const bool centreV = config_.isFullMatrix() && (pos == Position::Fill || pos == Position::Middle);
+    const bool centreH = !config_.alwaysFixedWidth();
+    EffectSetup setup;
+    setup.mode = mode;
+    setup.area = area;
+    setup.columns = o.width;
+    setup.hold = hold;
+    setup.firstLineEmpty = page.page.firstLineEmpty();
+    setup.continues = page.continues;
+    setup.singleRowBands = !config_.isFullMatrix() && rows <= 8;
+    if (mode == 2) {
+        const TextLine* line = page.page.lines.empty() ? nullptr : &page.page.lines.front();
+        setup.page = DotImage(line ? line->width : 0, area.height);
+        if (line) drawLine(setup.page, *line, 0, centreV ? std::max((area.height - line->height() + 1) / 2, 0) : 0);
+    } else if (mode == 16) {
+        setup.page = DotImage(area.width, page.page.height());
+        int y = 0;
+        for (const auto& line : page.page.lines) {
+            drawLine(setup.page, line, lineLeft(line.width, o.width, centreH), y);
+            y += line.height();
+            setup.lineEnds.push_back(y);
+        }
+    } else {
+        setup.page = layoutPage(page.page, area.width, area.height, o.width, centreH, centreV);
+    }
+    effect_ = makeEffect(fb_, std::move(setup), random_);
+
+    if (area != lastArea_) restDirty_ = true;
+    lastArea_ = area;
+    fb_.flash().setOn();
+    ++pages_;
+}
+
+void RendererCore::tick() {
+    ++frames_;
+    if (!effect_) startPage();
+    const int left = effect_->step();
+    const DotRect area = effect_->area();
+    if (left == 0) {
+        effect_.reset();
+        fb_.flash().setOn();
+    }
+    fb_.present(target_, area, fb_.currentTable());
+    presentRest(area);
+}
+
+void RendererCore::presentRest(const DotRect& area) {
+    const DotRect all = fb_.bounds();
+    const DotRect above{0, 0, all.width, std::clamp(area.top, 0, all.height)};
+    const DotRect below{0, area.bottom(), all.width, all.height - area.bottom()};
+    if (above.empty() && below.empty()) return;
+    bool changed = false;
+    const bool flashOutside = config_.has(Feature::FlashOutsideEffect);
+    if (flashOutside) changed = restPhase_.tick(false);
+    if (!restDirty_ && !changed) return;
+    const ColourTable& table = flashOutside && restPhase_.dark() ? fb_.darkTable() : fb_.normalTable();
+    if (!above.empty()) fb_.present(target_, above, table);
+    if (!below.empty()) fb_.present(target_, below, table);
+    restDirty_ = false;
+}
+
+void RendererCore::reset() {
+    effect_.reset();
+    loaded_ = false;
+    continuation_ = false;
+    fb_.flash().setOn();
+    restPhase_.setOn();
+    fb_.clearAll();
+    split_ = fb_.rows();
+    autoModes_.restart();
+    fb_.present(target_, fb_.bounds(), fb_.normalTable());
+    lastArea_ = fb_.bounds();
+    restDirty_ = false;
+}
+
+}  // namespace vexilsim

@@ -1,0 +1,76 @@
+// RendererCore: the renderer's state and its tick, without any thread.
+// Renderer (renderer.h) wraps it with the EffectsThread and the pause
+// handshake; everything here runs on one thread at a time.
+//
+// Page state across pages: the BuildState (page state words, stream
+// position with its return point, colour), whether a stream is loaded,
+// the split height of a divided display, the AutoModeList position and
+// the scroll continuation.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "platform/clock.h"
+#include "vexilsim/model/display_config.h"
+#include "vexilsim/model/sign_display.h"
+#include "vexilsim/render/auto_mode_list.h"
+#include "vexilsim/render/effect.h"
+#include "vexilsim/render/frame_buffer.h"
+#include "vexilsim/render/page_builder.h"
+#include "vexilsim/render/random.h"
+#include "vexilsim/render/renderer.h"
+
+namespace vexilsim {
+
+class RendererCore {
+public:
+    RendererCore(const SignDisplay& display, const RendererOptions& options);
+
+    /// One frame: build a page when no effect runs, step it, present.
+    void tick();
+    /// The reset of a replace: drop the effect, flashing phase on, every
+    /// dot off, present the whole display; the next tick starts the first
+    /// text file from its beginning and the automatic modes from the start.
+    void reset();
+
+    const DisplayConfig& config() const { return config_; }
+    int zoom() const { return zoom_; }
+    const FrameBuffer& frameBuffer() const { return fb_; }
+    std::uint64_t frames() const { return frames_; }
+    std::uint64_t pages() const { return pages_; }
+    int currentMode() const { return effect_ ? effect_->mode() : 0; }
+    DotRect currentArea() const { return effect_ ? effect_->area() : DotRect{}; }
+    int splitHeight() const { return split_; }
+    const AutoModeList& autoModes() const { return autoModes_; }
+
+private:
+    BuildState startValues() const;
+    void startPage();
+    void presentRest(const DotRect& area);
+
+    DisplayConfig config_;
+    int zoom_;
+    const SignDisplay& signs_;
+    const vexil::Clock& clock_;
+    PresentTarget* target_;
+    SeededRandom random_;
+    FrameBuffer fb_;
+    AutoModeList autoModes_;
+    PageBuilder builder_;
+
+    bool loaded_ = false;
+    BuildState state_;
+    std::unique_ptr<EffectTransition> effect_;
+    int split_;
+    bool continuation_ = false;
+
+    FlashPhase restPhase_;   // the rest of the display, with feature 0x2000
+    bool restDirty_ = true;  // the rest changed since it was last presented
+    DotRect lastArea_;
+
+    std::uint64_t frames_ = 0;
+    std::uint64_t pages_ = 0;
+};
+
+}  // namespace vexilsim
