@@ -9,6 +9,10 @@ target_compile_options(vexil_warnings INTERFACE
 if(VEXIL_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
+  # Linked into every executable of the project (an object library is not
+  # picked over like an archive, so the runtime finds the hooks).
+  add_library(vexil_sanitizer_defaults OBJECT ${CMAKE_CURRENT_LIST_DIR}/sanitizer_defaults.cpp)
+  link_libraries(vexil_sanitizer_defaults)
 endif()
 
 # vexil_library(name SOURCES ... [DEPS ...]): a static library of the project

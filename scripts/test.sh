@@ -12,9 +12,7 @@ cd "$root" || exit 1
 
 jobs=$(nproc 2>/dev/null || echo 2)
 export CTEST_OUTPUT_ON_FAILURE=1
-export ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1
-export LSAN_OPTIONS=suppressions=$root/tests/lsan.supp:print_suppressions=0
-export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+# The sanitizer build carries its own runtime defaults (cmake/sanitizer_defaults.cpp).
 
 # build DIR [--target T --] CMAKE-OPTIONS...
 build() {
