@@ -19,9 +19,14 @@
 #include <string>
 #include <vector>
 
+#include <cerrno>
+#include <csignal>
+#include <thread>
+
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace vexil::txhub {
@@ -169,6 +174,34 @@ TEST_F(PrinterDispatchTest, FailuresReturnZeroWithTheirReason) {
     EXPECT_EQ(out.sendBlock(6, nullptr, b, 3), 0);
     EXPECT_EQ(out.lastStatus().failure, OutputFailure::BadRedirection);
     EXPECT_EQ(fileText(device_), "") << "a redirected port does not fall back to its device";
+}
+
+TEST_F(PrinterDispatchTest, PipeWhoseReaderGoesAwayIsAFailedWriteNotASignal) {
+    const fs::path fifo = dir_ / "lp-fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    writeFile(dir_ / "ports.ini", "[Ports]\r\nLPT1=" + fifo.string() + "\r\n");
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    // The reader takes the first bytes and goes, while the writer is still
+    // blocked on the full pipe.
+    std::thread quitter([reader] {
+        pollfd p{reader, POLLIN, 0};
+        if (::poll(&p, 1, 30'000) > 0) {
+            char buf[16];
+            (void)::read(reader, buf, sizeof buf);
+        }
+        ::close(reader);
+    });
+    PrinterOutput out(settings_);
+    const auto block = allByteValues(4 << 20); // far more than a pipe holds
+    EXPECT_EQ(out.sendBlock(5, nullptr, block.data(), block.size()), 0);
+    quitter.join();
+    EXPECT_EQ(out.lastStatus().failure, OutputFailure::DeviceWrite);
+    EXPECT_EQ(out.lastStatus().systemCode, EPIPE);
+    sigset_t pending;
+    sigemptyset(&pending);
+    ASSERT_EQ(::sigpending(&pending), 0);
+    EXPECT_EQ(sigismember(&pending, SIGPIPE), 0) << "no SIGPIPE is left behind";
 }
 
 // ---------------------------------------------------------------------------

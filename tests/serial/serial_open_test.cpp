@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -20,6 +21,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -246,6 +248,32 @@ TEST_F(SerialOpenTest, StaleLockFileIsTakenOverAndRemovedAtClose) {
     EXPECT_EQ(fileText(lock), expected);
     port.reset();
     EXPECT_FALSE(std::filesystem::exists(lock));
+}
+
+TEST_F(SerialOpenTest, PipeInPlaceOfALockFileDoesNotHangTheOpen) {
+    if (!lockFolderWritable()) GTEST_SKIP() << kLockFolder << " is not writable here";
+    PtyPair pty;
+    devices.map(0, pty.slavePath());
+    const std::string lock = lockFilePath(pty.slavePath());
+    // Anyone may put a pipe in the shared lock folder. This one is an hour
+    // old, so it counts as a stale lock file that holds no process id.
+    ASSERT_EQ(::mkfifo(lock.c_str(), 0644), 0);
+    const timespec old[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, lock.c_str(), old, 0), 0);
+
+    Holder holder(0, "hold");
+    ASSERT_TRUE(holder.started());
+    const std::string report = holder.report();
+    if (report.empty()) {
+        // The other program hangs reading the pipe: a writer lets it go on.
+        const int writer = ::open(lock.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (writer >= 0) ::close(writer);
+    }
+    EXPECT_EQ(report, "status 0 lock 1") << "the open must not wait for a writer of the pipe";
+    holder.release();
+    EXPECT_EQ(holder.wait(), 0);
+    EXPECT_FALSE(std::filesystem::exists(lock));
+    std::filesystem::remove(lock);
 }
 
 TEST_F(SerialOpenTest, ExitHandlerReleasesPortsLeftOpen) {

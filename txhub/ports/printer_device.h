@@ -14,7 +14,7 @@ namespace vexil::txhub {
 /// Writes all `length` bytes to the existing device file `path` (opened for
 /// writing, appending, never created). DeviceMissing when it does not exist,
 /// DeviceDenied when it is busy or may not be opened, DeviceWrite when a
-/// write fails.
+/// write fails (also a pipe whose reader has gone: EPIPE, never SIGPIPE).
 OutputStatus writeToDevice(const std::string& path, const std::uint8_t* bytes, std::size_t length);
 
 } // namespace vexil::txhub

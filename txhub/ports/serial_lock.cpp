@@ -34,7 +34,9 @@ bool processAlive(pid_t pid) { return ::kill(pid, 0) == 0 || errno == EPERM; }
 // The owner's pid from a lock file: ten ASCII digits (leading blanks allowed)
 // and a newline. nullopt when the file is missing; 0 when it holds no pid.
 std::optional<pid_t> readLockOwner(const std::string& path, std::time_t* modified) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // The lock folder is open to every user: whatever stands at the path (a
+    // pipe, a device) is opened without waiting and never as a terminal.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) return errno == ENOENT ? std::nullopt : std::optional<pid_t>(0);
     char text[32] = {};
     const ssize_t n = ::read(fd, text, sizeof text - 1);
