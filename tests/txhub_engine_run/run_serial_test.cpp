@@ -190,6 +190,59 @@ TEST_F(SerialRun, AFileThatCannotBeOpenedIsReportedAndTheJobGoesOn) {
     EXPECT_TRUE(app_->doc().empty());
 }
 
+TEST_F(SerialRun, APrinterJobGivenUpAtItsLastFileLeavesNoPortForTheNextJob) {
+    // The printer job's only file is gone when the run reaches it; the
+    // serial job queued behind it must go to its own line, not to LPT1.
+    const std::filesystem::path device = config_.path() / "lpt1.out";
+    test::writeFile(device, "");
+    ports_.map("LPT1", device.string());
+    site("[Shop]\r\nPort=COM2\r\nBaud Rate=9600\r\nData Format=8N1\r\n[Print]\r\nPort=LPT1\r\n");
+    writeJobFile(52, "a.ezt", textPacket("01", "PRINTED"));
+    app_->flags().submissionText = "52 \"Press\" \"Print\" \"\" 0 0 0 0";
+    app_->sendCommand(kCmdQueueSubmission);
+    std::filesystem::remove(folder(52) / "a.ezt");
+    writeJobFile(53, "m.ezt", textPacket("01", "SERIAL"));
+    app_->flags().submissionText = "53 \"Main St\" \"Shop\" \"555\" 0 0 0 0";
+    app_->sendCommand(kCmdQueueSubmission);
+    loop_.dispatchPending();
+    settle();
+
+    ASSERT_FALSE(sign_.packets().empty());
+    EXPECT_EQ(sign_.packets().front().decoded, textPacket("01", "SERIAL"));
+    EXPECT_EQ(test::readFile(device), "");
+    EXPECT_FALSE(std::filesystem::exists(folder(53)));
+    EXPECT_TRUE(app_->doc().empty());
+}
+
+TEST_F(SerialRun, AJobWhoseWindowClosesBetweenFilesHandsNoOpenLineToTheNextJob) {
+    // Job 60's window closes at 15:00 while its first file is checked (the
+    // silent sign takes 5 s); its second file waits for the window, and job
+    // 61, due at any hour, must go out on its own line COM3.
+    test_peers::Pty line;
+    LineRecorder other(line);
+    other.attach(loop_);
+    ports_.map("COM3", line.slavePath());
+    site("[Shop]\r\nPort=COM2\r\nBaud Rate=9600\r\nData Format=8N1\r\n[Other]\r\nPort=COM3\r\n");
+    sign_.setSilent(true);
+    clock_.setNow(utc(2005, 12, 31, 14, 59) + 57);
+    writeJobFile(60, "a.ezt", textPacket("01", "FIRST"));
+    writeJobFile(60, "b.ezt", textPacket("01", "SECOND"));
+    writeJobFile(61, "m.ezt", textPacket("01", "OTHER"));
+    app_->flags().submissionText = "60 \"Main St\" \"Shop\" \"555\" 1 16 15 0";
+    app_->sendCommand(kCmdQueueSubmission);
+    app_->flags().submissionText = "61 \"North\" \"Other\" \"555\" 0 0 0 0";
+    app_->sendCommand(kCmdQueueSubmission);
+    loop_.dispatchPending();
+    settle();
+
+    EXPECT_THAT(sign_.bytes(), HasSubstr("FIRST"));
+    EXPECT_THAT(sign_.bytes(), Not(HasSubstr("OTHER")));
+    EXPECT_THAT(other.all(), HasSubstr(textPacket("01", "OTHER")));
+    EXPECT_FALSE(std::filesystem::exists(folder(61)));
+    EXPECT_TRUE(std::filesystem::exists(folder(60) / "b.ezt"));
+    other.detach();
+}
+
 TEST_F(SerialRun, ALineThatHangsUpInTheMiddleOfAFileKeepsTheJob) {
     // A plain recorder on a pty of its own stands for a device that is
     // unplugged after the first 8 KiB; the file is far longer than what the

@@ -57,12 +57,21 @@ void CommRun::sendJobs(CTxhubView& view) {
     }
     // A quitting loop can leave the run between two files of a job.
     closeLink();
+    link_.job = nullptr;
 }
 
 void CommRun::cycle(SendJob& record) {
     CTxhubView::RunState& run = view_.run();
     const int job = record.jobNumber;
     const fs::path folder = jobFolderPath(app_.home(), job);
+    // A link stays open between the files of one job only. When the record
+    // due now is another job's (the open job's send window closed between
+    // its files), that link is not this job's site. Checked before anything
+    // here can let the loop run, while the open job's record is still there.
+    if (connected() && link_.job && link_.job->jobNumber != job) {
+        if (dialed_) hangUpModem(link_);
+        closeLink();
+    }
 
     // The job's start and its "Site:" lines.
     if (startedJob_ != job) {

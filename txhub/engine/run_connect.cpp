@@ -154,6 +154,10 @@ void CommRun::dropJob(const SendJob& record, const fs::path& folder) {
     const SendJob job = record;
     const bool terminated = view_.run().terminate;
     link_.job = nullptr;
+    // Nothing of the job's link may stay open for the next job: a printer
+    // port still held would otherwise take the next job's files, whatever
+    // its site.
+    closeLink();
     view_.jobList().deleteRowOfJob(job.jobNumber);
     app_.doc().removeJobRecords(job.jobNumber, terminated);
     // A job that never reached its sign is not lost: its files stay and it is
