@@ -20,6 +20,8 @@ TEST(SendWindow, Hours) {
         {"", "", 3, true},      {"5", "5", 3, true},    {"0", "0", 12, true},   {"0", "", 12, true},
         {"8", "24", 23, true},  {"8", "24", 0, false},  {"30", "40", 10, true}, {"8", "x", 12, true},
         {"0", "17", 16, true},  {"0", "17", 23, false},  {"0", "17", 17, false},
+        // Hours far below any int are negative: 23, as an empty value.
+        {"-99999999999", "8", 3, true}, {"8", "-99999999999", 23, true}, {"8", "-99999999999", 7, false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(isDue(c.start, c.stop, c.hour), c.due) << c.start << "-" << c.stop << " at " << c.hour;

@@ -104,6 +104,16 @@ TEST_F(TxLogTest, DefaultIsSevenDaysAndZeroKeepsEverything) {
     EXPECT_TRUE(std::filesystem::exists(home / "030501.log"));
 }
 
+// A count of days too large for the clock's seconds keeps every file.
+TEST_F(TxLogTest, AHugeDaysToTrackDeletesNothing) {
+    writeFile(home / "022601.log", "x");
+    writeFile(home / "010190.log", "x");
+    settings("[Log Options]\r\nDays To Track=999999999999999\r\n");
+    log().prune();
+    EXPECT_TRUE(std::filesystem::exists(home / "022601.log"));
+    EXPECT_TRUE(std::filesystem::exists(home / "010190.log"));
+}
+
 TEST_F(TxLogTest, LogDisabledWritesAndPrunesNothing) {
     writeFile(home / "010195.log", "x");
     TxLog writer = log();

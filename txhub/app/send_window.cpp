@@ -5,8 +5,9 @@
 namespace vexil::txhub {
 
 bool isDue(std::string_view startHour, std::string_view stopHour, int hour) {
-    int s = atoiField(startHour) - 1;
-    int t = atoiField(stopHour) - 1;
+    // Wide enough for the lowest value atoi gives: an hour of INT_MIN minus 1.
+    long long s = static_cast<long long>(atoiField(startHour)) - 1;
+    long long t = static_cast<long long>(atoiField(stopHour)) - 1;
     if (s < 0) s = 23;
     if (t < 0) t = 23;
     if (s == t) return true;

@@ -84,7 +84,12 @@ std::time_t TxLog::dateOfLogName(std::string_view name) {
 void TxLog::prune() {
     const long days = ProfileFile(settingsFile_).getInt("Log Options", "Days to Track", 7);
     if (days <= 0) return; // 0: keep every file; a negative count would delete today's file too
-    const std::time_t cutoff = clock_.now() - static_cast<std::time_t>(days) * 86400;
+    // A span past the range of time_t puts the cut-off before any date a name can give.
+    std::time_t span = 0;
+    std::time_t cutoff = 0;
+    if (__builtin_mul_overflow(static_cast<std::time_t>(days), std::time_t{86400}, &span) ||
+        __builtin_sub_overflow(clock_.now(), span, &cutoff))
+        return;
     for (const std::string& name : listFiles(folder_, "*.log")) {
         const std::time_t date = dateOfLogName(name);
         if (date == -1 || date > cutoff) continue;
