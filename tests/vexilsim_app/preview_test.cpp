@@ -110,6 +110,8 @@ TEST_F(PreviewTest, ErrorsAreClearAndNonZero) {
     const std::vector<Case> cases{
         {{"--dots", (dir / "missing.ezt").string()}, 1, "cannot read " + (dir / "missing.ezt").string()},
         {{"--dots", dir.path().string()}, 1, "it is a folder"},
+        // A file without end is refused at the size bound, not read until memory runs out.
+        {{"--dots", "/dev/zero"}, 1, "larger than the simulator accepts"},
         {{"--display", "Broken,12", "--dots", hello}, 2, "malformed display text 'Broken,12'"},
         {{"--display", "Wide,0,16,1,3FFF,3FF,77", "--dots", hello}, 2, "cannot be shown"},
         {{"--zoom", "x", "--dots", hello}, 2, "--zoom"},

@@ -210,3 +210,33 @@ TEST(CharsetTables, SetTwoDrawsTheKnownCapitalASmallIAndSpace) {
     EXPECT_EQ(space[0], 3);
     EXPECT_TRUE(std::all_of(space + 1, space + 8, [](std::uint8_t b) { return b == 0; }));
 }
+
+// Characters of different shape keep different drawings, the letter
+// inside the ring of the copyright and registered signs is more than one
+// column of dots (a ring around a bar reads as neither), and the
+// circumflex has its apex.
+TEST(CharsetTables, SignsAndBracketsAreDrawnAsTheirOwnCharacters) {
+    const std::pair<unsigned, unsigned> apart[] = {
+        {'(', '{'}, {')', '}'}, {0xB4, 0xB5}, {0xB4, 'O'}, {0xB5, 'O'}, {0x87, 's'}, {0x87, 'c'},
+    };
+    for (int set = 2; set <= kLastCharacterSet; ++set) {
+        SCOPED_TRACE("set " + std::to_string(set));
+        const FontBank bank = FontBank::load(set);
+        for (const auto& [a, b] : apart)
+            EXPECT_NE(picture(bank.lookup(a, 0)), picture(bank.lookup(b, 0))) << std::hex << a << " and " << b;
+        for (const unsigned sign : {0xB4u, 0xB5u}) {
+            const Glyph g = bank.lookup(sign, 0);
+            const auto ink = inkRows(g);
+            ASSERT_TRUE(ink);
+            std::vector<bool> used(static_cast<std::size_t>(g.width), false);
+            for (int y = ink->first + 1; y < ink->second; ++y)
+                for (int x = 1; x + 1 < g.width; ++x)
+                    if (g.dot(y, x)) used[static_cast<std::size_t>(x)] = true;
+            EXPECT_GE(std::count(used.begin(), used.end(), true), 2) << std::hex << sign;
+        }
+        // The circumflex comes to a point: one run of dots on its top row.
+        const Glyph caret = bank.lookup('^', 0);
+        const std::string top = picture(caret)[static_cast<std::size_t>(inkRows(caret)->first)];
+        EXPECT_EQ(top.find_first_of('#', top.find(".", top.find('#'))), std::string::npos) << top;
+    }
+}

@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -38,12 +37,17 @@ bool readPayload(const std::filesystem::path& file, std::string& data, std::ostr
         err << "vexilsim-render: cannot read " << file.string() << ": " << std::strerror(errno) << '\n';
         return false;
     }
-    data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    // The same bound as a message to the simulator's window. Reading stops
+    // one byte past it, so a file without end (a device, a pipe) is refused
+    // rather than read until memory runs out.
+    data.clear();
+    char chunk[64 * 1024];
+    while (data.size() <= vexil::kMaxPortData && in.read(chunk, sizeof chunk).gcount() > 0)
+        data.append(chunk, static_cast<std::size_t>(in.gcount()));
     if (in.bad()) {
         err << "vexilsim-render: cannot read " << file.string() << '\n';
         return false;
     }
-    // The same bound as a message to the simulator's window.
     if (data.size() > vexil::kMaxPortData) {
         err << "vexilsim-render: " << file.string() << " is larger than the simulator accepts (64 MiB)\n";
         return false;

@@ -467,6 +467,33 @@ FACE_6X12 = {
 }
 
 
+# Corrections by code for the sets whose drafts read as other characters:
+# braces that came out as parentheses, a circumflex without its apex,
+# copyright and registered signs whose ring held a bar, and a c cedilla
+# that looked like an s.
+_MARKS_ALT_7 = {
+    0x5E: '..#.. .#.#. #...# ..... ..... ..... .....',    # circumflex, with its apex
+    0x7B: '..## .#.. .#.. #... .#.. .#.. ..##',
+    0x7D: '##.. ..#. ..#. ...# ..#. ..#. ##..',
+}
+_SIGNS_NARROW_7 = {
+    0xB4: '.###. #...# #.#.# ##..# #.#.# #...# .###.',    # copyright sign
+    0xB5: '.###. #...# ###.# ##..# ##..# #...# .###.',    # registered sign
+}
+_SIGNS_WIDE_7 = {
+    0xB4: '.#####. #.....# #..##.# #.#...# #..##.# #.....# .#####.',
+    0xB5: '.#####. #.....# #.##..# #.#.#.# #.##..# #.#.#.# .#####.',
+}
+_C_CEDILLA_7 = '..... .###. #...# #.... .###. ..#.. .#...'
+_C_CEDILLA_8 = '..... ..... .###. #...# #.... .###. ..#.. .#...'
+FIXES_WIDE_7 = {code: glyph_text(t) for code, t in _SIGNS_WIDE_7.items()}
+FIXES_WIDE_8 = {code: with_blank_row(g) for code, g in FIXES_WIDE_7.items()}
+FIXES_ALT_7 = {code: glyph_text(t) for code, t in {**_MARKS_ALT_7, **_SIGNS_NARROW_7}.items()}
+FIXES_ALT_7[0x87] = glyph_text(_C_CEDILLA_7)
+FIXES_ALT_8 = {code: with_blank_row(g) for code, g in FIXES_ALT_7.items()}
+FIXES_ALT_8[0x87] = glyph_text(_C_CEDILLA_8)
+
+
 # ---------------------------------------------------------------------------
 # The sets.
 
@@ -632,14 +659,17 @@ def main():
         SetSpec(2, 'the seven-row standard set', src(f6x10), 7, 162, 5, 1, 1, 3, std7,
                 descender_rows=9, double=(7, 1, 'outward')),
         SetSpec(3, 'the seven-row wide set', src(f6x10) + ', widened', 7, 186, 8, 1, 1, 4, wide7,
-                descender_rows=9, double=(8, 1, 2)),
-        SetSpec(4, 'the seven-row alternate set', src(f6x12), 7, 162, 5, 1, 1, 3, alt7),
+                descender_rows=9, double=(8, 1, 2), overrides=FIXES_WIDE_7),
+        SetSpec(4, 'the seven-row alternate set', src(f6x12), 7, 162, 5, 1, 1, 3, alt7,
+                overrides=FIXES_ALT_7),
         SetSpec(5, 'set 2 for eight-row displays: seven-row capitals, one row below the baseline',
                 src(f6x10), 8, 162, 5, 1, 1, 3, std7),
         SetSpec(6, 'set 3 for eight-row displays: seven-row capitals, one row below the baseline',
-                src(f6x10) + ', widened', 8, 162, 8, 1, 1, 4, wide7),
+                src(f6x10) + ', widened', 8, 162, 8, 1, 1, 4, wide7,
+                overrides=FIXES_WIDE_8),
         SetSpec(7, 'set 4 for eight-row displays: seven-row capitals, one row below the baseline',
-                src(f6x12), 8, 162, 5, 1, 1, 3, alt7),
+                src(f6x12), 8, 162, 5, 1, 1, 3, alt7,
+                overrides=FIXES_ALT_8),
         SetSpec(8, 'the ten-row set', src(f9x15), 10, 162, 8, 1, 1, 4, ten, descender_rows=13),
         SetSpec(9, 'the fifteen-row narrow set', src(f7x14), 15, 162, 7, 2, 2, 4, narrow15,
                 descender_rows=18, double=(9, 2, 'outward')),
