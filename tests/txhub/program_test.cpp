@@ -5,6 +5,7 @@
 
 #include "port_receiver.h"
 #include "test_support.h"
+#include "tests/support/child_process.h"
 
 #include <gtest/gtest.h>
 
@@ -13,15 +14,12 @@
 #include <cstdlib>
 #include <thread>
 
-#include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace vexil::txhub {
 namespace {
 
 using test::PortReceiver;
-using test::readFile;
 using test::TempDir;
 using test::writeFile;
 
@@ -32,62 +30,14 @@ std::filesystem::path txhubProgram() {
     return bin ? std::filesystem::path(bin) / "txhub" : std::filesystem::path("txhub");
 }
 
-/// One started txhub; its standard error goes to a file. Killed (by its pid)
-/// if still running at the end.
-class Txhub {
+/// One started txhub; its standard error goes to a file, its standard output
+/// to /dev/null. Killed (by its pid) if still running at the end.
+class Txhub : public test_support::ChildProcess {
 public:
-    Txhub(const std::vector<std::string>& args, const std::filesystem::path& errFile) : err_(errFile) {
-        std::vector<std::string> argv{txhubProgram().string()};
-        argv.insert(argv.end(), args.begin(), args.end());
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            const int fd = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            if (fd >= 0) ::dup2(fd, 2);
-            const int null = ::open("/dev/null", O_RDWR);
-            if (null >= 0) {
-                ::dup2(null, 0);
-                ::dup2(null, 1);
-            }
-            std::vector<char*> raw;
-            for (auto& a : argv) raw.push_back(a.data());
-            raw.push_back(nullptr);
-            ::execv(raw[0], raw.data());
-            ::_exit(127);
-        }
-    }
-    ~Txhub() {
-        if (pid_ > 0 && !exited_) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, nullptr, 0);
-        }
-    }
+    Txhub(const std::vector<std::string>& args, const std::filesystem::path& errFile)
+        : ChildProcess(txhubProgram(), args, {}, errFile) {}
     /// The exit status, or -1 when it did not exit within `limit`.
-    int wait(std::chrono::milliseconds limit = 20s) {
-        const auto end = std::chrono::steady_clock::now() + limit;
-        while (!exited_) {
-            int status = 0;
-            const pid_t r = ::waitpid(pid_, &status, WNOHANG);
-            if (r == pid_) {
-                exited_ = true;
-                status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-                break;
-            }
-            if (std::chrono::steady_clock::now() > end) return -1;
-            std::this_thread::sleep_for(20ms);
-        }
-        return status_;
-    }
-    bool running() {
-        if (exited_) return false;
-        int status = 0;
-        if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-            exited_ = true;
-            status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        }
-        return !exited_;
-    }
-    void signal(int sig) { ::kill(pid_, sig); }
-    std::string stderrText() const { return readFile(err_); }
+    int wait(std::chrono::milliseconds limit = 20s) { return ChildProcess::wait(limit); }
     /// Waits until standard error holds `text`; false after `limit`.
     bool waitForStderr(const std::string& text, std::chrono::milliseconds limit = 15s) const {
         const auto end = std::chrono::steady_clock::now() + limit;
@@ -97,12 +47,6 @@ public:
         }
         return true;
     }
-
-private:
-    std::filesystem::path err_;
-    pid_t pid_ = -1;
-    bool exited_ = false;
-    int status_ = -1;
 };
 
 bool waitForClass(const char* name, std::chrono::milliseconds limit = 15s) {
@@ -178,6 +122,23 @@ TEST_F(ProgramTest, ASecondStartHandsItsSubmissionToTheFirstCopy) {
     std::this_thread::sleep_for(200ms);
     EXPECT_TRUE(first.running());
     EXPECT_TRUE(std::filesystem::exists(home / "13" / "config.tbl"));
+}
+
+// With --remove-on-close a close request removes jobs that only wait for
+// their send window; no run is left to end, so the program exits at once.
+TEST_F(ProgramTest, RemoveOnCloseExitsOnceWaitingJobsAreRemoved) {
+    Txhub hub(withHome({"--headless", "--remove-on-close"}), errFile("hub"));
+    ASSERT_TRUE(waitForClass(kMainClassName)) << hub.stderrText();
+    std::string text;
+    for (const std::string& word : waitingJob13()) text += (text.empty() ? "" : " ") + word;
+    ASSERT_EQ(sendCopyData(kMainClassName, 1, 0, text), 1) << "queued before the reply";
+    // Lets the posted run find nothing due and end: the job then only waits.
+    // (A SIGTERM during that run would exit through the run's end instead.)
+    std::this_thread::sleep_for(500ms);
+    hub.signal(SIGTERM);
+    EXPECT_EQ(hub.wait(10s), 0) << hub.stderrText();
+    EXPECT_NE(hub.stderrText().find("answered Yes"), std::string::npos) << hub.stderrText();
+    EXPECT_FALSE(std::filesystem::exists(home / "13"));
 }
 
 TEST_F(ProgramTest, ASimulatorJobReachesTheSimulatorAndItsFolderGoes) {

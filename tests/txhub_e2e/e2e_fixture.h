@@ -7,6 +7,7 @@
 #pragma once
 
 #include "tests/peers/sign_peers.h"
+#include "tests/support/child_process.h"
 #include "tests/txhub/test_support.h"
 
 #include <gtest/gtest.h>
@@ -39,61 +40,13 @@ inline std::filesystem::path binFolder() {
 
 /// One started program; standard output and error go to files. Killed (by
 /// its pid) if it is still running at the end.
-class Process {
+class Process : public test_support::ChildProcess {
 public:
-    Process(const std::vector<std::string>& argv, const std::filesystem::path& out, const std::filesystem::path& err)
-        : out_(out), err_(err) {
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            const int null = ::open("/dev/null", O_RDONLY);
-            if (o >= 0) ::dup2(o, 1);
-            if (e >= 0) ::dup2(e, 2);
-            if (null >= 0) ::dup2(null, 0);
-            std::vector<char*> raw;
-            for (const auto& a : argv) raw.push_back(const_cast<char*>(a.c_str()));
-            raw.push_back(nullptr);
-            ::execv(raw[0], raw.data());
-            ::_exit(127);
-        }
-    }
-    ~Process() {
-        if (pid_ > 0 && !exited_) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, nullptr, 0);
-        }
-    }
-    Process(const Process&) = delete;
-    Process& operator=(const Process&) = delete;
-
-    pid_t pid() const { return pid_; }
+    using ChildProcess::ChildProcess;
     /// The exit status, or -1 when it did not exit within `limit`.
-    int wait(std::chrono::milliseconds limit = 60s) {
-        const auto end = std::chrono::steady_clock::now() + limit;
-        while (!exited_) {
-            int status = 0;
-            if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-                exited_ = true;
-                status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-                break;
-            }
-            if (std::chrono::steady_clock::now() > end) return -1;
-            std::this_thread::sleep_for(20ms);
-        }
-        return status_;
-    }
-    void signal(int sig) const {
-        if (!exited_) ::kill(pid_, sig);
-    }
-    std::string out() const { return readFile(out_); }
-    std::string err() const { return readFile(err_); }
-
-private:
-    std::filesystem::path out_, err_;
-    pid_t pid_ = -1;
-    bool exited_ = false;
-    int status_ = -1;
+    int wait(std::chrono::milliseconds limit = 60s) { return ChildProcess::wait(limit); }
+    std::string out() const { return stdoutText(); }
+    std::string err() const { return stderrText(); }
 };
 
 /// The far end of a line that only records what arrives, with the time, on

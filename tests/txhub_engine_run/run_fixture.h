@@ -100,13 +100,7 @@ private:
 
 /// Local time is UTC here, so that hours and time codes are fixed.
 inline std::time_t utc(int year, int month, int day, int hour, int minute) {
-    std::tm t{};
-    t.tm_year = year - 1900;
-    t.tm_mon = month - 1;
-    t.tm_mday = day;
-    t.tm_hour = hour;
-    t.tm_min = minute;
-    return ::timegm(&t);
+    return test_support::utcTime(year, month, day, hour, minute);
 }
 
 inline std::string ctrl(char c) { return std::string(1, c); }

@@ -3,6 +3,9 @@
 // started programs stopped by their own pid, and packets in raw form.
 #pragma once
 
+#include "tests/support/child_process.h"
+#include "tests/support/files.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -25,36 +28,16 @@ namespace vexilsim::test {
 
 using namespace std::chrono_literals;
 
-class TempDir {
+/// A fresh temporary folder (tests/support/files.h) named vexilsim-test-XXXXXX.
+class TempDir : public vexil::test_support::TempDir {
 public:
-    TempDir() {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "vexilsim-test-XXXXXX").string();
-        if (!::mkdtemp(tmpl.data())) std::abort();
-        path_ = tmpl;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-
-private:
-    std::filesystem::path path_;
+    TempDir() : vexil::test_support::TempDir("vexilsim-test") {}
 };
 
-inline void writeFile(const std::filesystem::path& file, const std::string& data) {
-    std::filesystem::create_directories(file.parent_path());
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out << data;
-}
+using vexil::test_support::writeFile; // makes the folders above the file
 
-inline std::string readFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+/// The file's bytes, or "" when it cannot be opened.
+inline std::string readFile(const std::filesystem::path& file) { return vexil::test_support::fileText(file); }
 
 /// Points HOME, XDG_CONFIG_HOME, XDG_DATA_HOME, XDG_RUNTIME_DIR and
 /// VEXILSIM_INI into a temporary folder for the life of the object, so
@@ -99,72 +82,15 @@ inline std::filesystem::path binDir() {
 
 /// One started program with standard output and error in files. Killed
 /// (by its pid) when still running at the end.
-class Program {
+class Program : public vexil::test_support::ChildProcess {
 public:
     Program(const std::filesystem::path& program, const std::vector<std::string>& args, const std::filesystem::path& outFile,
             const std::filesystem::path& errFile)
-        : out_(outFile), err_(errFile) {
-        std::vector<std::string> argv{program.string()};
-        argv.insert(argv.end(), args.begin(), args.end());
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            const int in = ::open("/dev/null", O_RDONLY);
-            const int out = ::open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            const int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            if (in >= 0) ::dup2(in, 0);
-            if (out >= 0) ::dup2(out, 1);
-            if (err >= 0) ::dup2(err, 2);
-            std::vector<char*> raw;
-            for (auto& a : argv) raw.push_back(a.data());
-            raw.push_back(nullptr);
-            ::execv(raw[0], raw.data());
-            ::_exit(127);
-        }
-    }
-    ~Program() {
-        if (pid_ > 0 && !exited_) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, nullptr, 0);
-        }
-    }
-    Program(const Program&) = delete;
-    Program& operator=(const Program&) = delete;
+        : ChildProcess(program, args, outFile, errFile) {}
 
     /// The exit status (128 + signal when killed), or -1 when it did not
     /// end within `limit`.
-    int wait(std::chrono::milliseconds limit = 30s) {
-        const auto end = std::chrono::steady_clock::now() + limit;
-        while (!exited_) {
-            int status = 0;
-            if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-                exited_ = true;
-                status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-                break;
-            }
-            if (std::chrono::steady_clock::now() > end) return -1;
-            std::this_thread::sleep_for(10ms);
-        }
-        return status_;
-    }
-    bool running() {
-        if (exited_) return false;
-        int status = 0;
-        if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-            exited_ = true;
-            status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        }
-        return !exited_;
-    }
-    void signal(int sig) { ::kill(pid_, sig); }
-    std::string stdoutText() const { return readFile(out_); }
-    std::string stderrText() const { return readFile(err_); }
-
-private:
-    std::filesystem::path out_;
-    std::filesystem::path err_;
-    pid_t pid_ = -1;
-    bool exited_ = false;
-    int status_ = -1;
+    int wait(std::chrono::milliseconds limit = 30s) { return ChildProcess::wait(limit); }
 };
 
 /// Runs a program to its end (at most `limit`) and returns its status.

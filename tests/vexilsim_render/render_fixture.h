@@ -11,6 +11,7 @@
 
 #include "platform/clock.h"
 #include "signproto/packet_writer.h"
+#include "tests/support/calendar.h"
 #include "vexilsim/model/display_config.h"
 #include "vexilsim/model/sign_display.h"
 #include "vexilsim/render/dot_dump.h"
@@ -20,16 +21,7 @@
 namespace vexilsim::testing {
 
 /// Local time `y-m-d h:mi:00` as the clock's wall time.
-inline std::time_t localTime(int y, int m, int d, int h, int mi) {
-    std::tm t{};
-    t.tm_year = y - 1900;
-    t.tm_mon = m - 1;
-    t.tm_mday = d;
-    t.tm_hour = h;
-    t.tm_min = mi;
-    t.tm_isdst = -1;
-    return std::mktime(&t);
-}
+using vexil::test_support::localTime;
 
 /// A raw packet of text file `label` holding `text`.
 inline std::string textPacket(const std::string& text, char label = 'A') {

@@ -5,6 +5,7 @@
 #include "platform/signals.h"
 #include "txhub/app/commands.h"
 #include "txhub/app/txhub_app.h"
+#include "txhub/app/txhub_view.h"
 #include "txhub/engine/comm_run.h"
 #include "txhub/engine/sim_link.h"
 
@@ -52,7 +53,14 @@ int runFirstCopy(const Options& options, const std::filesystem::path& home, Even
     app.setTransmissionRun(&run);
     target = &app;
 
-    auto signals = SignalWatch::install(loop, {SIGTERM, SIGINT}, [&app](int) { app.closeRequest(); });
+    // Without a window, --remove-on-close answers Yes to the removal. When no
+    // run is active, no run end will post the exit that "exit pending" waits
+    // for: the emptied list is closed at once.
+    const bool closeWhenRemoved = options.headless && options.removeOnClose;
+    auto signals = SignalWatch::install(loop, {SIGTERM, SIGINT}, [&app, closeWhenRemoved](int) {
+        if (!app.closeRequest() && closeWhenRemoved && !app.flags().sending && app.view().jobList().empty())
+            app.closeRequest();
+    });
     if (!signals) {
         sigset_t closeSignals;
         sigemptyset(&closeSignals);

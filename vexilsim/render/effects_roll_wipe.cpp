@@ -2,6 +2,7 @@
 // row or by 4 columns. A roll moves what is shown to make room; a wipe
 // draws the page in place.
 #include <algorithm>
+#include <utility>
 
 #include "vexilsim/render/effects_list.h"
 
@@ -9,16 +10,43 @@ namespace vexilsim {
 
 namespace {
 
-class Roll final : public EffectTransition {
+// The pacing both families share: one step every other frame, and as many
+// steps as rows (up, down), as 4-column strips of the width (left, right) or
+// of the wider half (in, out). The six modes from `firstMode` go up, down,
+// left, right, in, out; drawStep(s) draws step s of the current mode.
+class StripTransition : public EffectTransition {
 public:
-    using EffectTransition::EffectTransition;
+    StripTransition(FrameBuffer& fb, EffectSetup setup, int firstMode)
+        : EffectTransition(fb, std::move(setup)), firstMode_(firstMode) {}
 
 protected:
-    bool advance(int frame) override {
+    bool advance(int frame) final {
         const int steps = stepCount();
         if (steps <= 0) return true;
         if (frame % 2 == 0) return false;
         const int s = frame / 2;
+        drawStep(s);
+        return s + 1 >= steps;
+    }
+    virtual void drawStep(int s) = 0;
+
+private:
+    int stepCount() const {
+        switch (mode() - firstMode_) {
+        case 0: case 1: return height();
+        case 2: case 3: return stepsOf4(width());
+        default: return stepsOf4(std::max(width() / 2, width() - width() / 2));
+        }
+    }
+    int firstMode_;
+};
+
+class Roll final : public StripTransition {
+public:
+    Roll(FrameBuffer& fb, EffectSetup setup) : StripTransition(fb, std::move(setup), 4) {}
+
+protected:
+    void drawStep(int s) override {
         const int w = width();
         const int h = height();
         const int mid = w / 2;
@@ -66,29 +94,15 @@ protected:
             break;
         }
         }
-        return s + 1 >= steps;
-    }
-
-private:
-    int stepCount() const {
-        switch (mode()) {
-        case 4: case 5: return height();
-        case 6: case 7: return stepsOf4(width());
-        default: return stepsOf4(std::max(width() / 2, width() - width() / 2));
-        }
     }
 };
 
-class Wipe final : public EffectTransition {
+class Wipe final : public StripTransition {
 public:
-    using EffectTransition::EffectTransition;
+    Wipe(FrameBuffer& fb, EffectSetup setup) : StripTransition(fb, std::move(setup), 10) {}
 
 protected:
-    bool advance(int frame) override {
-        const int steps = stepCount();
-        if (steps <= 0) return true;
-        if (frame % 2 == 0) return false;
-        const int s = frame / 2;
+    void drawStep(int s) override {
         const int w = width();
         const int h = height();
         const int mid = w / 2;
@@ -113,16 +127,6 @@ protected:
             copyColumns(mid + 4 * s, 4, mid + 4 * s);
             break;
         }
-        }
-        return s + 1 >= steps;
-    }
-
-private:
-    int stepCount() const {
-        switch (mode()) {
-        case 10: case 11: return height();
-        case 12: case 13: return stepsOf4(width());
-        default: return stepsOf4(std::max(width() / 2, width() - width() / 2));
         }
     }
 };
