@@ -102,6 +102,29 @@ TEST(Pages, ALongWordBreaksWhereItStopsFitting) {
     EXPECT_EQ(rows[15], std::string(32, '0'));
 }
 
+TEST(Pages, ABlankBeforeAWordThatMustWrapLeavesNoEmptyLine) {
+    // A line that holds only a blank before a word too long for it: the
+    // blank goes, the word breaks as it would without it (an empty first
+    // line would leave the whole hold page dark).
+    struct Case {
+        const char* text;
+        const char* same;
+    };
+    const Case cases[] = {
+        {"\x1B" "0b\x1C" "1 ABCDEFGHIJ", "\x1B" "0b\x1C" "1ABCDEFGHIJ"},
+        {"\x1B" "0b\x1C" "1ABCDE  FGHIJK", "\x1B" "0b\x1C" "1ABCDE FGHIJK"},
+    };
+    for (const auto& c : cases) {
+        Sim s(textPacket(c.text), kSmall);
+        s.tick();
+        Sim same(textPacket(c.same), kSmall);
+        same.tick();
+        EXPECT_NE(s.rows().find('1'), std::string::npos) << c.text;
+        EXPECT_EQ(s.rows(), same.rows()) << c.text;
+        EXPECT_EQ(s.tickToNextPage(), same.tickToNextPage()) << c.text;
+    }
+}
+
 TEST(Pages, WithLineOverflowAWordTooLongScrollsInstead) {
     const std::string text = "\x1B" "0b\x1C" "1ABCDEFGHIJ";
     Sim plain(textPacket(text), kSmall);

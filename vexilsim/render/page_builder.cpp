@@ -159,6 +159,16 @@ FillResult PageBuilder::fill(BuildState& s, const FillOptions& o) {
             if (!fits) {
                 if (breakHere) {
                     // The blank itself ends the line and is dropped.
+                } else if (brk.valid && brk.items == 0) {
+                    // Only a leading blank stands before the word: cutting
+                    // there would leave an empty line (and a first line that
+                    // is empty shows nothing). Drop the blank instead and
+                    // lay the word out on this line again.
+                    line.cut(0);
+                    s = brk.after;
+                    brk.valid = false;
+                    applyFont(s, o);
+                    break;
                 } else if (brk.valid) {
                     line.cut(brk.items);
                     s = brk.after;
