@@ -443,6 +443,11 @@ def with_blank_row(g):
 
 _FACE_6X10_7 = {
     'g': '..... .#### #...# #...# .#### ....# .###.',
+    # The font's round dots (a plus of five pixels) read as crosses in LEDs:
+    # square dots of two by two.
+    '.': '.. .. .. .. .. ## ##',
+    ':': '.. ## ## .. .. ## ##',
+    ';': '... .## .## ... .## .#. #..',
     '{': '..## .#.. .#.. #... .#.. .#.. ..##',
     '}': '##.. ..#. ..#. ...# ..#. ..#. ##..',
     '\u00e5': '..#.. .#.#. ..#.. .#### #...# #...# .####',    # a with ring
@@ -453,6 +458,21 @@ FACE_6X10 = {
     8: {ch: with_blank_row(glyph_text(t)) for ch, t in _FACE_6X10_7.items() if ch != 'g'},
 }
 FACE_6X10[8]['g'] = glyph_text('..... ..... .#### #...# #...# .#### ....# .###.')
+
+# Square dots for the narrow fifteen- and sixteen-row sets, whose font draws
+# them as crosses; the baseline is the table's last row.
+def _dots(rows, marks):
+    g = [['.', '.'] for _ in range(rows)]
+    for r in marks:
+        g[r] = ['#', '#']
+    return [[1 if c == '#' else 0 for c in row] for row in g]
+
+
+NARROW_DOTS = {
+    15: {'.': _dots(15, (13, 14)), ':': _dots(15, (5, 6, 13, 14)),
+         ';': _dots(15, (4, 5)) [:10] + glyph_text('## .# .# .# #.')},
+    16: {'.': _dots(16, (14, 15)), ':': _dots(16, (6, 7, 14, 15))},
+}
 
 _FACE_6X12_7 = {
     '\u00aa': '.##. ...# .### #..# .### .... ####',     # feminine ordinal
@@ -647,7 +667,9 @@ def main():
     wide7.widen = {4: 2, 5: 2}
     ten = face(f9x15, 3, 7, 3)
     narrow15 = face(f7x14, 5, 10, 3)
+    narrow15.overrides = NARROW_DOTS
     narrow16 = face(f7x14, 5, 11, 3)
+    narrow16.overrides = NARROW_DOTS
     wide15 = face(f10x20, 6, 9, 3, stem=2)
     wide16 = face(f10x20, 6, 10, 3, stem=2)
 
