@@ -61,13 +61,13 @@ wait_for() { # wait_for SECONDS COMMAND...: true once COMMAND succeeds
 job_done() { [ ! -d "$home/$job" ]; }
 
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
-  ports=${XDG_RUNTIME_DIR:-/tmp/vexil-$(id -u)}
-  [ -n "${XDG_RUNTIME_DIR:-}" ] && ports=$XDG_RUNTIME_DIR/vexil
-  if [ -S "$ports/BDXCommMgr" ]; then
-    echo "A Communications Manager seems to run already: it would take the job into its own home folder." >&2
-    echo "Close it first (or remove $ports/BDXCommMgr if none runs) and start this again." >&2
-    exit 1
-  fi
+  # Message ports of their own for the two demonstration windows, so a
+  # Communications Manager the user already runs neither takes the job into
+  # its own home folder nor is disturbed. The folder lives as long as the
+  # windows (a short path: socket names are limited to 107 bytes).
+  XDG_RUNTIME_DIR=$(mktemp -d "${TMPDIR:-/tmp}/vexil-demo.XXXXXX")
+  chmod 700 "$XDG_RUNTIME_DIR"
+  export XDG_RUNTIME_DIR
   echo "== starting the Communications Manager with home folder build/demo/home and job $job"
   # It starts the simulator ("vexilsim -class NFWVexilSimWnd") and hands it the job.
   "$bin/txhub" --home "$home" -- "${submission[@]}" >"$out/txhub.log" 2>&1 &
