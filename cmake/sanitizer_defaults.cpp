@@ -18,4 +18,4 @@ const char* __asan_default_options() { return "detect_stack_use_after_return=1:s
 
 const char* __ubsan_default_options() { return "print_stacktrace=1:halt_on_error=1"; }
 
-} // extern "C"
+}  // extern "C"

@@ -24,4 +24,4 @@ SystemClock& SystemClock::instance() {
     return clock;
 }
 
-} // namespace vexil
+}  // namespace vexil

@@ -42,7 +42,10 @@ public:
     /// Moves both clocks forward by `ms` milliseconds.
     void advance(TickMs ms) { ticks_ += ms; }
     /// Sets the wall clock, keeping the tick count.
-    void setNow(std::time_t t) { now_ = t; base_ = ticks_; }
+    void setNow(std::time_t t) {
+        now_ = t;
+        base_ = ticks_;
+    }
 
 private:
     std::time_t now_;
@@ -50,4 +53,4 @@ private:
     TickMs base_ = ticks_;
 };
 
-} // namespace vexil
+}  // namespace vexil

@@ -9,13 +9,13 @@ namespace {
 
 // 0x80-0x9F; the unassigned bytes stand for the C1 control of the same value.
 constexpr std::array<char16_t, 32> kHigh = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, // 80-87
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F, // 88-8F
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, // 90-97
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178, // 98-9F
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,  // 80-87
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,  // 88-8F
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  // 90-97
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,  // 98-9F
 };
 
-constexpr char32_t kReplacementMark = 0xFFFFFFFF; // not a code point: "malformed"
+constexpr char32_t kReplacementMark = 0xFFFFFFFF;  // not a code point: "malformed"
 
 void appendUtf8(std::string& out, char32_t cp) {
     if (cp < 0x80) {
@@ -39,20 +39,20 @@ char32_t decodeUtf8(std::string_view text, std::size_t& i) {
     if (lead < 0x80) return lead;
     int more = 0;
     char32_t cp = 0;
-    unsigned char lo = 0x80, hi = 0xBF; // allowed range of the second byte
+    unsigned char lo = 0x80, hi = 0xBF;  // allowed range of the second byte
     if (lead >= 0xC2 && lead <= 0xDF) {
         more = 1;
         cp = lead & 0x1Fu;
     } else if (lead >= 0xE0 && lead <= 0xEF) {
         more = 2;
         cp = lead & 0x0Fu;
-        if (lead == 0xE0) lo = 0xA0;      // overlong
-        if (lead == 0xED) hi = 0x9F;      // surrogates
+        if (lead == 0xE0) lo = 0xA0;  // overlong
+        if (lead == 0xED) hi = 0x9F;  // surrogates
     } else if (lead >= 0xF0 && lead <= 0xF4) {
         more = 3;
         cp = lead & 0x07u;
-        if (lead == 0xF0) lo = 0x90;      // overlong
-        if (lead == 0xF4) hi = 0x8F;      // above U+10FFFF
+        if (lead == 0xF0) lo = 0x90;  // overlong
+        if (lead == 0xF4) hi = 0x8F;  // above U+10FFFF
     } else {
         return kReplacementMark;
     }
@@ -67,7 +67,7 @@ char32_t decodeUtf8(std::string_view text, std::size_t& i) {
     return cp;
 }
 
-} // namespace
+}  // namespace
 
 char32_t toUnicode(unsigned char byte) {
     if (byte >= 0x80 && byte <= 0x9F) return kHigh[byte - 0x80u];
@@ -94,10 +94,10 @@ std::string fromUtf16(std::u16string_view text, char replacement) {
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char16_t u = text[i];
         if (u >= 0xD800 && u <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
-            ++i; // a pair: a character outside the Basic Multilingual Plane, never in the code page
+            ++i;  // a pair: a character outside the Basic Multilingual Plane, never in the code page
             out += replacement;
         } else if (u >= 0xD800 && u <= 0xDFFF) {
-            out += replacement; // a lone surrogate
+            out += replacement;  // a lone surrogate
         } else {
             out += fromUnicode(u, replacement);
         }
@@ -127,12 +127,12 @@ unsigned char toLower(unsigned char byte) {
     if (byte >= 'A' && byte <= 'Z') return static_cast<unsigned char>(byte + 0x20);
     if (byte >= 0xC0 && byte <= 0xDE && byte != 0xD7) return static_cast<unsigned char>(byte + 0x20);
     switch (byte) {
-    case 0x8A: return 0x9A; // Š š
-    case 0x8C: return 0x9C; // Œ œ
-    case 0x8E: return 0x9E; // Ž ž
-    case 0x9F: return 0xFF; // Ÿ ÿ
+    case 0x8A: return 0x9A;  // Š š
+    case 0x8C: return 0x9C;  // Œ œ
+    case 0x8E: return 0x9E;  // Ž ž
+    case 0x9F: return 0xFF;  // Ÿ ÿ
     default: return byte;
     }
 }
 
-} // namespace vexil::cp1252
+}  // namespace vexil::cp1252

@@ -25,4 +25,4 @@ std::string fromUtf8(std::string_view text, char replacement = '?');
 /// Used where names match without regard to letter case.
 unsigned char toLower(unsigned char byte);
 
-} // namespace vexil::cp1252
+}  // namespace vexil::cp1252

@@ -22,16 +22,16 @@ struct WaitFd {
 };
 
 enum class WaitStatus {
-    Ready,   ///< at least one WaitFd has revents set
-    Timeout, ///< the deadline was reached first
-    Woken,   ///< wake() was called, or quit() was asked for, before either
+    Ready,    ///< at least one WaitFd has revents set
+    Timeout,  ///< the deadline was reached first
+    Woken,    ///< wake() was called, or quit() was asked for, before either
 };
 
 class EventLoop {
 public:
     using Callback = std::function<void()>;
     using FdCallback = std::function<void(short revents)>;
-    using Id = std::uint64_t; ///< 0 is never a valid id
+    using Id = std::uint64_t;  ///< 0 is never a valid id
 
     virtual ~EventLoop() = default;
 
@@ -80,4 +80,4 @@ public:
     virtual bool quitting() const = 0;
 };
 
-} // namespace vexil
+}  // namespace vexil

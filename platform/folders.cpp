@@ -82,7 +82,7 @@ bool validQueueName(std::string_view q) {
     return true;
 }
 
-} // namespace
+}  // namespace
 
 std::optional<fs::path> txhubHome(const std::optional<fs::path>& option, std::string* error) {
     fs::path home;
@@ -105,7 +105,7 @@ std::optional<fs::path> txhubHome(const std::optional<fs::path>& option, std::st
         if (error) *error = "cannot resolve the home folder " + home.string() + ": " + ec.message();
         return std::nullopt;
     }
-    if (home.filename().empty()) home = home.parent_path(); // "dir/" -> "dir"
+    if (home.filename().empty()) home = home.parent_path();  // "dir/" -> "dir"
     fs::create_directories(home, ec);
     if (ec || !fs::is_directory(home)) {
         if (error)
@@ -190,4 +190,4 @@ std::optional<std::string> mapDevice(std::string_view portName) {
     return entry;
 }
 
-} // namespace vexil::folders
+}  // namespace vexil::folders

@@ -35,12 +35,12 @@ std::optional<std::filesystem::path> findProgram(std::string_view name);
 std::filesystem::path configHome();
 
 /// Per-user settings files.
-std::filesystem::path txhubSettingsFile();     ///< <config>/Brenlow Devices, Inc./txhub.ini
-std::filesystem::path vexilsimSettingsFile();  ///< $VEXILSIM_INI, else <config>/vexilsim.ini
-std::filesystem::path dunmorabarSettingsFile(); ///< <config>/VexilNET2.0.ini
-std::filesystem::path devicePortsFile();       ///< $VEXIL_PORTS, else <config>/vexil/ports.ini
-std::filesystem::path netuseFile();            ///< <config>/vexil/netuse.ini
-std::filesystem::path registryFile();          ///< <config>/vexil/registry.ini
+std::filesystem::path txhubSettingsFile();       ///< <config>/Brenlow Devices, Inc./txhub.ini
+std::filesystem::path vexilsimSettingsFile();    ///< $VEXILSIM_INI, else <config>/vexilsim.ini
+std::filesystem::path dunmorabarSettingsFile();  ///< <config>/VexilNET2.0.ini
+std::filesystem::path devicePortsFile();         ///< $VEXIL_PORTS, else <config>/vexil/ports.ini
+std::filesystem::path netuseFile();              ///< <config>/vexil/netuse.ini
+std::filesystem::path registryFile();            ///< <config>/vexil/registry.ini
 
 /// The device behind a port name: "COM1".."COM16" and "LPT1".."LPT3" (any
 /// letter case) through section "Ports" of the device map, else /dev/ttyS<n-1>
@@ -51,4 +51,4 @@ std::filesystem::path registryFile();          ///< <config>/vexil/registry.ini
 /// name with blanks, '/', '\', '#', '?' or quotes.
 std::optional<std::string> mapDevice(std::string_view portName);
 
-} // namespace vexil::folders
+}  // namespace vexil::folders

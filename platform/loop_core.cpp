@@ -34,8 +34,7 @@ LoopCore::~LoopCore() {
 
 void LoopCore::drainWake() {
     std::uint64_t value = 0;
-    while (::read(wakeFd_, &value, sizeof value) > 0) {
-    }
+    while (::read(wakeFd_, &value, sizeof value) > 0) {}
 }
 
 void LoopCore::wake() {
@@ -197,5 +196,5 @@ void LoopCore::quit(int code) {
     wake();
 }
 
-} // namespace detail
-} // namespace vexil
+}  // namespace detail
+}  // namespace vexil

@@ -71,4 +71,4 @@ private:
     int exitCode_ = 0;
 };
 
-} // namespace vexil::detail
+}  // namespace vexil::detail

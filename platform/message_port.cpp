@@ -124,14 +124,10 @@ Probe probe(const sockaddr_un& addr, int* err = nullptr) {
     const int e = errno;
     if (err) *err = e;
     switch (e) {
-    case EAGAIN:
-        return Probe::Live;
-    case ECONNREFUSED:
-        return Probe::Stale;
-    case ENOENT:
-        return Probe::Missing;
-    default:
-        return Probe::Unknown;
+    case EAGAIN: return Probe::Live;
+    case ECONNREFUSED: return Probe::Stale;
+    case ENOENT: return Probe::Missing;
+    default: return Probe::Unknown;
     }
 }
 
@@ -188,8 +184,7 @@ std::optional<std::filesystem::path> portFolder(std::string* error) {
 class FolderLock {
 public:
     explicit FolderLock(int dirFd) : fd_(dirFd) {
-        while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
-        }
+        while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {}
     }
     ~FolderLock() { ::flock(fd_, LOCK_UN); }
     FolderLock(const FolderLock&) = delete;
@@ -212,15 +207,20 @@ class PortImpl final : public MessagePort {
 public:
     PortImpl(std::string name, std::filesystem::path path, EventLoop& loop, Handler handler, Fd dirFd, Fd listenFd,
              dev_t dev, ino_t ino)
-        : name_(std::move(name)), path_(std::move(path)), loop_(loop),
-          handler_(std::make_shared<Handler>(std::move(handler))), dirFd_(std::move(dirFd)),
-          listenFd_(std::move(listenFd)), dev_(dev), ino_(ino) {
+        : name_(std::move(name)),
+          path_(std::move(path)),
+          loop_(loop),
+          handler_(std::make_shared<Handler>(std::move(handler))),
+          dirFd_(std::move(dirFd)),
+          listenFd_(std::move(listenFd)),
+          dev_(dev),
+          ino_(ino) {
         watchListener();
     }
 
     ~PortImpl() override {
         for (auto& [key, c] : conns_) forget(*c);
-        conns_.clear(); // closing tells waiting senders there is no reply
+        conns_.clear();  // closing tells waiting senders there is no reply
         if (listenWatch_) loop_.unwatchFd(listenWatch_);
         if (retryTimer_) loop_.stopTimer(retryTimer_);
         removeSocketIfOurs();
@@ -265,7 +265,7 @@ private:
                 });
                 return;
             }
-            if (!samePeerUser(fd.get())) continue; // closed unanswered
+            if (!samePeerUser(fd.get())) continue;  // closed unanswered
             const std::uint64_t key = nextKey_++;
             auto c = std::make_unique<Connection>();
             c->fd = std::move(fd);
@@ -335,11 +335,11 @@ private:
             if (n < 0) {
                 if (errno == EINTR) continue;
                 if (errno == EAGAIN || errno == EWOULDBLOCK) return;
-                take(key); // reset by the peer: nobody to answer
+                take(key);  // reset by the peer: nobody to answer
                 return;
             }
             if (n == 0) {
-                finish(key, 0); // short frame
+                finish(key, 0);  // short frame
                 return;
             }
             const auto got = static_cast<std::size_t>(n);
@@ -387,9 +387,9 @@ private:
     std::filesystem::path path_;
     EventLoop& loop_;
     std::shared_ptr<Handler> handler_;
-    Fd dirFd_;    ///< the folder, for its registration lock
-    Fd listenFd_; ///< closed after the socket file is removed
-    dev_t dev_;   ///< identity of the socket file this port bound
+    Fd dirFd_;     ///< the folder, for its registration lock
+    Fd listenFd_;  ///< closed after the socket file is removed
+    dev_t dev_;    ///< identity of the socket file this port bound
     ino_t ino_;
     EventLoop::Id listenWatch_ = 0;
     EventLoop::Id retryTimer_ = 0;
@@ -405,8 +405,8 @@ std::int64_t sendFrame(std::string_view className, MessageKind kind, std::uint64
     sockaddr_un addr{};
     if (!path || !makeAddress(*path, addr)) return 0;
     const TickMs now = SystemClock::instance().ticks();
-    const TickMs deadline = timeoutMs > std::numeric_limits<TickMs>::max() - now ? std::numeric_limits<TickMs>::max()
-                                                                                 : now + timeoutMs;
+    const TickMs deadline =
+        timeoutMs > std::numeric_limits<TickMs>::max() - now ? std::numeric_limits<TickMs>::max() : now + timeoutMs;
 
     Fd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
     if (!fd.valid()) return 0;
@@ -454,7 +454,7 @@ std::int64_t sendFrame(std::string_view className, MessageKind kind, std::uint64
             continue;
         }
         if (errno == EINTR) continue;
-        if (errno != EAGAIN && errno != EWOULDBLOCK) return 0; // EPIPE: the receiver gave up
+        if (errno != EAGAIN && errno != EWOULDBLOCK) return 0;  // EPIPE: the receiver gave up
         pollfd p{fd.get(), POLLOUT, 0};
         const int left = msLeft(deadline);
         if (left == 0) return 0;
@@ -469,7 +469,7 @@ std::int64_t sendFrame(std::string_view className, MessageKind kind, std::uint64
             have += static_cast<std::size_t>(n);
             continue;
         }
-        if (n == 0) return 0; // closed without a (whole) reply
+        if (n == 0) return 0;  // closed without a (whole) reply
         if (errno == EINTR) continue;
         if (errno != EAGAIN && errno != EWOULDBLOCK) return 0;
         pollfd p{fd.get(), POLLIN, 0};
@@ -481,7 +481,7 @@ std::int64_t sendFrame(std::string_view className, MessageKind kind, std::uint64
     return static_cast<std::int64_t>(getLe(reply.data() + 4, 8));
 }
 
-} // namespace
+}  // namespace
 
 bool validClassName(std::string_view name) {
     if (name.empty() || name == "." || name == "..") return false;
@@ -541,13 +541,9 @@ std::unique_ptr<MessagePort> MessagePort::registerClass(std::string_view classNa
         case Probe::Live:
             setError(error, "class \"" + std::string(className) + "\" is registered by another program");
             return nullptr;
-        case Probe::Missing:
-            continue; // removed meanwhile by a program that does not take the lock
-        case Probe::Unknown:
-            setError(error, systemText("cannot check " + path->string(), probeErr));
-            return nullptr;
-        case Probe::Stale:
-            break;
+        case Probe::Missing: continue;  // removed meanwhile by a program that does not take the lock
+        case Probe::Unknown: setError(error, systemText("cannot check " + path->string(), probeErr)); return nullptr;
+        case Probe::Stale: break;
         }
         struct stat st {};
         if (::lstat(path->c_str(), &st) == 0 && !S_ISSOCK(st.st_mode)) {
@@ -576,8 +572,8 @@ bool findClass(std::string_view className) {
     return path && makeAddress(*path, addr) && probe(addr) == Probe::Live;
 }
 
-std::int64_t sendCopyData(std::string_view className, std::uint64_t wParam, std::uint64_t dwData,
-                          std::string_view data, TickMs timeoutMs) {
+std::int64_t sendCopyData(std::string_view className, std::uint64_t wParam, std::uint64_t dwData, std::string_view data,
+                          TickMs timeoutMs) {
     return sendFrame(className, MessageKind::CopyData, wParam, dwData, data, timeoutMs);
 }
 
@@ -585,4 +581,4 @@ std::int64_t sendShow(std::string_view className, TickMs timeoutMs) {
     return sendFrame(className, MessageKind::Show, 0, 0, {}, timeoutMs);
 }
 
-} // namespace vexil
+}  // namespace vexil

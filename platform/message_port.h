@@ -45,7 +45,7 @@ struct PortMessage {
     MessageKind kind = MessageKind::CopyData;
     std::uint64_t wParam = 0;
     std::uint64_t dwData = 0;
-    std::string data; ///< the bytes of the copy-data block
+    std::string data;  ///< the bytes of the copy-data block
 };
 
 /// Limits of the wire format.
@@ -95,10 +95,10 @@ bool findClass(std::string_view className);
 /// thread without running any loop, as SendMessageA does; a receiver that
 /// goes away never raises SIGPIPE here. More than kMaxPortData bytes are not
 /// sent (result 0). A class of this very thread's loop would only time out.
-std::int64_t sendCopyData(std::string_view className, std::uint64_t wParam, std::uint64_t dwData,
-                          std::string_view data, TickMs timeoutMs = kPortSendTimeoutMs);
+std::int64_t sendCopyData(std::string_view className, std::uint64_t wParam, std::uint64_t dwData, std::string_view data,
+                          TickMs timeoutMs = kPortSendTimeoutMs);
 
 /// The "show" request: restore when minimised, bring to the front.
 std::int64_t sendShow(std::string_view className, TickMs timeoutMs = kPortSendTimeoutMs);
 
-} // namespace vexil
+}  // namespace vexil

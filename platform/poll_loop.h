@@ -19,4 +19,4 @@ private:
     Clock& clock_;
 };
 
-} // namespace vexil
+}  // namespace vexil

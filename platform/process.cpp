@@ -81,18 +81,16 @@ void resetSignals() {
     sigemptyset(&dfl.sa_mask);
     for (int sig = 1; sig < NSIG; ++sig) {
         if (sig == SIGKILL || sig == SIGSTOP) continue;
-        ::sigaction(sig, &dfl, nullptr); // fails harmlessly for the C library's own signals
+        ::sigaction(sig, &dfl, nullptr);  // fails harmlessly for the C library's own signals
     }
     sigset_t none;
     sigemptyset(&none);
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
 }
 
-void writeErrno(int fd, int err) {
-    [[maybe_unused]] const auto n = ::write(fd, &err, sizeof err);
-}
+void writeErrno(int fd, int err) { [[maybe_unused]] const auto n = ::write(fd, &err, sizeof err); }
 
-} // namespace
+}  // namespace
 
 bool startDetached(const std::filesystem::path& program, const std::vector<std::string>& args, std::string* error) {
     const std::string name = program.string();
@@ -134,7 +132,7 @@ bool startDetached(const std::filesystem::path& program, const std::vector<std::
             ::_exit(1);
         }
         if (grandchild > 0) ::_exit(0);
-        ::setsid(); // no longer in our session: a terminal's Ctrl+C for us does not reach it
+        ::setsid();  // no longer in our session: a terminal's Ctrl+C for us does not reach it
         resetSignals();
         closeInheritedOnExec();
         ::execv(exe.c_str(), argv.data());
@@ -149,8 +147,7 @@ bool startDetached(const std::filesystem::path& program, const std::vector<std::
         return false;
     }
     int status = 0;
-    while (::waitpid(middle, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (::waitpid(middle, &status, 0) < 0 && errno == EINTR) {}
 
     int childErr = 0;
     ssize_t n;
@@ -177,4 +174,4 @@ bool waitForPort(std::string_view className, EventLoop& loop, TickMs timeoutMs) 
     }
 }
 
-} // namespace vexil
+}  // namespace vexil

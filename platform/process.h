@@ -27,4 +27,4 @@ bool startDetached(const std::filesystem::path& program, const std::vector<std::
 /// VirtualLoop).
 bool waitForPort(std::string_view className, EventLoop& loop, TickMs timeoutMs);
 
-} // namespace vexil
+}  // namespace vexil

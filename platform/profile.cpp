@@ -18,7 +18,7 @@ namespace {
 
 struct FileState {
     bool exists = false;
-    bool readable = true; ///< false: it exists (or may) but could not be read
+    bool readable = true;  ///< false: it exists (or may) but could not be read
     std::string text;
     struct stat st {};
 };
@@ -126,7 +126,7 @@ bool replaceFile(const std::filesystem::path& path, const FileState& old, const 
     }
     const int dfd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dfd >= 0) {
-        ::fsync(dfd); // the rename itself durable; a failure here loses nothing already written
+        ::fsync(dfd);  // the rename itself durable; a failure here loses nothing already written
         ::close(dfd);
     }
     return true;
@@ -155,13 +155,13 @@ bool sameName(std::string_view a, std::string_view b) {
 enum class Kind { Other, Section, Key };
 
 struct Line {
-    std::size_t begin = 0;      ///< first byte
-    std::size_t contentEnd = 0; ///< end of the text, before CR LF or LF
-    std::size_t next = 0;       ///< first byte of the next line
-    bool hasEnd = false;        ///< ends in LF
+    std::size_t begin = 0;       ///< first byte
+    std::size_t contentEnd = 0;  ///< end of the text, before CR LF or LF
+    std::size_t next = 0;        ///< first byte of the next line
+    bool hasEnd = false;         ///< ends in LF
     Kind kind = Kind::Other;
-    std::string_view name;      ///< section or key name, trimmed
-    std::string_view value;     ///< key value, trimmed, quotes still on
+    std::string_view name;   ///< section or key name, trimmed
+    std::string_view value;  ///< key value, trimmed, quotes still on
 };
 
 std::vector<Line> splitLines(std::string_view text) {
@@ -234,7 +234,8 @@ std::string_view lineEnd(std::string_view text) {
 }
 
 bool storableKey(std::string_view key) {
-    return !key.empty() && key.front() != '[' && key.front() != ';' && key.find_first_of("=\r\n") == std::string_view::npos;
+    return !key.empty() && key.front() != '[' && key.front() != ';' &&
+           key.find_first_of("=\r\n") == std::string_view::npos;
 }
 
 bool storableSection(std::string_view section) { return section.find_first_of("\r\n") == std::string_view::npos; }
@@ -255,7 +256,7 @@ struct Snapshot {
     explicit Snapshot(const std::filesystem::path& path) : text(readFile(path).text), lines(splitLines(text)) {}
 };
 
-} // namespace
+}  // namespace
 
 std::string ProfileFile::getString(std::string_view section, std::string_view key, std::string_view def,
                                    std::size_t bufferSize) const {
@@ -346,8 +347,9 @@ bool ProfileFile::writeString(std::string_view section, std::string_view key, st
         out = text;
         if (!out.empty()) {
             if (out.back() != '\n') out.append(eol);
-            if (!lines.empty() && !trim(std::string_view(text).substr(lines.back().begin, lines.back().contentEnd -
-                                                                                   lines.back().begin)).empty())
+            if (!lines.empty() &&
+                !trim(std::string_view(text).substr(lines.back().begin, lines.back().contentEnd - lines.back().begin))
+                     .empty())
                 out.append(eol);
         }
         out.append("[").append(section).append("]").append(eol);
@@ -403,4 +405,4 @@ std::vector<std::pair<std::string, std::string>> ProfileFile::entries(std::strin
     return out;
 }
 
-} // namespace vexil
+}  // namespace vexil

@@ -95,4 +95,4 @@ private:
     std::filesystem::path path_;
 };
 
-} // namespace vexil
+}  // namespace vexil

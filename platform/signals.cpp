@@ -21,7 +21,8 @@ std::unique_ptr<SignalWatch> SignalWatch::install(EventLoop& loop, std::initiali
     std::unique_ptr<SignalWatch> watch(new SignalWatch(loop, fd));
     watch->watch_ = loop.watchFd(fd, POLLIN, [fd, cb = std::move(onSignal)](short) {
         signalfd_siginfo info{};
-        while (::read(fd, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) cb(static_cast<int>(info.ssi_signo));
+        while (::read(fd, &info, sizeof info) == static_cast<ssize_t>(sizeof info))
+            cb(static_cast<int>(info.ssi_signo));
     });
     return watch;
 }
@@ -31,4 +32,4 @@ SignalWatch::~SignalWatch() {
     ::close(fd_);
 }
 
-} // namespace vexil
+}  // namespace vexil

@@ -28,4 +28,4 @@ private:
     EventLoop::Id watch_ = 0;
 };
 
-} // namespace vexil
+}  // namespace vexil

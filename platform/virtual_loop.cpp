@@ -23,4 +23,4 @@ int VirtualLoop::sleep(std::vector<pollfd>& pfds, TickMs until) {
     return 0;
 }
 
-} // namespace vexil
+}  // namespace vexil

@@ -26,4 +26,4 @@ private:
     int graceMs_;
 };
 
-} // namespace vexil
+}  // namespace vexil

@@ -17,11 +17,11 @@ namespace signproto {
 
 // One sign named by a header.
 struct AddressEntry {
-  char type = 'Z';
-  char address[2] = {'0', '0'};
+    char type = 'Z';
+    char address[2] = {'0', '0'};
 
-  std::string_view addressText() const { return {address, 2}; }
-  friend bool operator==(const AddressEntry&, const AddressEntry&) = default;
+    std::string_view addressText() const { return {address, 2}; }
+    friend bool operator==(const AddressEntry&, const AddressEntry&) = default;
 };
 
 // Makes an entry from a type code and a two-character address; an address of

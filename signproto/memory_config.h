@@ -26,33 +26,33 @@ inline constexpr char kTextFileType = 'A';
 // Offsets are into the encoded packet given to parseMemoryConfig; lengths are
 // encoded lengths (2 for codes written as plain characters).
 struct MemoryEntry {
-  char label = 0;
-  char type = 0;
-  std::string data;         // the nine decoded bytes after label and type
-  std::size_t offset = 0;   // of the label
+    char label = 0;
+    char type = 0;
+    std::string data;        // the nine decoded bytes after label and type
+    std::size_t offset = 0;  // of the label
 
-  bool isText() const { return type == kTextFileType; }
-  // Text entries: the start and stop codes (two decoded characters each).
-  std::string_view startCode() const { return std::string_view(data).substr(5, 2); }
-  std::string_view stopCode() const { return std::string_view(data).substr(7, 2); }
-  std::size_t startOffset = 0, startLength = 0;  // encoded, text entries
-  std::size_t stopOffset = 0, stopLength = 0;
+    bool isText() const { return type == kTextFileType; }
+    // Text entries: the start and stop codes (two decoded characters each).
+    std::string_view startCode() const { return std::string_view(data).substr(5, 2); }
+    std::string_view stopCode() const { return std::string_view(data).substr(7, 2); }
+    std::size_t startOffset = 0, startLength = 0;  // encoded, text entries
+    std::size_t stopOffset = 0, stopLength = 0;
 };
 
 struct MemoryConfig {
-  Notation notation = Notation::Raw;
-  std::size_t commandOffset = 0;  // of the 'E' of "E$" (after its STX)
-  std::vector<MemoryEntry> entries;
-  // Offset of the byte that ended the list (ETX, EOT, ']'), or the packet's
-  // length when the data ran out. An entry cut short is not listed and ends
-  // the list there.
-  std::size_t endOffset = 0;
-  // When the list is closed by ETX: the four checksum digits that follow.
-  bool hasChecksum = false;
-  std::size_t checksumOffset = 0;  // encoded offset of the first digit
-  std::size_t checksumLength = 0;  // encoded length of the four digits
-  std::uint16_t checksum = 0;      // their value; meaningful when checksumValid
-  bool checksumValid = false;      // four hex digits were present
+    Notation notation = Notation::Raw;
+    std::size_t commandOffset = 0;  // of the 'E' of "E$" (after its STX)
+    std::vector<MemoryEntry> entries;
+    // Offset of the byte that ended the list (ETX, EOT, ']'), or the packet's
+    // length when the data ran out. An entry cut short is not listed and ends
+    // the list there.
+    std::size_t endOffset = 0;
+    // When the list is closed by ETX: the four checksum digits that follow.
+    bool hasChecksum = false;
+    std::size_t checksumOffset = 0;  // encoded offset of the first digit
+    std::size_t checksumLength = 0;  // encoded length of the four digits
+    std::uint16_t checksum = 0;      // their value; meaningful when checksumValid
+    bool checksumValid = false;      // four hex digits were present
 };
 
 // Finds the first E$ command of `packet` (notation from its first byte) and
@@ -62,9 +62,9 @@ std::optional<MemoryConfig> parseMemoryConfig(std::string_view packet);
 // New time codes for one text entry; an empty code leaves it as it is. Codes
 // are two characters, written as plain characters.
 struct TimeCodeChange {
-  std::size_t entry = 0;  // index into MemoryConfig::entries
-  std::string start;
-  std::string stop;
+    std::size_t entry = 0;  // index into MemoryConfig::entries
+    std::string start;
+    std::string stop;
 };
 
 // `packet` with the given codes replaced and the checksum after the list

@@ -41,32 +41,32 @@ std::string encode(std::string_view raw, Notation n);
 // itself. A '_' that is not followed by two hex digits, and a ']' at the very
 // end of the range, stand for themselves.
 class Decoder {
- public:
-  Decoder() = default;
-  Decoder(std::string_view bytes, Notation n) : bytes_(bytes), notation_(n) {}
+public:
+    Decoder() = default;
+    Decoder(std::string_view bytes, Notation n) : bytes_(bytes), notation_(n) {}
 
-  // The next decoded byte, consumed; nullopt at the end of the range.
-  std::optional<std::uint8_t> next();
-  // The next decoded byte without consuming it; nullopt at the end.
-  std::optional<std::uint8_t> peek() const;
-  // Number of encoded bytes that the next decoded byte occupies (0 at the end).
-  std::size_t nextLength() const;
+    // The next decoded byte, consumed; nullopt at the end of the range.
+    std::optional<std::uint8_t> next();
+    // The next decoded byte without consuming it; nullopt at the end.
+    std::optional<std::uint8_t> peek() const;
+    // Number of encoded bytes that the next decoded byte occupies (0 at the end).
+    std::size_t nextLength() const;
 
-  bool atEnd() const { return pos_ >= bytes_.size(); }
-  // Offset, in the encoded range, of the next byte to be read.
-  std::size_t position() const { return pos_; }
-  // Moves to an encoded offset (clamped to the end of the range). The offset
-  // should lie on the start of an encoded byte.
-  void seek(std::size_t pos) { pos_ = pos < bytes_.size() ? pos : bytes_.size(); }
-  // The encoded bytes not read yet.
-  std::string_view rest() const { return bytes_.substr(pos_); }
-  std::string_view bytes() const { return bytes_; }
-  Notation notation() const { return notation_; }
+    bool atEnd() const { return pos_ >= bytes_.size(); }
+    // Offset, in the encoded range, of the next byte to be read.
+    std::size_t position() const { return pos_; }
+    // Moves to an encoded offset (clamped to the end of the range). The offset
+    // should lie on the start of an encoded byte.
+    void seek(std::size_t pos) { pos_ = pos < bytes_.size() ? pos : bytes_.size(); }
+    // The encoded bytes not read yet.
+    std::string_view rest() const { return bytes_.substr(pos_); }
+    std::string_view bytes() const { return bytes_; }
+    Notation notation() const { return notation_; }
 
- private:
-  std::string_view bytes_;
-  Notation notation_ = Notation::Raw;
-  std::size_t pos_ = 0;
+private:
+    std::string_view bytes_;
+    Notation notation_ = Notation::Raw;
+    std::size_t pos_ = 0;
 };
 
 // Decodes a whole range with notation `n`.

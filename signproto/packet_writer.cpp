@@ -5,66 +5,65 @@
 namespace signproto {
 
 std::uint16_t checksum(std::string_view command) {
-  std::uint32_t sum = kStx + kEtx;
-  for (char c : command) sum += static_cast<std::uint8_t>(c);
-  return static_cast<std::uint16_t>(sum & 0xFFFF);
+    std::uint32_t sum = kStx + kEtx;
+    for (char c : command) sum += static_cast<std::uint8_t>(c);
+    return static_cast<std::uint16_t>(sum & 0xFFFF);
 }
 
 std::string checksumText(std::uint16_t sum) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  std::string out(4, '0');
-  for (int i = 3; i >= 0; --i) {
-    out[static_cast<std::size_t>(i)] = kDigits[sum & 0x0F];
-    sum = static_cast<std::uint16_t>(sum >> 4);
-  }
-  return out;
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string out(4, '0');
+    for (int i = 3; i >= 0; --i) {
+        out[static_cast<std::size_t>(i)] = kDigits[sum & 0x0F];
+        sum = static_cast<std::uint16_t>(sum >> 4);
+    }
+    return out;
 }
 
 void PacketWriter::begin(char type, std::string_view address, std::string_view extra) {
-  appendControl(out_, notation_, kSoh);
-  std::string head;
-  head += type;
-  head += address;
-  head += extra;
-  out_ += encode(head, notation_);
-  appendControl(out_, notation_, kStx);
-  sum_ = 0;
+    appendControl(out_, notation_, kSoh);
+    std::string head;
+    head += type;
+    head += address;
+    head += extra;
+    out_ += encode(head, notation_);
+    appendControl(out_, notation_, kStx);
+    sum_ = 0;
 }
 
 void PacketWriter::beginWithHeader(std::string_view encodedHeader) {
-  out_ += encodedHeader;
-  sum_ = 0;
+    out_ += encodedHeader;
+    sum_ = 0;
 }
 
 void PacketWriter::command(std::string_view raw) {
-  out_ += encode(raw, notation_);
-  for (char c : raw) sum_ += static_cast<std::uint8_t>(c);
+    out_ += encode(raw, notation_);
+    for (char c : raw) sum_ += static_cast<std::uint8_t>(c);
 }
 
 void PacketWriter::nextCommand() {
-  appendControl(out_, notation_, kEtx);
-  out_ += checksumText(static_cast<std::uint16_t>((sum_ + kStx + kEtx) & 0xFFFF));
-  appendControl(out_, notation_, kStx);
-  sum_ = 0;
+    appendControl(out_, notation_, kEtx);
+    out_ += checksumText(static_cast<std::uint16_t>((sum_ + kStx + kEtx) & 0xFFFF));
+    appendControl(out_, notation_, kStx);
+    sum_ = 0;
 }
 
 std::string PacketWriter::finish() {
-  appendControl(out_, notation_, kEot);
-  sum_ = 0;
-  std::string packet;
-  packet.swap(out_);
-  return packet;
+    appendControl(out_, notation_, kEot);
+    sum_ = 0;
+    std::string packet;
+    packet.swap(out_);
+    return packet;
 }
 
-std::string writePacket(Notation n, char type, std::string_view address,
-                        const std::vector<std::string>& commands) {
-  PacketWriter w(n);
-  w.begin(type, address);
-  for (std::size_t i = 0; i < commands.size(); ++i) {
-    if (i > 0) w.nextCommand();
-    w.command(commands[i]);
-  }
-  return w.finish();
+std::string writePacket(Notation n, char type, std::string_view address, const std::vector<std::string>& commands) {
+    PacketWriter w(n);
+    w.begin(type, address);
+    for (std::size_t i = 0; i < commands.size(); ++i) {
+        if (i > 0) w.nextCommand();
+        w.command(commands[i]);
+    }
+    return w.finish();
 }
 
 }  // namespace signproto

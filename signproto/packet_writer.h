@@ -29,39 +29,38 @@ std::string checksumText(std::uint16_t sum);
 // Command bytes are given raw and written in the writer's notation; the
 // checksum is taken over the raw bytes.
 class PacketWriter {
- public:
-  explicit PacketWriter(Notation n) : notation_(n) {}
+public:
+    explicit PacketWriter(Notation n) : notation_(n) {}
 
-  // SOH, type code, address (taken as it stands, normally two characters),
-  // `extra` (raw bytes written in the notation, e.g. the network tester's
-  // "04"), STX.
-  void begin(char type, std::string_view address, std::string_view extra = {});
-  // A header already written in the writer's notation, up to and including
-  // its STX (as captured from a job file); copied unchanged.
-  void beginWithHeader(std::string_view encodedHeader);
+    // SOH, type code, address (taken as it stands, normally two characters),
+    // `extra` (raw bytes written in the notation, e.g. the network tester's
+    // "04"), STX.
+    void begin(char type, std::string_view address, std::string_view extra = {});
+    // A header already written in the writer's notation, up to and including
+    // its STX (as captured from a job file); copied unchanged.
+    void beginWithHeader(std::string_view encodedHeader);
 
-  // Appends raw bytes to the current command (may be called several times).
-  void command(std::string_view raw);
-  // Closes the current command with ETX and its checksum and opens the next
-  // with STX.
-  void nextCommand();
-  // Closes the last command with EOT and hands out the packet. The writer is
-  // empty afterwards and may be reused.
-  std::string finish();
+    // Appends raw bytes to the current command (may be called several times).
+    void command(std::string_view raw);
+    // Closes the current command with ETX and its checksum and opens the next
+    // with STX.
+    void nextCommand();
+    // Closes the last command with EOT and hands out the packet. The writer is
+    // empty afterwards and may be reused.
+    std::string finish();
 
-  Notation notation() const { return notation_; }
+    Notation notation() const { return notation_; }
 
- private:
-  Notation notation_;
-  std::string out_;
-  std::uint32_t sum_ = 0;  // raw bytes of the current command
+private:
+    Notation notation_;
+    std::string out_;
+    std::uint32_t sum_ = 0;  // raw bytes of the current command
 };
 
 // One packet with the given commands (each code and payload, raw), in
 // notation `n`: begin(type, address), the commands separated by
 // nextCommand(), finish(). An empty command list gives SOH, type, address,
 // STX, EOT.
-std::string writePacket(Notation n, char type, std::string_view address,
-                        const std::vector<std::string>& commands);
+std::string writePacket(Notation n, char type, std::string_view address, const std::vector<std::string>& commands);
 
 }  // namespace signproto

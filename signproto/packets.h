@@ -34,12 +34,11 @@ std::tm addHours(const std::tm& local, int hours);
 // notation, the date closed by EOT alone. The time written is `local` plus
 // `hourOffset` hours (addHours). The header is copied as it stands; an
 // empty header gives the commands alone, in raw form.
-std::string clockPacket(std::string_view header, const std::tm& local, int hourOffset,
-                        bool twentyFourHour);
+std::string clockPacket(std::string_view header, const std::tm& local, int hourOffset, bool twentyFourHour);
 
 // The same with a header SOH, type, address, STX built in notation `n`.
-std::string clockPacket(Notation n, const AddressEntry& sign, const std::tm& local,
-                        int hourOffset, bool twentyFourHour);
+std::string clockPacket(Notation n, const AddressEntry& sign, const std::tm& local, int hourOffset,
+                        bool twentyFourHour);
 
 // Clear-errors packet: SOH, type, address, STX, "E4", EOT in notation `n`
 // (eight bytes raw: SOH, type, two address bytes, STX, E, 4, EOT). No

@@ -15,16 +15,16 @@
 namespace signproto {
 
 struct Picture {
-  int height = 0;  // as declared, 0-255 (I) or 0-65535 (M)
-  int width = 0;
-  // Rows as sent, each a list of colour values 0-15 (the low four bits of
-  // the pixel bytes). Rows may be shorter than `width`; dots beyond `width`
-  // and rows beyond `height` are dropped, so the picture never holds more
-  // than height x width dots. A last row not ended by CR is kept when it
-  // holds dots.
-  std::vector<std::vector<std::uint8_t>> rows;
+    int height = 0;  // as declared, 0-255 (I) or 0-65535 (M)
+    int width = 0;
+    // Rows as sent, each a list of colour values 0-15 (the low four bits of
+    // the pixel bytes). Rows may be shorter than `width`; dots beyond `width`
+    // and rows beyond `height` are dropped, so the picture never holds more
+    // than height x width dots. A last row not ended by CR is kept when it
+    // holds dots.
+    std::vector<std::vector<std::uint8_t>> rows;
 
-  bool empty() const { return rows.empty(); }
+    bool empty() const { return rows.empty(); }
 };
 
 // Reads a picture from `d`, positioned on the first dimension digit, with

@@ -15,20 +15,19 @@ namespace signproto {
 
 // Bits of the error status register.
 enum class StatusCondition : std::uint8_t {
-  IllegalCommand = 0x20,  // illegal command code, file label or special function
-  ChecksumError = 0x10,   // serial checksum error
-  BufferOverflow = 0x08,  // insufficient buffer space
-  SerialTimeout = 0x04,   // serial time-out
-  FramingError = 0x02,    // bit framing error (wrong baud rate)
-  ParityError = 0x01,     // parity error
+    IllegalCommand = 0x20,  // illegal command code, file label or special function
+    ChecksumError = 0x10,   // serial checksum error
+    BufferOverflow = 0x08,  // insufficient buffer space
+    SerialTimeout = 0x04,   // serial time-out
+    FramingError = 0x02,    // bit framing error (wrong baud rate)
+    ParityError = 0x01,     // parity error
 };
 
 // The conditions from the highest tested bit down, the order in which they
 // are reported.
 inline constexpr std::array<StatusCondition, 6> kStatusConditionOrder = {
-    StatusCondition::IllegalCommand, StatusCondition::ChecksumError,
-    StatusCondition::BufferOverflow, StatusCondition::SerialTimeout,
-    StatusCondition::FramingError,   StatusCondition::ParityError};
+    StatusCondition::IllegalCommand, StatusCondition::ChecksumError, StatusCondition::BufferOverflow,
+    StatusCondition::SerialTimeout,  StatusCondition::FramingError,  StatusCondition::ParityError};
 
 // The status byte of `answer`, or 0 when the sign did not respond (see above).
 std::uint8_t statusByte(std::string_view answer);
@@ -39,9 +38,9 @@ std::vector<StatusCondition> statusConditions(std::uint8_t status);
 
 // Decoded answer.
 struct SignStatus {
-  bool responded = false;  // false: report "no response"
-  std::uint8_t status = 0;
-  std::vector<StatusCondition> conditions;  // empty when not responded
+    bool responded = false;  // false: report "no response"
+    std::uint8_t status = 0;
+    std::vector<StatusCondition> conditions;  // empty when not responded
 };
 SignStatus decodeStatus(std::string_view answer);
 

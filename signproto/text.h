@@ -11,14 +11,14 @@ namespace signproto {
 
 // What an extended-character code (0x08) stands for.
 struct Extended {
-  enum class Kind {
-    Character,              // `character` is the character code
-    TemperatureCelsius,     // 0x08 0x1C: insert the temperature, Celsius
-    TemperatureFahrenheit,  // 0x08 0x1D: the same in Fahrenheit
-    End,                    // the text ended before the code was complete
-  };
-  Kind kind = Kind::End;
-  std::uint8_t character = 0;
+    enum class Kind {
+        Character,              // `character` is the character code
+        TemperatureCelsius,     // 0x08 0x1C: insert the temperature, Celsius
+        TemperatureFahrenheit,  // 0x08 0x1D: the same in Fahrenheit
+        End,                    // the text ended before the code was complete
+    };
+    Kind kind = Kind::End;
+    std::uint8_t character = 0;
 };
 
 // Decodes the bytes after a 0x08 that `d` has just read:

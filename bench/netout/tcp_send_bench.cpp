@@ -119,6 +119,6 @@ void BM_PlainSend(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainSend)->Unit(benchmark::kMillisecond);
 
-} // namespace
+}  // namespace
 
 BENCHMARK_MAIN();

@@ -97,10 +97,8 @@ void waitWritable(int fd) {
 void sendPlain(int fd, const std::vector<std::uint8_t>& data) {
     for (std::size_t off = 0; off < data.size();) {
         const ssize_t n = ::write(fd, data.data() + off, std::min(kBlock, data.size() - off));
-        if (n > 0)
-            off += static_cast<std::size_t>(n);
-        else
-            waitWritable(fd);
+        if (n > 0) off += static_cast<std::size_t>(n);
+        else waitWritable(fd);
     }
 }
 
@@ -155,7 +153,7 @@ double processSeconds() {
 }
 
 void ReadCharTimedIdle(benchmark::State& state) {
-    DrainedPty pty; // nothing is ever sent to the port
+    DrainedPty pty;  // nothing is ever sent to the port
     vexil::PollLoop loop;
     setEventLoop(&loop);
     SerialPortPtr port(openPort(0, 9600, 'N', 8, 1));
@@ -179,6 +177,6 @@ void ReadCharTimedIdle(benchmark::State& state) {
 }
 BENCHMARK(ReadCharTimedIdle)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-} // namespace
+}  // namespace
 
 BENCHMARK_MAIN();

@@ -143,7 +143,7 @@ private:
     std::jthread thread_;
 };
 
-} // namespace vexil::txhub::bench
+}  // namespace vexil::txhub::bench
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -203,4 +203,4 @@ private:
     std::jthread thread_;
 };
 
-} // namespace vexil::txhub::bench
+}  // namespace vexil::txhub::bench

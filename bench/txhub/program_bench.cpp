@@ -33,7 +33,9 @@ void BM_SilentSignWaitCpuShare(benchmark::State& state) {
         peers.attach(sign);
         box.ports.map("COM2", sign.slavePath());
         box.site("[Shop]\r\nPort=COM2\r\n");
-        box.jobFile(7, "m.ezt", "\x01Z01\x02" "AAsilence\x04");
+        box.jobFile(7, "m.ezt",
+                    "\x01Z01\x02"
+                    "AAsilence\x04");
 
         const auto begin = std::chrono::steady_clock::now();
         const pid_t pid = box.startTxhub({"--headless", "--exit-when-idle", "--", "7 \"A\" \"Shop\" \"1\" 1 0 0 0"});
@@ -72,7 +74,9 @@ void BM_HandOverToFirstByte(benchmark::State& state) {
     int job = 100;
     for (auto _ : state) {
         ++job;
-        box.jobFile(job, "m.ezt", "\x01Z01\x02" "AAhello\x04");
+        box.jobFile(job, "m.ezt",
+                    "\x01Z01\x02"
+                    "AAhello\x04");
         const std::size_t before = counter.count();
         const auto begin = std::chrono::steady_clock::now();
         const pid_t second = box.startTxhub({std::to_string(job) + " \"A\" \"Shop\" \"1\" 0 0 0 0"});
@@ -91,7 +95,7 @@ void BM_HandOverToFirstByte(benchmark::State& state) {
 }
 BENCHMARK(BM_HandOverToFirstByte)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-} // namespace
-} // namespace vexil::txhub::bench
+}  // namespace
+}  // namespace vexil::txhub::bench
 
 BENCHMARK_MAIN();

@@ -34,8 +34,7 @@ std::string megabyte() {
 
 /// The run as the program holds it, without a window.
 struct Engine {
-    explicit Engine(Sandbox& box)
-        : app(loop, box.home.path(), box.config / "txhub.ini", prompt, frame), run(app) {
+    explicit Engine(Sandbox& box) : app(loop, box.home.path(), box.config / "txhub.ini", prompt, frame), run(app) {
         app.setTransmissionRun(&run);
     }
     void submit(const std::string& text) {
@@ -140,7 +139,7 @@ void BM_MegabyteOverTcp(benchmark::State& state) {
 }
 BENCHMARK(BM_MegabyteOverTcp)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-} // namespace
-} // namespace vexil::txhub::bench
+}  // namespace
+}  // namespace vexil::txhub::bench
 
 BENCHMARK_MAIN();

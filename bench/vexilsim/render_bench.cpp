@@ -23,8 +23,16 @@ constexpr double kFrameSeconds = 0.010;
 // Automatic mode and colour through several messages, a rainbow, the time
 // and the date, so the ticks visit many display modes.
 std::string demonstration() {
-    const std::string text = "\x1B" "0oVEXIL SIGNS\x1B" "0o\x1C" "9RAINBOW TEXT ON THE SIGN\x1B" "0o\x13 \x0B" "8"
-                             "\x1B" "0o\x1C" "BEVERY MODE IN TURN\x1B" "0oGOOD MORNING";
+    const std::string text = "\x1B"
+                             "0oVEXIL SIGNS\x1B"
+                             "0o\x1C"
+                             "9RAINBOW TEXT ON THE SIGN\x1B"
+                             "0o\x13 \x0B"
+                             "8"
+                             "\x1B"
+                             "0o\x1C"
+                             "BEVERY MODE IN TURN\x1B"
+                             "0oGOOD MORNING";
     return signproto::writePacket(signproto::Notation::Raw, 'Z', "00", {"AA" + text});
 }
 

@@ -23,14 +23,15 @@ short readyEvents(int fd, short events) {
 
 std::vector<std::unique_ptr<QSocketNotifier>> makeNotifiers(int fd, short events, QObject* parent) {
     std::vector<std::unique_ptr<QSocketNotifier>> out;
-    if (events & (POLLIN | POLLPRI)) out.push_back(std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read, parent));
+    if (events & (POLLIN | POLLPRI))
+        out.push_back(std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read, parent));
     if (events & POLLOUT) out.push_back(std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Write, parent));
     // Errors and hang-ups surface on the read or exception notifier.
     out.push_back(std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Exception, parent));
     return out;
 }
 
-} // namespace
+}  // namespace
 
 struct QtEventLoop::Watch {
     int fd;
@@ -208,4 +209,4 @@ void QtEventLoop::quit(int code) {
     QCoreApplication::exit(code);
 }
 
-} // namespace vexil
+}  // namespace vexil

@@ -40,13 +40,13 @@ public:
 private:
     struct Watch;
     struct Timer;
-    std::unique_ptr<QObject> context_; ///< parent of notifiers and timers; target of posted calls
+    std::unique_ptr<QObject> context_;  ///< parent of notifiers and timers; target of posted calls
     Id nextId_ = 1;
     std::map<Id, std::unique_ptr<Watch>> watches_;
     std::map<Id, std::unique_ptr<Timer>> timers_;
-    std::vector<QEventLoop*> waits_; ///< running waits, innermost last
+    std::vector<QEventLoop*> waits_;  ///< running waits, innermost last
     std::atomic<bool> wakeRequested_{false};
     bool quitting_ = false;
 };
 
-} // namespace vexil
+}  // namespace vexil

@@ -183,10 +183,12 @@ TEST(PollLoop, PostFromAnotherThreadRunsOnTheLoop) {
     PollLoop loop;
     const auto self = std::this_thread::get_id();
     std::thread::id ranOn;
-    std::thread t([&] { loop.post([&] {
-        ranOn = std::this_thread::get_id();
-        loop.quit(3);
-    }); });
+    std::thread t([&] {
+        loop.post([&] {
+            ranOn = std::this_thread::get_id();
+            loop.quit(3);
+        });
+    });
     EXPECT_EQ(loop.run(), 3);
     t.join();
     EXPECT_EQ(ranOn, self);
@@ -212,5 +214,5 @@ TEST(SignalWatch, TermArrivesOnTheLoop) {
     EXPECT_EQ(got, SIGTERM);
 }
 
-} // namespace
-} // namespace vexil
+}  // namespace
+}  // namespace vexil

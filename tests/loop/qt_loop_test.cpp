@@ -68,7 +68,7 @@ TEST_F(QtLoopTest, TimersPostsAndWatchesRunInsideWaitsAndRun) {
         ++ticks;
         ++depth;
         maxDepth = std::max(maxDepth, depth);
-        if (ticks == 1) loop.delay(50); // a nested wait: this timer is not re-entered
+        if (ticks == 1) loop.delay(50);  // a nested wait: this timer is not re-entered
         --depth;
     });
     loop.post([&] {
@@ -88,5 +88,5 @@ TEST_F(QtLoopTest, TimersPostsAndWatchesRunInsideWaitsAndRun) {
     ::close(fds[1]);
 }
 
-} // namespace
-} // namespace vexil
+}  // namespace
+}  // namespace vexil

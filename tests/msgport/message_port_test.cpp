@@ -38,7 +38,7 @@ TEST_F(PortTest, ClassNamesAndPaths) {
         EXPECT_EQ(vexil::sendCopyData(name, 0, 1, "x", 1000), 0);
     }
     EXPECT_FALSE(vexil::validClassName(tooLong.substr(0, 2) + "/"));
-    EXPECT_TRUE(vexil::validClassName(tooLong)); // a valid name, only too long for a socket path
+    EXPECT_TRUE(vexil::validClassName(tooLong));  // a valid name, only too long for a socket path
 
     struct stat st {};
     ASSERT_EQ(::stat((runtime_ / "vexil").c_str(), &st), 0);
@@ -351,11 +351,8 @@ TEST_F(PortTest, HandlerMayWaitOrThrow) {
             while (!fastServed && loop.clock().ticks() < end) loop.waitFor(10);
             return fastServed ? 1 : -1;
         }
-        case 2:
-            fastServed = true;
-            return 2;
-        default:
-            throw std::runtime_error("refused");
+        case 2: fastServed = true; return 2;
+        default: throw std::runtime_error("refused");
         }
     });
     ASSERT_TRUE(port) << port.error();
@@ -371,7 +368,7 @@ TEST_F(PortTest, HandlerMayWaitOrThrow) {
 
 TEST_F(PortTest, PeerOfAnotherUserIsNotServed) {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root to connect as another user";
-    vexil::PollLoop loop; // the other process takes real time
+    vexil::PollLoop loop;  // the other process takes real time
     int calls = 0;
     auto port = vexil::MessagePort::registerClass("Private", loop, [&](const vexil::PortMessage&) { return ++calls; });
     ASSERT_TRUE(port);
@@ -405,8 +402,7 @@ TEST_F(PortTest, PeerOfAnotherUserIsNotServed) {
     // Run the receiver until the child has finished (its end of the pipe closes).
     vexil::WaitFd w{done[0], POLLIN, 0};
     const vexil::TickMs limit = loop.clock().ticks() + 60'000;
-    while (loop.clock().ticks() < limit && loop.waitUntil(limit, std::span(&w, 1)) != vexil::WaitStatus::Ready) {
-    }
+    while (loop.clock().ticks() < limit && loop.waitUntil(limit, std::span(&w, 1)) != vexil::WaitStatus::Ready) {}
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ::close(done[0]);
@@ -493,4 +489,4 @@ TEST_F(PortTest, SenderGivesZeroForBadReceivers) {
     ::close(listener);
 }
 
-} // namespace
+}  // namespace

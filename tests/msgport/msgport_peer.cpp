@@ -31,7 +31,8 @@ std::uint64_t statusMask(const char* field) {
     std::string line;
     const std::string prefix = std::string(field) + ":";
     while (std::getline(in, line))
-        if (line.compare(0, prefix.size(), prefix) == 0) return std::strtoull(line.c_str() + prefix.size(), nullptr, 16);
+        if (line.compare(0, prefix.size(), prefix) == 0)
+            return std::strtoull(line.c_str() + prefix.size(), nullptr, 16);
     return ~0ull;
 }
 
@@ -48,7 +49,7 @@ std::int64_t countInheritedFds() {
     return count;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv) {
     // Read before anything of ours opens a descriptor or touches a signal.
@@ -77,19 +78,12 @@ int main(int argc, char** argv) {
         [&](const vexil::PortMessage& m) -> std::int64_t {
             if (m.kind == vexil::MessageKind::Show) return msgport_peer::kShowReply;
             switch (m.dwData) {
-            case msgport_peer::kAskPid:
-                return ::getpid();
-            case msgport_peer::kAskBlockedSignals:
-                return static_cast<std::int64_t>(start.blocked);
-            case msgport_peer::kAskIgnoredSignals:
-                return static_cast<std::int64_t>(start.ignored);
-            case msgport_peer::kAskInheritedFds:
-                return start.inheritedFds;
-            case msgport_peer::kAskQuit:
-                loop.quit(0);
-                return 1;
-            default:
-                return msgport_peer::digest(m.wParam, m.dwData, m.data);
+            case msgport_peer::kAskPid: return ::getpid();
+            case msgport_peer::kAskBlockedSignals: return static_cast<std::int64_t>(start.blocked);
+            case msgport_peer::kAskIgnoredSignals: return static_cast<std::int64_t>(start.ignored);
+            case msgport_peer::kAskInheritedFds: return start.inheritedFds;
+            case msgport_peer::kAskQuit: loop.quit(0); return 1;
+            default: return msgport_peer::digest(m.wParam, m.dwData, m.data);
             }
         },
         &error);

@@ -10,11 +10,11 @@
 namespace msgport_peer {
 
 inline constexpr std::uint64_t kAskBase = 0x7E57'0000'0000'0000ull;
-inline constexpr std::uint64_t kAskPid = kAskBase + 1;            ///< the peer's process id
-inline constexpr std::uint64_t kAskBlockedSignals = kAskBase + 2; ///< SigBlk of /proc/self/status at start
-inline constexpr std::uint64_t kAskIgnoredSignals = kAskBase + 3; ///< SigIgn at start
-inline constexpr std::uint64_t kAskInheritedFds = kAskBase + 4;   ///< descriptors above 2 open at start
-inline constexpr std::uint64_t kAskQuit = kAskBase + 5;           ///< answers 1, then the peer exits 0
+inline constexpr std::uint64_t kAskPid = kAskBase + 1;             ///< the peer's process id
+inline constexpr std::uint64_t kAskBlockedSignals = kAskBase + 2;  ///< SigBlk of /proc/self/status at start
+inline constexpr std::uint64_t kAskIgnoredSignals = kAskBase + 3;  ///< SigIgn at start
+inline constexpr std::uint64_t kAskInheritedFds = kAskBase + 4;    ///< descriptors above 2 open at start
+inline constexpr std::uint64_t kAskQuit = kAskBase + 5;            ///< answers 1, then the peer exits 0
 
 /// The answer to a show request.
 inline constexpr std::int64_t kShowReply = 0x5140;
@@ -32,4 +32,4 @@ inline std::int64_t digest(std::uint64_t wParam, std::uint64_t dwData, std::stri
     return static_cast<std::int64_t>(h >> 1) | 1;
 }
 
-} // namespace msgport_peer
+}  // namespace msgport_peer

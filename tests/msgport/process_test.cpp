@@ -34,7 +34,7 @@ protected:
         for (pid_t pid : detached_) ::kill(pid, SIGKILL);
         PortTest::TearDown();
     }
-    std::vector<pid_t> detached_; ///< not our children: killed, not reaped
+    std::vector<pid_t> detached_;  ///< not our children: killed, not reaped
 };
 
 TEST_F(ProcessTest, StartDetachedGivesCleanStartAndNoZombie) {
@@ -58,7 +58,7 @@ TEST_F(ProcessTest, StartDetachedGivesCleanStartAndNoZombie) {
     ::signal(SIGPIPE, oldPipe);
     ::pthread_sigmask(SIG_SETMASK, &old, nullptr);
     ASSERT_TRUE(started) << error;
-    EXPECT_TRUE(noChildren()); // the middle process was reaped; the program is not ours
+    EXPECT_TRUE(noChildren());  // the middle process was reaped; the program is not ours
 
     vexil::PollLoop loop;
     ASSERT_TRUE(vexil::waitForPort("Detached.Clean", loop, 20'000));
@@ -126,4 +126,4 @@ TEST_F(ProcessTest, WaitForPortSeesPortThatAppearsLater) {
     EXPECT_LT(clock.ticks() - start, 15'100u);
 }
 
-} // namespace
+}  // namespace

@@ -57,4 +57,4 @@ TEST_F(PortTest, QtEventLoopServesPort) {
     ::close(bad);
 }
 
-} // namespace
+}  // namespace

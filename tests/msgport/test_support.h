@@ -17,20 +17,20 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include <csignal>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <csignal>
 
 extern char** environ;
 
@@ -107,7 +107,7 @@ struct ProcState {
 inline ProcState procState(pid_t pid) {
     std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
     std::string text;
-    std::getline(in, text); // one line: pid (comm) state ppid ...
+    std::getline(in, text);  // one line: pid (comm) state ppid ...
     const auto close = text.rfind(')');
     if (close == std::string::npos || close + 4 > text.size()) return {};
     ProcState s;
@@ -170,8 +170,9 @@ public:
     }
     /// For handlers that run waits of the port's loop.
     ServedPort(std::string_view className, LoopHandler handler)
-        : ServedPort(className, vexil::MessagePort::Handler(
-                                    [this, h = std::move(handler)](const vexil::PortMessage& m) { return h(loop_, m); })) {}
+        : ServedPort(className, vexil::MessagePort::Handler([this, h = std::move(handler)](
+                                                                const vexil::PortMessage& m) { return h(loop_, m); })) {
+    }
     ~ServedPort() {
         if (thread_.joinable()) {
             loop_.post([this] { loop_.quit(); });
@@ -188,4 +189,4 @@ private:
     std::thread thread_;
 };
 
-} // namespace msgport_test
+}  // namespace msgport_test

@@ -40,7 +40,7 @@ void sendAll(int fd, const std::string& bytes) {
     }
 }
 
-} // namespace
+}  // namespace
 
 LoopbackPeer::LoopbackPeer(Mode mode, std::string reply, int backlog) : mode_(mode), reply_(std::move(reply)) {
     listenFd_ = listenOn(backlog, port_);
@@ -71,7 +71,7 @@ std::vector<std::string> LoopbackPeer::waitEnded(std::size_t count, std::chrono:
 }
 
 void LoopbackPeer::serve(std::stop_token stop) {
-    std::map<int, std::string> open; // descriptor -> bytes so far
+    std::map<int, std::string> open;  // descriptor -> bytes so far
     auto finish = [&](int fd) {
         ::close(fd);
         std::lock_guard lock(mutex_);
@@ -114,4 +114,4 @@ std::uint16_t unusedPort() {
     return port;
 }
 
-} // namespace vexil::netout_test
+}  // namespace vexil::netout_test

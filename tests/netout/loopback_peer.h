@@ -18,9 +18,9 @@ namespace vexil::netout_test {
 class LoopbackPeer {
 public:
     enum class Mode {
-        Collect,     ///< reads each connection to its end, answers nothing
-        Reply,       ///< sends `reply` as soon as a connection is accepted, then reads
-        CloseAtOnce, ///< closes each connection right after accepting it
+        Collect,      ///< reads each connection to its end, answers nothing
+        Reply,        ///< sends `reply` as soon as a connection is accepted, then reads
+        CloseAtOnce,  ///< closes each connection right after accepting it
     };
 
     explicit LoopbackPeer(Mode mode, std::string reply = {}, int backlog = 16);
@@ -56,4 +56,4 @@ private:
 /// A port on 127.0.0.1 that nothing listens on (bound, then released).
 std::uint16_t unusedPort();
 
-} // namespace vexil::netout_test
+}  // namespace vexil::netout_test

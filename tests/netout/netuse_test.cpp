@@ -1,9 +1,9 @@
 // Redirections of LPT1-LPT3 in a private netuse.ini, the job's connect and
 // restore around them, and the network error messages.
+#include "tests/support/files.h"
 #include "txhub/ports/netuse_connections.h"
 #include "txhub/ports/netuse_job.h"
 #include "txhub/ports/printer_messages.h"
-#include "tests/support/files.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +34,7 @@ protected:
     }
 
     test_support::TempDir dir_{"netout-netuse"};
-    fs::path file_ = dir_ / "vexil" / "netuse.ini"; // the folder does not exist yet
+    fs::path file_ = dir_ / "vexil" / "netuse.ini";  // the folder does not exist yet
 };
 
 TEST_F(NetUseTest, AddGetCancelWithThePlatformCodes) {
@@ -53,7 +53,7 @@ TEST_F(NetUseTest, AddGetCancelWithThePlatformCodes) {
     const Case cases[] = {
         {R"(\\h\q)", "LPT4", kNetBadDevice},
         {R"(\\h\q)", "COM1", kNetBadDevice},
-        {"garbage", "LPT0", kNetBadDevice}, // the local name is checked first
+        {"garbage", "LPT0", kNetBadDevice},  // the local name is checked first
         {R"(h\q)", "LPT2", kNetBadNetName},
         {R"(\\h)", "LPT2", kNetBadNetName},
         {R"(\\h\)", "LPT2", kNetBadNetName},
@@ -61,7 +61,7 @@ TEST_F(NetUseTest, AddGetCancelWithThePlatformCodes) {
         {R"(\\h\q\more)", "LPT2", kNetBadNetName},
         {R"(\\h st\q)", "LPT2", kNetBadNetName},
         {R"(\\h:631\q)", "LPT2", kNetBadNetName},
-        {"\\\\h\\q\r\nLPT3=\\\\x\\y", "LPT2", kNetBadNetName}, // no second line smuggled into the file
+        {"\\\\h\\q\r\nLPT3=\\\\x\\y", "LPT2", kNetBadNetName},  // no second line smuggled into the file
         {R"(\\h\q)", "LPT2", kNetOk},
     };
     for (const auto& c : cases) {
@@ -165,5 +165,5 @@ TEST(NetworkErrorMessages, SevenCodesShowTheirMessageOthersShowNothing) {
     }
 }
 
-} // namespace
-} // namespace vexil::txhub
+}  // namespace
+}  // namespace vexil::txhub

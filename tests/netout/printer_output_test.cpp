@@ -78,8 +78,8 @@ protected:
         ASSERT_EQ(::openpty(&master_, &slave_, name, nullptr, nullptr), 0);
         ::fcntl(master_, F_SETFD, FD_CLOEXEC);
         ::fcntl(slave_, F_SETFD, FD_CLOEXEC);
-        writeFile(dir_ / "ports.ini", "[Ports]\r\nLPT2=" + device_.string() + "\r\nLPT3=" +
-                                          (dir_ / "missing").string() + "\r\nCOM2=" + name + "\r\n");
+        writeFile(dir_ / "ports.ini", "[Ports]\r\nLPT2=" + device_.string() +
+                                          "\r\nLPT3=" + (dir_ / "missing").string() + "\r\nCOM2=" + name + "\r\n");
         env_.set("VEXIL_PORTS", (dir_ / "ports.ini").string());
         settings_.netuseFile = dir_ / "netuse.ini";
     }
@@ -105,7 +105,7 @@ protected:
 
     test_support::TempDir tmp_{"netout-lpt"};
     fs::path dir_ = tmp_.path();
-    test_support::ScopedEnv env_; // VEXIL_PORTS is back before the folder goes
+    test_support::ScopedEnv env_;  // VEXIL_PORTS is back before the folder goes
     fs::path device_;
     int master_ = -1;
     int slave_ = -1;
@@ -145,8 +145,14 @@ TEST_F(PrinterDispatchTest, SerialPortGetsTheTextAndTheBlockOnARealLine) {
     SerialPortOutput line(*port);
     PrinterOutput out(settings_);
 
-    EXPECT_EQ(out.sendText(0, &line, "\x01" "Z00\x02"), 0) << "write-string's result";
-    EXPECT_EQ(readFarEnd(5), "\x01" "Z00\x02") << "no terminator after the text";
+    EXPECT_EQ(out.sendText(0, &line,
+                           "\x01"
+                           "Z00\x02"),
+              0)
+        << "write-string's result";
+    EXPECT_EQ(readFarEnd(5), "\x01"
+                             "Z00\x02")
+        << "no terminator after the text";
     const std::uint8_t block[] = {0, 0, 0x01, 'A', 0x04, 0xFF};
     EXPECT_EQ(out.sendBlock(0, &line, block, sizeof block), 0);
     EXPECT_EQ(readFarEnd(sizeof block), std::string(reinterpret_cast<const char*>(block), sizeof block));
@@ -155,7 +161,7 @@ TEST_F(PrinterDispatchTest, SerialPortGetsTheTextAndTheBlockOnARealLine) {
 
 TEST_F(PrinterDispatchTest, PortWithoutRedirectionWritesStraightToItsDevice) {
     PrinterOutput out(settings_);
-    const auto block = allByteValues(70'000); // past 16 bits of length: no cut
+    const auto block = allByteValues(70'000);  // past 16 bits of length: no cut
     EXPECT_EQ(out.sendBlock(6, nullptr, block.data(), block.size()), 1);
     EXPECT_EQ(fileText(device_), asString(block));
     EXPECT_FALSE(fs::exists(settings_.netuseFile)) << "no redirection is looked for beyond reading";
@@ -193,7 +199,7 @@ TEST_F(PrinterDispatchTest, PipeWhoseReaderGoesAwayIsAFailedWriteNotASignal) {
         ::close(reader);
     });
     PrinterOutput out(settings_);
-    const auto block = allByteValues(4 << 20); // far more than a pipe holds
+    const auto block = allByteValues(4 << 20);  // far more than a pipe holds
     EXPECT_EQ(out.sendBlock(5, nullptr, block.data(), block.size()), 0);
     quitter.join();
     EXPECT_EQ(out.lastStatus().failure, OutputFailure::DeviceWrite);
@@ -218,12 +224,13 @@ protected:
         }
     }
     static void TearDownTestSuite() {
-        delete cupsd_; // stops it by its pid
+        delete cupsd_;  // stops it by its pid
         cupsd_ = nullptr;
     }
 
     void SetUp() override {
-        if (!PrivateCupsd::installed()) GTEST_SKIP() << netout_test::kCupsdPath << " is not installed (package cups-daemon)";
+        if (!PrivateCupsd::installed())
+            GTEST_SKIP() << netout_test::kCupsdPath << " is not installed (package cups-daemon)";
         ASSERT_NE(cupsd_, nullptr) << startError_;
         settings_.netuseFile = dir_ / "netuse.ini";
         settings_.queueServerPort = cupsd_->port();
@@ -235,8 +242,7 @@ protected:
     std::unique_ptr<LoopbackPeer> addQueue(const std::string& name) {
         auto sink = std::make_unique<LoopbackPeer>(LoopbackPeer::Mode::Collect);
         std::string error;
-        EXPECT_TRUE(cupsd_->addRawQueue(name, "socket://127.0.0.1:" + std::to_string(sink->port()), &error))
-            << error;
+        EXPECT_TRUE(cupsd_->addRawQueue(name, "socket://127.0.0.1:" + std::to_string(sink->port()), &error)) << error;
         return sink;
     }
 
@@ -244,7 +250,7 @@ protected:
     static std::string startError_;
     test_support::TempDir tmp_{"netout-queue"};
     fs::path dir_ = tmp_.path();
-    test_support::ScopedEnv env_; // VEXIL_PORTS is back before the folder goes
+    test_support::ScopedEnv env_;  // VEXIL_PORTS is back before the folder goes
     PrinterSettings settings_;
 };
 
@@ -270,11 +276,16 @@ TEST_F(PrinterQueueTest, PortMappedToAQueueSendsEachTextAsItsOwnJob) {
     auto sink = addQueue("mapped");
     writeFile(dir_ / "ports.ini", "[Ports]\r\nLPT2=cups:mapped\r\n");
     PrinterOutput out(settings_);
-    ASSERT_EQ(out.sendText(6, nullptr, "\x01Z00\x02" "AHello\x04"), 1) << out.lastStatus().detail;
+    ASSERT_EQ(out.sendText(6, nullptr,
+                           "\x01Z00\x02"
+                           "AHello\x04"),
+              1)
+        << out.lastStatus().detail;
     ASSERT_EQ(out.sendText(6, nullptr, "second"), 1) << out.lastStatus().detail;
     const auto jobs = sink->waitEnded(2, kJobWait);
     ASSERT_EQ(jobs.size(), 2u);
-    EXPECT_EQ(jobs[0], "\x01Z00\x02" "AHello\x04");
+    EXPECT_EQ(jobs[0], "\x01Z00\x02"
+                       "AHello\x04");
     EXPECT_EQ(jobs[1], "second");
 }
 
@@ -303,5 +314,5 @@ TEST_F(PrinterQueueTest, UnknownQueueIsToldFromAServerThatIsDown) {
     EXPECT_EQ(sink->accepted(), 0u);
 }
 
-} // namespace
-} // namespace vexil::txhub
+}  // namespace
+}  // namespace vexil::txhub

@@ -7,8 +7,8 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -46,7 +46,7 @@ bool answers(const std::string& host, int port) {
     return ok;
 }
 
-} // namespace
+}  // namespace
 
 PrivateCupsd::~PrivateCupsd() {
     stop();
@@ -218,4 +218,4 @@ std::string PrivateCupsd::jobName(int jobId) {
     return name;
 }
 
-} // namespace vexil::netout_test
+}  // namespace vexil::netout_test

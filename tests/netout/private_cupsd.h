@@ -6,9 +6,9 @@
 // removed with the object, unless NETOUT_KEEP_CUPSD is set (to read its log).
 #pragma once
 
+#include <sys/types.h>
 #include <filesystem>
 #include <string>
-#include <sys/types.h>
 
 namespace vexil::netout_test {
 
@@ -50,4 +50,4 @@ private:
     pid_t pid_ = -1;
 };
 
-} // namespace vexil::netout_test
+}  // namespace vexil::netout_test

@@ -31,10 +31,10 @@ constexpr auto kPeerWait = 30s;
 
 struct ReplyCase {
     const char* name;
-    std::string sent;      // what the peer answers
+    std::string sent;  // what the peer answers
     std::size_t bufferSize;
     bool ok;
-    std::string stored;    // what the buffer holds before its NUL
+    std::string stored;  // what the buffer holds before its NUL
 };
 
 TEST(TcpClientReply, EndMarksNulsAndCapacity) {
@@ -102,7 +102,7 @@ TEST(TcpClientReply, PeerThatClosesEndsReceiveAndSendsWithoutASignal) {
 TEST(TcpClientReply, SilentPeerTimesOutAfter30sWhileTheLoopKeepsRunning) {
     LoopbackPeer peer(LoopbackPeer::Mode::Collect);
     VirtualClock clock;
-    VirtualLoop loop(clock, 50); // real peers get 50 ms before virtual time jumps
+    VirtualLoop loop(clock, 50);  // real peers get 50 ms before virtual time jumps
     int ticks = 0;
     loop.startTimer(1000, [&] { ++ticks; });
     bool posted = false;
@@ -269,5 +269,5 @@ TEST(TcpClientSocket, OptionsAndCallsWithoutASocket) {
     EXPECT_FALSE(client.hasSocket());
 }
 
-} // namespace
-} // namespace vexil::txhub
+}  // namespace
+}  // namespace vexil::txhub

@@ -27,7 +27,7 @@ struct FakeModem::Impl {
     bool mute = false;
     bool keepEcho = false;
     TickMs dialDelay = 0;
-    std::size_t dropAfter = 0; // 0: never
+    std::size_t dropAfter = 0;  // 0: never
     std::vector<std::string> commands;
     int dials = 0;
     int hangUps = 0;
@@ -171,7 +171,7 @@ void FakeModem::onBytes(std::string_view bytes) {
             m.line += c;
         }
     }
-    flushData(); // a "+" or "++" at the end stays held for the next burst
+    flushData();  // a "+" or "++" at the end stays held for the next burst
     if (!echo.empty()) pty_.send(echo);
 }
 
@@ -237,4 +237,4 @@ void FakeModem::command(const std::string& text) {
     if (!mute) pty_.send("\r\nOK\r\n");
 }
 
-} // namespace vexil::test_peers
+}  // namespace vexil::test_peers

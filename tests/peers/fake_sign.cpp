@@ -34,8 +34,7 @@ public:
     std::vector<ReceivedPacket> feed(std::string_view bytes) {
         buf_.append(bytes);
         std::vector<ReceivedPacket> out;
-        while (step(out)) {
-        }
+        while (step(out)) {}
         return out;
     }
 
@@ -66,7 +65,7 @@ private:
             }
             if (c == '_' || c == ']') {
                 const std::size_t need = c == '_' ? 3 : 2;
-                if (buf_.size() - i < need) break; // wait for the rest
+                if (buf_.size() - i < need) break;  // wait for the rest
                 if (c == '_' && buf_[i + 1] == '0' && buf_[i + 2] == '1') {
                     begin(i, signproto::Notation::Underscore);
                     return true;
@@ -169,7 +168,7 @@ void sendAll(int fd, std::string_view bytes) {
     }
 }
 
-} // namespace
+}  // namespace
 
 std::vector<std::string> ReceivedPacket::commands() const {
     std::vector<std::string> out;
@@ -247,9 +246,9 @@ struct FakeSign::Impl {
                 if (p.isReadStatus() && !silent) {
                     const std::string addr = p.addressText().size() == 3 ? p.addressText().substr(1) : "";
                     const auto it = statusFor.find(addr);
-                    answers.emplace_back(statusAnswer(p.notation, it != statusFor.end() ? it->second : status,
-                                                      leadingZeros),
-                                         replyDelay);
+                    answers.emplace_back(
+                        statusAnswer(p.notation, it != statusFor.end() ? it->second : status, leadingZeros),
+                        replyDelay);
                 }
                 packets.push_back(std::move(p));
             }
@@ -347,7 +346,7 @@ void FakeSign::attach(EventLoop& loop) {
                             continue;
                         }
                         if (n < 0 && (errno == EAGAIN || errno == EINTR)) break;
-                        impl_->closeConn(*c); // the engine closed its end
+                        impl_->closeConn(*c);  // the engine closed its end
                         break;
                     }
                 });
@@ -442,4 +441,4 @@ std::size_t FakeSign::waitPackets(std::size_t count, std::chrono::milliseconds t
     return impl_->packets.size();
 }
 
-} // namespace vexil::test_peers
+}  // namespace vexil::test_peers

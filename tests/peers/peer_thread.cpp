@@ -4,10 +4,7 @@
 
 namespace vexil::test_peers {
 
-PeerThread::PeerThread()
-    : thread_([this] {
-          loop_.run();
-      }) {}
+PeerThread::PeerThread() : thread_([this] { loop_.run(); }) {}
 
 PeerThread::~PeerThread() {
     // Peers are detached on their own thread while the loop still runs;
@@ -46,4 +43,4 @@ void PeerThread::attach(FakeModem& modem) {
     });
 }
 
-} // namespace vexil::test_peers
+}  // namespace vexil::test_peers

@@ -71,21 +71,21 @@ using PortMap = test_support::DeviceMap;
 /// One packet as the fake sign read it.
 struct ReceivedPacket {
     signproto::Notation notation = signproto::Notation::Raw;
-    std::string encoded;       ///< from its start (SOH in its notation) to its end (EOT in its notation)
-    std::string decoded;       ///< the same bytes decoded (SOH ... EOT)
-    std::size_t zerosBefore = 0; ///< NUL bytes that came right before it
-    std::string between;       ///< other bytes since the previous packet (pager header and trailer, junk)
-    TickMs tick = 0;           ///< loop time when its end arrived
-    int connection = 0;        ///< which link brought it: pty 0; TCP connections 1, 2, ...
+    std::string encoded;          ///< from its start (SOH in its notation) to its end (EOT in its notation)
+    std::string decoded;          ///< the same bytes decoded (SOH ... EOT)
+    std::size_t zerosBefore = 0;  ///< NUL bytes that came right before it
+    std::string between;          ///< other bytes since the previous packet (pager header and trailer, junk)
+    TickMs tick = 0;              ///< loop time when its end arrived
+    int connection = 0;           ///< which link brought it: pty 0; TCP connections 1, 2, ...
 
     /// The commands of the packet, each the decoded bytes after its STX up to
     /// its ETX or EOT ("E4", "F*", "E'M", "E 0130", "E$AAU...").
     std::vector<std::string> commands() const;
     /// Type code and address of the header ("Z00"); "" when it is short.
     std::string addressText() const;
-    bool isClearErrors() const; ///< one command "E4"
-    bool isReadStatus() const;  ///< one command "F*"
-    bool isClock() const;       ///< first command "E'"
+    bool isClearErrors() const;  ///< one command "E4"
+    bool isReadStatus() const;   ///< one command "F*"
+    bool isClock() const;        ///< first command "E'"
 };
 
 /// A byte sink that the sign answers on.
@@ -94,9 +94,9 @@ using ReplyWriter = std::function<void(std::string_view bytes)>;
 class FakeSign {
 public:
     enum class Transport {
-        Pty,  ///< on a pseudo-terminal (slavePath())
-        Tcp,  ///< listening on 127.0.0.1 (port()); one connection at a time is read, each in turn
-        None, ///< fed by a FakeModem (or a test) through feed()
+        Pty,   ///< on a pseudo-terminal (slavePath())
+        Tcp,   ///< listening on 127.0.0.1 (port()); one connection at a time is read, each in turn
+        None,  ///< fed by a FakeModem (or a test) through feed()
     };
 
     explicit FakeSign(Transport transport);
@@ -110,10 +110,10 @@ public:
     void detach();
 
     // How the sign answers a read-status request (any thread).
-    void setStatus(std::uint8_t status);            ///< default 0x40: no condition
-    void setReplyDelay(TickMs ms);                  ///< default 0: at once
-    void setSilent(bool silent);                    ///< no answer at all
-    void setLeadingZeros(std::size_t zeros);        ///< NULs ahead of a raw answer (default 3)
+    void setStatus(std::uint8_t status);      ///< default 0x40: no condition
+    void setReplyDelay(TickMs ms);            ///< default 0: at once
+    void setSilent(bool silent);              ///< no answer at all
+    void setLeadingZeros(std::size_t zeros);  ///< NULs ahead of a raw answer (default 3)
     /// Per-address status: requests for `address` ("01") answer `status`.
     void setStatusFor(const std::string& address, std::uint8_t status);
 
@@ -137,8 +137,8 @@ public:
     /// or of the modem's line). Only on the loop's thread, or while the loop
     /// does not run.
     std::string pending() const;
-    std::size_t connections() const; ///< TCP connections accepted
-    void clear();                    ///< forgets packets and bytes
+    std::size_t connections() const;  ///< TCP connections accepted
+    void clear();                     ///< forgets packets and bytes
     /// Waits real time, at most `timeout`, until `count` packets were read;
     /// returns the count then.
     std::size_t waitPackets(std::size_t count, std::chrono::milliseconds timeout) const;
@@ -153,11 +153,11 @@ private:
 class FakeModem {
 public:
     enum class DialResult {
-        Connect,   ///< "CONNECT 9600", then data mode
-        Busy,      ///< "BUSY"
-        NoCarrier, ///< "NO CARRIER"
-        NoAnswer,  ///< "NO ANSWER"
-        Nothing,   ///< no reply to the dial
+        Connect,    ///< "CONNECT 9600", then data mode
+        Busy,       ///< "BUSY"
+        NoCarrier,  ///< "NO CARRIER"
+        NoAnswer,   ///< "NO ANSWER"
+        Nothing,    ///< no reply to the dial
     };
 
     /// A modem on a pty of its own, carrying the line to `sign` once
@@ -190,11 +190,11 @@ public:
     void dropCarrierAfter(std::size_t bytes);
 
     // Records (any thread).
-    std::vector<std::string> commands() const; ///< command lines without CR, in order ("ATZ", "ATDT9,5551234")
-    int dials() const;     ///< ATD commands received
-    int hangUps() const;   ///< "ATH"/"ATH0" commands received
-    int escapes() const;   ///< "+++" escapes seen in data mode
-    bool online() const;   ///< in data mode
+    std::vector<std::string> commands() const;  ///< command lines without CR, in order ("ATZ", "ATDT9,5551234")
+    int dials() const;                          ///< ATD commands received
+    int hangUps() const;                        ///< "ATH"/"ATH0" commands received
+    int escapes() const;                        ///< "+++" escapes seen in data mode
+    bool online() const;                        ///< in data mode
 
 private:
     struct Impl;
@@ -233,4 +233,4 @@ private:
     std::thread thread_;
 };
 
-} // namespace vexil::test_peers
+}  // namespace vexil::test_peers

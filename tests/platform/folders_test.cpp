@@ -33,7 +33,7 @@ TEST(Folders, HomeFolderPrecedenceAndCreation) {
     struct Case {
         const char* name;
         std::optional<std::string> option, txhubHome, xdgData, home;
-        std::optional<std::string> expected; ///< below the temporary folder; nullopt: an error
+        std::optional<std::string> expected;  ///< below the temporary folder; nullopt: an error
     };
     const std::string T = t.path().string();
     const Case cases[] = {
@@ -107,10 +107,10 @@ TEST(Folders, ProgramFolderAndSiblingPrograms) {
     TempDir t;
     for (const char* d : {"a", "b", "rel"}) fs::create_directory(t / d);
     writeFile(t / "a" / "tool", "#!/bin/sh\n");
-    ::chmod((t / "a" / "tool").c_str(), 0644); // not executable: passed over
+    ::chmod((t / "a" / "tool").c_str(), 0644);  // not executable: passed over
     writeFile(t / "b" / "tool", "#!/bin/sh\n");
     ::chmod((t / "b" / "tool").c_str(), 0755);
-    fs::create_directory(t / "b" / "dir");      // a folder is no program
+    fs::create_directory(t / "b" / "dir");  // a folder is no program
     writeFile(t / "rel" / "local", "#!/bin/sh\n");
     ::chmod((t / "rel" / "local").c_str(), 0755);
     writeFile(t / "local", "#!/bin/sh\n");
@@ -120,56 +120,45 @@ TEST(Folders, ProgramFolderAndSiblingPrograms) {
     ScopedEnv env;
     env.set("PATH", (t / "a").string() + "::rel:" + (t / "b").string());
     EXPECT_EQ(folders::findProgram("tool"), t / "b" / "tool");
-    EXPECT_EQ(folders::findProgram("platform_tests"), self / "platform_tests"); // program folder first
+    EXPECT_EQ(folders::findProgram("platform_tests"), self / "platform_tests");  // program folder first
     for (const char* name : {"local", "dir", "none", "", ".", "..", "b/tool", "../b/tool"})
         EXPECT_EQ(folders::findProgram(name), std::nullopt) << name;
     env.set("PATH", std::nullopt);
-    EXPECT_EQ(folders::findProgram("sh"), fs::path("/usr/bin/sh")); // the default search
+    EXPECT_EQ(folders::findProgram("sh"), fs::path("/usr/bin/sh"));  // the default search
 }
 
 TEST(Folders, DeviceMap) {
     TempDir t;
     ScopedEnv env;
     env.set("VEXIL_PORTS", (t / "ports.ini").string());
-    writeFile(t / "ports.ini",
-              "[Ports]\r\n"
-              "COM1=/dev/ttyUSB0\r\n"
-              "com2 = \"/dev/pts/7\"\r\n"
-              "COM4=\r\n"
-              "COM5=cups:Office\r\n"
-              "COM6=ttyUSB1\r\n"
-              "lpt1=cups:Office_Laser-2\r\n"
-              "LPT2=cups:\r\n"
-              "LPT3=cups:bad name\r\n"
-              "COM9=/dev/ttyACM0\r\n"
-              "[Other]\r\n"
-              "COM3=/dev/ttyUSB9\r\n");
+    writeFile(t / "ports.ini", "[Ports]\r\n"
+                               "COM1=/dev/ttyUSB0\r\n"
+                               "com2 = \"/dev/pts/7\"\r\n"
+                               "COM4=\r\n"
+                               "COM5=cups:Office\r\n"
+                               "COM6=ttyUSB1\r\n"
+                               "lpt1=cups:Office_Laser-2\r\n"
+                               "LPT2=cups:\r\n"
+                               "LPT3=cups:bad name\r\n"
+                               "COM9=/dev/ttyACM0\r\n"
+                               "[Other]\r\n"
+                               "COM3=/dev/ttyUSB9\r\n");
     struct Case {
         const char* port;
         std::optional<std::string> device;
     };
     const Case cases[] = {
-        {"COM1", "/dev/ttyUSB0"},
-        {"com1", "/dev/ttyUSB0"},
-        {"Com2", "/dev/pts/7"},
-        {"COM3", "/dev/ttyS2"}, // entry in another section does not count
-        {"COM4", "/dev/ttyS3"}, // empty entry: the default
-        {"COM16", "/dev/ttyS15"},
-        {"LPT1", "cups:Office_Laser-2"},
-        {"COM9", "/dev/ttyACM0"},
-        {"COM5", std::nullopt}, // a serial port cannot be a print queue
-        {"COM6", std::nullopt}, // relative path
-        {"LPT2", std::nullopt}, // queue without a name
-        {"LPT3", std::nullopt}, // queue name with a blank
-        {"COM17", std::nullopt},
-        {"COM0", std::nullopt},
-        {"COM01", std::nullopt},
-        {"COM", std::nullopt},
-        {"COM1 ", std::nullopt},
-        {"COM-1", std::nullopt},
-        {"LPT4", std::nullopt},
-        {"AUX", std::nullopt},
-        {"", std::nullopt},
+        {"COM1", "/dev/ttyUSB0"}, {"com1", "/dev/ttyUSB0"},        {"Com2", "/dev/pts/7"},
+        {"COM3", "/dev/ttyS2"},  // entry in another section does not count
+        {"COM4", "/dev/ttyS3"},  // empty entry: the default
+        {"COM16", "/dev/ttyS15"}, {"LPT1", "cups:Office_Laser-2"}, {"COM9", "/dev/ttyACM0"},
+        {"COM5", std::nullopt},  // a serial port cannot be a print queue
+        {"COM6", std::nullopt},  // relative path
+        {"LPT2", std::nullopt},  // queue without a name
+        {"LPT3", std::nullopt},  // queue name with a blank
+        {"COM17", std::nullopt},  {"COM0", std::nullopt},          {"COM01", std::nullopt},
+        {"COM", std::nullopt},    {"COM1 ", std::nullopt},         {"COM-1", std::nullopt},
+        {"LPT4", std::nullopt},   {"AUX", std::nullopt},           {"", std::nullopt},
     };
     for (const Case& c : cases) EXPECT_EQ(folders::mapDevice(c.port), c.device) << c.port;
 
@@ -181,5 +170,5 @@ TEST(Folders, DeviceMap) {
     EXPECT_EQ(folders::mapDevice("LPT3"), "/dev/lp2");
 }
 
-} // namespace
-} // namespace vexil
+}  // namespace
+}  // namespace vexil

@@ -33,39 +33,38 @@ std::string withCrLf(const std::string& lf) {
 
 // One file holding the awkward lines; read once with LF and once with CR LF ends.
 // It has no final line end.
-const std::string kSample =
-    "; comment=not a key\n"
-    "orphan=before any section\n"
-    "[Settings]\n"
-    "Name = Main St  \n"
-    "Quoted=\"  padded  \"\n"
-    "HalfQuote=\"abc\n"
-    "Empty=\n"
-    "Formula=a=b=c\n"
-    "NoEquals\n"
-    ";Commented=1\n"
-    "   Spaced Key\t=  v \n"
-    "Dup=first\n"
-    "Dup=second\n"
-    "=nameless\n"
-    "[settings]\n"
-    "Late=hidden\n"
-    "[ Other ] trailing\n"
-    "X=1\n"
-    "[Caf\xC9]\n"
-    "Accent=yes\n"
-    "[Numbers]\n"
-    "Plus=+42\n"
-    "Minus=-17\n"
-    "Lead=12abc\n"
-    "Letters=abc\n"
-    "Sign=-\n"
-    "Quoted=\"7\"\n"
-    "Big=99999999999999999999\n"
-    "Small=-99999999999999999999\n"
-    "Blank=\n"
-    "[Tail]\n"
-    "Last=no line end";
+const std::string kSample = "; comment=not a key\n"
+                            "orphan=before any section\n"
+                            "[Settings]\n"
+                            "Name = Main St  \n"
+                            "Quoted=\"  padded  \"\n"
+                            "HalfQuote=\"abc\n"
+                            "Empty=\n"
+                            "Formula=a=b=c\n"
+                            "NoEquals\n"
+                            ";Commented=1\n"
+                            "   Spaced Key\t=  v \n"
+                            "Dup=first\n"
+                            "Dup=second\n"
+                            "=nameless\n"
+                            "[settings]\n"
+                            "Late=hidden\n"
+                            "[ Other ] trailing\n"
+                            "X=1\n"
+                            "[Caf\xC9]\n"
+                            "Accent=yes\n"
+                            "[Numbers]\n"
+                            "Plus=+42\n"
+                            "Minus=-17\n"
+                            "Lead=12abc\n"
+                            "Letters=abc\n"
+                            "Sign=-\n"
+                            "Quoted=\"7\"\n"
+                            "Big=99999999999999999999\n"
+                            "Small=-99999999999999999999\n"
+                            "Blank=\n"
+                            "[Tail]\n"
+                            "Last=no line end";
 
 TEST(ProfileRead, StringsKeysAndBuffers) {
     struct Case {
@@ -92,7 +91,7 @@ TEST(ProfileRead, StringsKeysAndBuffers) {
         {"Settings", "spaced key", "d", all, "v", true},
         {"Settings", "Dup", "d", all, "first", true},
         {"Settings", "", "d", all, "d", false},
-        {"Settings", "Late", "d", all, "d", false}, // in the second [settings]: not seen
+        {"Settings", "Late", "d", all, "d", false},  // in the second [settings]: not seen
         {"", "orphan", "d", all, "d", false},
         {"Other", "X", "d", all, "1", true},
         {"CAF\xC9", "accent", "d", all, "yes", true},
@@ -124,8 +123,8 @@ TEST(ProfileRead, Integers) {
         long expected;
     };
     const Case cases[] = {
-        {"Plus", 42},    {"Minus", -17},          {"Lead", 12},  {"Letters", -5},          {"Sign", -5},
-        {"Quoted", 7},   {"Big", LONG_MAX},       {"Blank", -5}, {"Small", LONG_MIN},      {"Missing", -5},
+        {"Plus", 42},  {"Minus", -17},    {"Lead", 12},  {"Letters", -5},     {"Sign", -5},
+        {"Quoted", 7}, {"Big", LONG_MAX}, {"Blank", -5}, {"Small", LONG_MIN}, {"Missing", -5},
     };
     TempDir dir;
     ProfileFile file(dir / "n.ini");
@@ -141,10 +140,10 @@ TEST(ProfileRead, Enumerates) {
     EXPECT_THAT(file.sections(), ElementsAre("Settings", "Other", "Caf\xC9", "Numbers", "Tail"));
     EXPECT_THAT(file.keys("settings"),
                 ElementsAre("Name", "Quoted", "HalfQuote", "Empty", "Formula", "Spaced Key", "Dup"));
-    EXPECT_THAT(file.entries("Settings"),
-                ElementsAre(Pair("Name", "Main St"), Pair("Quoted", "  padded  "), Pair("HalfQuote", "\"abc"),
-                            Pair("Empty", ""), Pair("Formula", "a=b=c"), Pair("Spaced Key", "v"),
-                            Pair("Dup", "first")));
+    EXPECT_THAT(
+        file.entries("Settings"),
+        ElementsAre(Pair("Name", "Main St"), Pair("Quoted", "  padded  "), Pair("HalfQuote", "\"abc"),
+                    Pair("Empty", ""), Pair("Formula", "a=b=c"), Pair("Spaced Key", "v"), Pair("Dup", "first")));
     EXPECT_TRUE(file.keys("Nowhere").empty());
     EXPECT_TRUE(ProfileFile(dir / "absent.ini").sections().empty());
 }
@@ -191,7 +190,8 @@ TEST(ProfileWrite, ChangesOnlyWhatItMust) {
         {"new file in CR LF", std::nullopt, both(set("S", "k", "v"), set("S", "k2", "v2")), true,
          "[S]\r\nk=v\r\nk2=v2\r\n"},
         {"replace keeps the rest", lf, set("a", "X", "9"), true, "; top\n[A]\nx=9\n  y=2\n\n[B]\nz=3\n"},
-        {"append after the last key", lf, set("A", "new", "5"), true, "; top\n[A]\nx = 1 ; note\n  y=2\nnew=5\n\n[B]\nz=3\n"},
+        {"append after the last key", lf, set("A", "new", "5"), true,
+         "; top\n[A]\nx = 1 ; note\n  y=2\nnew=5\n\n[B]\nz=3\n"},
         {"new section at the end", lf, set("C", "k", "v"), true, lf + "\n[C]\nk=v\n"},
         {"empty section gets its first key", "[A]\n[B]\nz=3\n", set("A", "k", ""), true, "[A]\nk=\n[B]\nz=3\n"},
         {"CR LF file keeps CR LF", withCrLf(lf), set("A", "new", "5"), true,
@@ -200,7 +200,8 @@ TEST(ProfileWrite, ChangesOnlyWhatItMust) {
         {"no final line end: new section", "[A]\nx=1", set("B", "k", "v"), true, "[A]\nx=1\n\n[B]\nk=v\n"},
         {"no final line end: replace", "[A]\nx=1", set("A", "x", "22"), true, "[A]\nx=22"},
         {"key name kept as written", "[A]\r\nMyKey=1\r\n", set("a", "MYKEY", "2"), true, "[A]\r\nMyKey=2\r\n"},
-        {"first of duplicates written", "[A]\nd=1\nd=2\n[a]\nd=3\n", set("A", "d", "9"), true, "[A]\nd=9\nd=2\n[a]\nd=3\n"},
+        {"first of duplicates written", "[A]\nd=1\nd=2\n[a]\nd=3\n", set("A", "d", "9"), true,
+         "[A]\nd=9\nd=2\n[a]\nd=3\n"},
         {"keys before any section untouched", "k=0\n[A]\n", set("A", "k", "1"), true, "k=0\n[A]\nk=1\n"},
         {"same value: file untouched", lf, set("A", "y", "2"), true, lf},
         {"value cut at its line break", std::nullopt, set("J", "Time Stamp", "Wed Jan 02 02:03:55 1980\n"), true,
@@ -234,7 +235,7 @@ TEST(ProfileWrite, ChangesOnlyWhatItMust) {
 
 TEST(ProfileWrite, ReadsBackWhatItWrote) {
     TempDir dir;
-    ProfileFile file(dir / "sub" / "folder" / "resubmit.ini"); // missing folders are made
+    ProfileFile file(dir / "sub" / "folder" / "resubmit.ini");  // missing folders are made
     ASSERT_TRUE(file.writeString("Resubmittals", "Resub1", "17"));
     ASSERT_TRUE(file.writeString("17", "Site Name", "Main St"));
     ASSERT_TRUE(file.writeString("17", "Empty", ""));
@@ -259,7 +260,7 @@ TEST(ProfileWrite, ReplacesTheFileKeepingModeAndLink) {
     writeFile(target, "[A]\nx=1\n");
     ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
     if (::geteuid() == 0) {
-        ASSERT_EQ(::chown(target.c_str(), 65534, 65534), 0); // root gives the file back to its owner
+        ASSERT_EQ(::chown(target.c_str(), 65534, 65534), 0);  // root gives the file back to its owner
     }
     struct stat before {};
     ASSERT_EQ(::stat(target.c_str(), &before), 0);
@@ -274,7 +275,7 @@ TEST(ProfileWrite, ReplacesTheFileKeepingModeAndLink) {
     EXPECT_EQ(after.st_mode & 07777, 0640u);
     EXPECT_EQ(after.st_uid, before.st_uid);
     EXPECT_EQ(after.st_gid, before.st_gid);
-    EXPECT_NE(after.st_ino, before.st_ino); // a new file renamed into place, not rewritten in place
+    EXPECT_NE(after.st_ino, before.st_ino);  // a new file renamed into place, not rewritten in place
     int entries = 0;
     for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path())) ++entries;
     EXPECT_EQ(entries, 2) << "a temporary file was left behind";
@@ -322,5 +323,5 @@ TEST(ProfileWrite, FailsWithoutHarmWhereItCannotWrite) {
     EXPECT_EQ(entries, 1);
 }
 
-} // namespace
-} // namespace vexil
+}  // namespace
+}  // namespace vexil

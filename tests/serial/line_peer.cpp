@@ -148,4 +148,4 @@ PeerThread::~PeerThread() {
     thread_.join();
 }
 
-} // namespace serial_test
+}  // namespace serial_test

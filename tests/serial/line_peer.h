@@ -65,9 +65,9 @@ private:
 class PtyPeer final : public LinePeer {
 public:
     enum class Mode {
-        Echo,   ///< sends back every byte it reads
-        Silent, ///< reads and answers nothing
-        Answer, ///< sends `answer` each time it reads the trigger byte
+        Echo,    ///< sends back every byte it reads
+        Silent,  ///< reads and answers nothing
+        Answer,  ///< sends `answer` each time it reads the trigger byte
     };
 
     PtyPeer(const PtyPair& pty, Mode mode) : LinePeer(pty), mode_(mode) {}
@@ -133,4 +133,4 @@ private:
     std::jthread thread_;
 };
 
-} // namespace serial_test
+}  // namespace serial_test

@@ -126,7 +126,7 @@ TEST_F(ModemTest, CommandTexts) {
         {[](SerialPort& p) { return modemEcho(p, 1); }, "ATE1\r"},
         {[](SerialPort& p) { return modemFSetting(p, 1); }, "ATF1\r"},
         {[](SerialPort& p) { return modemSetRegister(p, 0, 2); }, "ATS0=2\r"},
-        {[](SerialPort& p) { return modemSetRegister(p, 100, 1000); }, "ATS100=1000\r"}, // 11 characters
+        {[](SerialPort& p) { return modemSetRegister(p, 100, 1000); }, "ATS100=1000\r"},  // 11 characters
         {[](SerialPort& p) { return modemWaitForCarrier(p, 45); }, "ATS7=45\r"},
         {[](SerialPort& p) { return modemCommand(p, "AT&C1&D2"); }, "AT&C1&D2\r"},
         {dialIn(SerialPort::kDialTone), "ATDT5551234\r"},
@@ -134,7 +134,7 @@ TEST_F(ModemTest, CommandTexts) {
         {dialIn(7), "ATD5551234\r"},
         {[](SerialPort& p) {
              p.setDialMode(SerialPort::kDialTone);
-             return modemDial(p, std::string(45, '9')); // 49 characters
+             return modemDial(p, std::string(45, '9'));  // 49 characters
          },
          "ATDT" + std::string(45, '9') + "\r"},
     };
@@ -169,23 +169,22 @@ TEST_F(ModemTest, BadArgumentsSendNothing) {
 TEST_F(ModemTest, DialSendsAndTheCallerReadsTheResult) {
     struct Case {
         FakeModem::DialResult result;
-        const char* line; // "" = nothing within the caller's time
+        const char* line;  // "" = nothing within the caller's time
     };
-    for (const Case& c : {Case{FakeModem::DialResult::Connect, "CONNECT 9600"},
-                          Case{FakeModem::DialResult::Busy, "BUSY"},
-                          Case{FakeModem::DialResult::NoCarrier, "NO CARRIER"},
-                          Case{FakeModem::DialResult::Nothing, ""}}) {
+    for (const Case& c :
+         {Case{FakeModem::DialResult::Connect, "CONNECT 9600"}, Case{FakeModem::DialResult::Busy, "BUSY"},
+          Case{FakeModem::DialResult::NoCarrier, "NO CARRIER"}, Case{FakeModem::DialResult::Nothing, ""}}) {
         SCOPED_TRACE(c.line);
         PtyPair pty;
         auto port = open(pty);
         ASSERT_EQ(port->status(), 0);
         FakeModem modem(pty);
         modem.setDialResult(c.result);
-        modem.setDelays(0, 4000); // the far end takes its time to answer
+        modem.setDelays(0, 4000);  // the far end takes its time to answer
         modem.attach(loop);
         setModemResponse(0, std::nullopt);
         ASSERT_EQ(modemEcho(*port, 0), 0);
-        loop.waitFor(5000); // its OK
+        loop.waitFor(5000);  // its OK
         ASSERT_EQ(drainReceive(*port), 0);
 
         const auto start = clock.ticks();
@@ -228,5 +227,5 @@ TEST_F(ModemTest, DialAndHangUpWithAModemOnItsOwnThread) {
               (std::vector<std::string>{"ATZ", "ATE0", "ATF1", "ATS7=45", "AT&C1", "ATDT5551234", "ATH0"}));
 }
 
-} // namespace
-} // namespace serial_test
+}  // namespace
+}  // namespace serial_test

@@ -12,7 +12,7 @@
 namespace {
 // 0: allocations succeed; n > 0: the n-th non-throwing allocation from now fails.
 std::atomic<int> gFailAt{0};
-} // namespace
+}  // namespace
 
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
     if (gFailAt > 0 && --gFailAt == 0) return nullptr;
@@ -59,5 +59,5 @@ TEST_F(SerialFallbackTest, AllocationFailureGivesTheStaticFallback) {
     EXPECT_EQ(port->status(), 0);
 }
 
-} // namespace
-} // namespace serial_test
+}  // namespace
+}  // namespace serial_test

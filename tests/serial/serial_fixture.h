@@ -50,4 +50,4 @@ protected:
     DeviceMap devices;
 };
 
-} // namespace serial_test
+}  // namespace serial_test

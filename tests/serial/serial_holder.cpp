@@ -30,8 +30,7 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     if (std::strcmp(argv[2], "exit") == 0) std::exit(0);
     char buf[64];
-    while (::read(STDIN_FILENO, buf, sizeof buf) > 0) {
-    }
+    while (::read(STDIN_FILENO, buf, sizeof buf) > 0) {}
     port->close();
     return 0;
 }

@@ -79,7 +79,7 @@ TEST_F(SerialIoTest, ReadStringCases) {
         int terminator;
         int code;
         std::string text;
-        std::string left; // still waiting afterwards
+        std::string left;  // still waiting afterwards
     };
     const std::vector<Case> cases = {
         {"CR LF ends a line", "AB\r\nC", 81, kTermNone, 0, "AB", "C"},
@@ -138,11 +138,8 @@ TEST_F(SerialIoTest, WriteStringSendsTextAndTerminator) {
         std::string sent;
     };
     const std::vector<Case> cases = {
-        {"AB", kTermNone, "AB"},
-        {"AB", kTermCrLf, "AB\r\n"},
-        {"AB", 4, "AB\x04"},
-        {"AB", 0, "AB\0"s},
-        {"AB\0CD"s, kTermNone, "AB"}, // the text ends at its NUL
+        {"AB", kTermNone, "AB"}, {"AB", kTermCrLf, "AB\r\n"},  {"AB", 4, "AB\x04"},
+        {"AB", 0, "AB\0"s},      {"AB\0CD"s, kTermNone, "AB"},  // the text ends at its NUL
         {"", 13, "\r"},
     };
     PtyPair pty;
@@ -193,17 +190,17 @@ TEST_F(SerialIoTest, ReadCharTimedWaitsForASlowPeerUpToItsTimeOut) {
         int result;
         vexil::TickMs elapsed;
     };
-    for (const Case& c : {Case{1500, 5000, 'E', 1500}, Case{3000, 2000, kNothingReceived, 2000},
-                          Case{0, 0, kNothingReceived, 0}}) {
+    for (const Case& c :
+         {Case{1500, 5000, 'E', 1500}, Case{3000, 2000, kNothingReceived, 2000}, Case{0, 0, kNothingReceived, 0}}) {
         SCOPED_TRACE("answer after " + std::to_string(c.answerAfter) + " ms, time-out " + std::to_string(c.timeout));
-        if (c.answerAfter == 0) peer.detach(); // nobody answers
+        if (c.answerAfter == 0) peer.detach();  // nobody answers
         peer.setDelay(c.answerAfter);
         ASSERT_EQ(writeString(*port, "?", kTermNone), 0);
         const auto start = clock.ticks();
         EXPECT_EQ(readCharTimed(*port, c.timeout), c.result);
         EXPECT_EQ(since(start), c.elapsed);
         drainReceive(*port);
-        loop.waitFor(2000); // lets a late answer arrive and go
+        loop.waitFor(2000);  // lets a late answer arrive and go
         drainReceive(*port);
     }
 }
@@ -284,5 +281,5 @@ TEST_F(SerialIoTest, DeviceThatGoesAwayGivesNegativeCodesNotAHang) {
     EXPECT_EQ(port.release()->close(), 0);
 }
 
-} // namespace
-} // namespace serial_test
+}  // namespace
+}  // namespace serial_test

@@ -50,7 +50,7 @@ TEST_F(SerialLineTest, SetLineChecksAndWritesTheLine) {
         int dataBits;
         int stopBits;
         int code;
-        std::uint32_t deviceSpeed; // read back when the call succeeds
+        std::uint32_t deviceSpeed;  // read back when the call succeeds
         const char* firstDumpLine;
     };
     const std::vector<Case> cases = {
@@ -72,9 +72,8 @@ TEST_F(SerialLineTest, SetLineChecksAndWritesTheLine) {
         {0, 'N', 8, 1, kGeneralFailure, 0, nullptr},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::to_string(c.baud) + " " + c.parity + std::to_string(c.dataBits) +
-                     std::to_string(c.stopBits));
-        ASSERT_EQ(port->setLine(57600, 'N', 8, 1), 0); // a known line to start from
+        SCOPED_TRACE(std::to_string(c.baud) + " " + c.parity + std::to_string(c.dataBits) + std::to_string(c.stopBits));
+        ASSERT_EQ(port->setLine(57600, 'N', 8, 1), 0);  // a known line to start from
         EXPECT_EQ(port->setLine(c.baud, c.parity, c.dataBits, c.stopBits), c.code);
         EXPECT_EQ(port->status(), c.code);
         if (c.code != 0) {
@@ -184,5 +183,5 @@ TEST_F(SerialLineTest, ModemLinesLineErrorsAndBreakReadAsNothingOnAPty) {
     EXPECT_EQ(pty.received(50), "");
 }
 
-} // namespace
-} // namespace serial_test
+}  // namespace
+}  // namespace serial_test

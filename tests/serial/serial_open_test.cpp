@@ -48,8 +48,8 @@ public:
             dir ? std::filesystem::path(dir) : std::filesystem::read_symlink("/proc/self/exe").parent_path();
         const std::string program = (bin / "serial_holder").string();
         const std::string index = std::to_string(portIndex);
-        char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(index.c_str()),
-                        const_cast<char*>(mode), nullptr};
+        char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(index.c_str()), const_cast<char*>(mode),
+                        nullptr};
         if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv, environ) != 0) pid_ = -1;
         posix_spawn_file_actions_destroy(&actions);
         ::close(in[0]);
@@ -122,7 +122,7 @@ TEST_F(SerialOpenTest, OpenFailuresGiveTheirCodeAndTheBaseTable) {
     struct Case {
         const char* what;
         int index;
-        std::optional<std::string> device; // nullopt: leave the map's missing file
+        std::optional<std::string> device;  // nullopt: leave the map's missing file
         int code;
     };
     const std::vector<Case> cases = {
@@ -148,7 +148,7 @@ TEST_F(SerialOpenTest, OpenFailuresGiveTheirCodeAndTheBaseTable) {
 }
 
 TEST_F(SerialOpenTest, BaseTableAnswersNotSupported) {
-    SerialPortPtr port(openPort(2, 9600, 'N', 8, 1)); // COM3: a missing device
+    SerialPortPtr port(openPort(2, 9600, 'N', 8, 1));  // COM3: a missing device
     ASSERT_EQ(port->status(), kNotPresent);
     std::uint8_t byte = 0;
     std::vector<std::pair<const char*, std::function<int()>>> ops = {
@@ -312,5 +312,5 @@ TEST_F(SerialOpenTest, CloseAllClosesEveryOpenPort) {
     }
 }
 
-} // namespace
-} // namespace serial_test
+}  // namespace
+}  // namespace serial_test

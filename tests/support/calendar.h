@@ -36,4 +36,4 @@ inline std::time_t utcTime(int year, int month, int day, int hour, int minute = 
     return ::timegm(&t);
 }
 
-} // namespace vexil::test_support
+}  // namespace vexil::test_support

@@ -21,7 +21,7 @@ void redirect(int target, const char* file, int flags) {
     if (fd != target) ::close(fd);
 }
 
-} // namespace
+}  // namespace
 
 ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::filesystem::path& outFile,
                            const std::filesystem::path& errFile)
@@ -91,4 +91,4 @@ std::string ChildProcess::stdoutText() const { return out_.empty() ? std::string
 
 std::string ChildProcess::stderrText() const { return err_.empty() ? std::string() : fileText(err_); }
 
-} // namespace vexil::test_support
+}  // namespace vexil::test_support

@@ -59,4 +59,4 @@ private:
     int status_ = -1;
 };
 
-} // namespace vexil::test_support
+}  // namespace vexil::test_support

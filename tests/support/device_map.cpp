@@ -25,4 +25,4 @@ void DeviceMap::write() const {
     for (const auto& [name, device] : entries_) out << name << "=" << device << "\n";
 }
 
-} // namespace vexil::test_support
+}  // namespace vexil::test_support

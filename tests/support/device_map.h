@@ -36,10 +36,10 @@ private:
     static std::string comName(int portIndex) { return "COM" + std::to_string(portIndex + 1); }
     void write() const;
 
-    TempDir dir_;       // goes last: after VEXIL_PORTS is back
+    TempDir dir_;  // goes last: after VEXIL_PORTS is back
     std::filesystem::path file_;
     std::map<std::string, std::string> entries_;
     ScopedEnv env_;
 };
 
-} // namespace vexil::test_support
+}  // namespace vexil::test_support

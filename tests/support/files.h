@@ -29,7 +29,8 @@ public:
     explicit TempDir(std::string_view stem = "vexil-test",
                      const std::filesystem::path& base = std::filesystem::temp_directory_path()) {
         std::string tmpl = (base / (std::string(stem) + "-XXXXXX")).string();
-        if (::mkdtemp(tmpl.data()) == nullptr) throw std::system_error(errno, std::generic_category(), "mkdtemp " + tmpl);
+        if (::mkdtemp(tmpl.data()) == nullptr)
+            throw std::system_error(errno, std::generic_category(), "mkdtemp " + tmpl);
         path_ = tmpl;
     }
     ~TempDir() {
@@ -68,4 +69,4 @@ inline std::optional<std::string> readFile(const std::filesystem::path& file) {
 /// The file's bytes, or "" when it cannot be opened.
 inline std::string fileText(const std::filesystem::path& file) { return readFile(file).value_or(std::string()); }
 
-} // namespace vexil::test_support
+}  // namespace vexil::test_support

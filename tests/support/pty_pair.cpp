@@ -20,7 +20,7 @@ namespace {
 constexpr int kStallSliceMs = 100;
 constexpr int kStallSlices = 50;
 
-} // namespace
+}  // namespace
 
 PtyPair::PtyPair(SendPolicy policy) : policy_(policy) {
     char name[128] = {};
@@ -53,7 +53,7 @@ void PtyPair::send(std::string_view bytes) const {
             pollfd p{master_, POLLOUT, 0};
             if (::poll(&p, 1, kStallSliceMs) == 0 && policy_ == SendPolicy::FarEnd && ++stalls > kStallSlices) return;
         } else if (policy_ == SendPolicy::FarEnd) {
-            return; // the line is gone
+            return;  // the line is gone
         } else {
             fail("write to pty master");
         }
@@ -70,7 +70,7 @@ std::string PtyPair::received(int graceMs) const {
         const ssize_t n = ::read(master_, buf, sizeof buf);
         if (n <= 0) break;
         out.append(buf, static_cast<std::size_t>(n));
-        wait = 50; // the rest of a burst follows at once
+        wait = 50;  // the rest of a burst follows at once
     }
     return out;
 }
@@ -81,4 +81,4 @@ void PtyPair::hangUp() {
     master_ = slave_ = -1;
 }
 
-} // namespace vexil::test_support
+}  // namespace vexil::test_support

@@ -62,4 +62,4 @@ private:
     std::string slavePath_;
 };
 
-} // namespace vexil::test_support
+}  // namespace vexil::test_support

@@ -31,12 +31,10 @@ public:
 
 private:
     static void apply(const std::string& name, const std::optional<std::string>& value) {
-        if (value)
-            ::setenv(name.c_str(), value->c_str(), 1);
-        else
-            ::unsetenv(name.c_str());
+        if (value) ::setenv(name.c_str(), value->c_str(), 1);
+        else ::unsetenv(name.c_str());
     }
     std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
 };
 
-} // namespace vexil::test_support
+}  // namespace vexil::test_support

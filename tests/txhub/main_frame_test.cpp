@@ -1,10 +1,10 @@
 // The main window under the offscreen platform, bound to a real application
 // object, with the real message boxes.
+#include "txhub/ui/main_frame.h"
 #include "platform/qt/qt_event_loop.h"
 #include "txhub/app/commands.h"
 #include "txhub/app/txhub_app.h"
 #include "txhub/app/txhub_view.h"
-#include "txhub/ui/main_frame.h"
 #include "txhub/ui/qt_prompt.h"
 
 #include "test_support.h"
@@ -145,5 +145,5 @@ TEST_F(MainFrameTest, ErrorBoxForARemovalWithoutSelection) {
     EXPECT_EQ(openBox("yesNoBox"), nullptr);
 }
 
-} // namespace
-} // namespace vexil::txhub
+}  // namespace
+}  // namespace vexil::txhub

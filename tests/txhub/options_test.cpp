@@ -34,5 +34,5 @@ TEST(Options, OptionsThenTheSubmissionJoinedByBlanks) {
     EXPECT_TRUE(parse({"--version"}).version);
 }
 
-} // namespace
-} // namespace vexil::txhub
+}  // namespace
+}  // namespace vexil::txhub

@@ -51,4 +51,4 @@ private:
     bool ok_ = false;
 };
 
-} // namespace vexil::txhub::test
+}  // namespace vexil::txhub::test

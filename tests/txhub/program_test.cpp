@@ -64,7 +64,7 @@ protected:
         ::setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
         ::setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
         ::unsetenv("TXHUB_HOME");
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 0); // the window runs without a display
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 0);  // the window runs without a display
         writeFile(home / "locbook.ini", "[Shop]\r\nPort=COM2\r\n");
         for (int job : {12, 13}) {
             writeFile(home / std::to_string(job) / "config.tbl", "cfg");
@@ -191,7 +191,10 @@ TEST_F(ProgramTest, OptionsHelpVersionAndErrors) {
         int status;
     };
     const Case cases[] = {
-        {{"--help"}, 0}, {{"--version"}, 0}, {{"--bogus"}, 2}, {{"--home"}, 2},
+        {{"--help"}, 0},
+        {{"--version"}, 0},
+        {{"--bogus"}, 2},
+        {{"--home"}, 2},
     };
     for (const Case& c : cases) {
         Txhub run(c.args, errFile("options"));
@@ -199,5 +202,5 @@ TEST_F(ProgramTest, OptionsHelpVersionAndErrors) {
     }
 }
 
-} // namespace
-} // namespace vexil::txhub
+}  // namespace
+}  // namespace vexil::txhub

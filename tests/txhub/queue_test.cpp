@@ -152,7 +152,7 @@ TEST_F(QueueTest, SubmissionQueuesOneRecordPerFileAndPostsARun) {
 
 TEST_F(QueueTest, BadSubmissionsAreReportedAndLoseNothing) {
     makeJob(12);
-    submit(12, "20", "21"); // waits: not due at 10:00
+    submit(12, "20", "21");  // waits: not due at 10:00
     settle();
     ASSERT_EQ(queuedJobs().size(), 3u);
     std::filesystem::create_directory(home / "elsewhere");
@@ -376,8 +376,8 @@ TEST_F(QueueTest, ViewCommandSelectionChecks) {
     EXPECT_EQ(app->doc().onViewJob(), std::nullopt);
     selectOnly({1});
     EXPECT_EQ(app->doc().onViewJob(), 2);
-    EXPECT_EQ(prompt.errors, (std::vector<std::string>{"No job selected for viewing.",
-                                                       "Only one job can be selected for viewing."}));
+    EXPECT_EQ(prompt.errors,
+              (std::vector<std::string>{"No job selected for viewing.", "Only one job can be selected for viewing."}));
 }
 
 TEST_F(QueueTest, ClosingWithQueuedJobsAndAnsweringNoKeepsEverything) {
@@ -531,5 +531,5 @@ TEST_F(QueueTest, ErrorCheckingAndLogEnabledComeFromTheSettings) {
     EXPECT_FALSE(app->view().run().errorCheck);
 }
 
-} // namespace
-} // namespace vexil::txhub
+}  // namespace
+}  // namespace vexil::txhub

@@ -92,5 +92,5 @@ TEST_F(SimLinkTest, ASimulatorThatIsNotRunningIsStartedAndWaitedFor) {
     EXPECT_EQ(readFile(out), std::string("code=586 wParam=0\nTEXT-AG1\0\x01G2", 30));
 }
 
-} // namespace
-} // namespace vexil::txhub
+}  // namespace
+}  // namespace vexil::txhub

@@ -1,5 +1,5 @@
-#include "txhub/app/send_job.h"
 #include "txhub/app/site_settings.h"
+#include "txhub/app/send_job.h"
 
 #include "test_support.h"
 
@@ -30,7 +30,7 @@ TEST(SiteSettings, PortNames) {
         const char* port;
         int code;
     };
-    const Case cases[] = {{"COM1", 1}, {"com2", 2}, {"Com3", 3}, {"COM4", 4}, {"COM5", 1}, {"LPT1", 5},
+    const Case cases[] = {{"COM1", 1}, {"com2", 2}, {"Com3", 3}, {"COM4", 4}, {"COM5", 1},  {"LPT1", 5},
                           {"lpt2", 6}, {"LPT3", 7}, {"LPT4", 1}, {"", 1},     {"COM2 ", 1}, {"garbage", 1}};
     for (const Case& c : cases) EXPECT_EQ(portCodeFromName(c.port), c.code) << c.port;
 }
@@ -42,10 +42,14 @@ TEST(SiteSettings, HeaderEscapes) {
     };
     const Case cases[] = {
         {"\\2\\48A", std::string("\x02\x30\x41", 3)},
-        {"\\300", std::string("\x1e" "0", 2)},
+        {"\\300", std::string("\x1e"
+                              "0",
+                              2)},
         {"\\\\", "\\"},
         {"\\255", "\xff"},
-        {"\\256", std::string("\x19" "6", 2)},
+        {"\\256", std::string("\x19"
+                              "6",
+                              2)},
         {"\\0", std::string(1, '\0')},
         {"\\x", std::string("\0x", 2)},
         {"ab\\", std::string("ab\0", 3)},
@@ -143,8 +147,11 @@ TEST(SendJob, RecordsCarryTheSubmissionAndTheSite) {
     EXPECT_EQ(r.stopHour, "17");
     EXPECT_EQ(r.signTypeCode, "3");
     EXPECT_EQ(r.bytesSent, 0);
-    EXPECT_EQ(r.pagerHeader, std::string("\x02" "10.0.0.5\0tail", 14));
-    EXPECT_EQ(r.pagerHeaderBytes, "\x02" "10.0.0.5");
+    EXPECT_EQ(r.pagerHeader, std::string("\x02"
+                                         "10.0.0.5\0tail",
+                                         14));
+    EXPECT_EQ(r.pagerHeaderBytes, "\x02"
+                                  "10.0.0.5");
     EXPECT_EQ(r.pagerTrailerBytes, "10.0.0.5/[CAP CODE]");
     EXPECT_EQ(jobListRow(12, s), "12\tMain St\t10.0.0.5");
 
@@ -164,5 +171,5 @@ TEST(SendJob, FileOrderIsConfigRunThenMessagesByName) {
     EXPECT_TRUE(jobFileNames(dir / "missing").empty());
 }
 
-} // namespace
-} // namespace vexil::txhub
+}  // namespace
+}  // namespace vexil::txhub

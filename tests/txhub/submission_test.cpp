@@ -84,9 +84,18 @@ TEST(Submission, JobNumberMustBePlainDecimal) {
         std::optional<int> job;
     };
     const Case cases[] = {
-        {"12", 12},           {"0", 0},          {"2147483647", 2147483647}, {"2147483648", std::nullopt},
-        {"", std::nullopt},   {"-1", std::nullopt}, {"+3", std::nullopt},     {"012", std::nullopt},
-        {"12a", std::nullopt}, {"../12", std::nullopt}, {"1/2", std::nullopt}, {" 12", std::nullopt},
+        {"12", 12},
+        {"0", 0},
+        {"2147483647", 2147483647},
+        {"2147483648", std::nullopt},
+        {"", std::nullopt},
+        {"-1", std::nullopt},
+        {"+3", std::nullopt},
+        {"012", std::nullopt},
+        {"12a", std::nullopt},
+        {"../12", std::nullopt},
+        {"1/2", std::nullopt},
+        {" 12", std::nullopt},
         {"99999999999", std::nullopt},
     };
     for (const Case& c : cases) EXPECT_EQ(parseJobNumber(c.text), c.job) << c.text;
@@ -97,10 +106,16 @@ TEST(Submission, AtoiFieldActsAsTheCLibrary) {
         const char* text;
         int value;
     };
-    const Case cases[] = {{"17", 17},  {" 8", 8},   {"-3x", -3}, {"x3", 0},
-                          {"", 0},     {"+5", 5},   {"99999999999", 2147483647}, {"-99999999999", -2147483647 - 1}};
+    const Case cases[] = {{"17", 17},
+                          {" 8", 8},
+                          {"-3x", -3},
+                          {"x3", 0},
+                          {"", 0},
+                          {"+5", 5},
+                          {"99999999999", 2147483647},
+                          {"-99999999999", -2147483647 - 1}};
     for (const Case& c : cases) EXPECT_EQ(atoiField(c.text), c.value) << c.text;
 }
 
-} // namespace
-} // namespace vexil::txhub
+}  // namespace
+}  // namespace vexil::txhub

@@ -16,9 +16,9 @@ namespace vexil::txhub::test {
 
 // The folders, files and times of tests/support, under the names that the
 // engine-run and end-to-end tests and the txhub benchmarks use as well.
-using test_support::localTime; // seconds since the epoch of a local date and hour
+using test_support::localTime;  // seconds since the epoch of a local date and hour
 using test_support::TempDir;
-using test_support::writeFile; // makes the folders above the file
+using test_support::writeFile;  // makes the folders above the file
 
 /// The file's bytes, or "" when it cannot be opened.
 inline std::string readFile(const std::filesystem::path& file) { return test_support::fileText(file); }
@@ -46,10 +46,8 @@ public:
     }
     void askYesNo(std::string_view caption, std::string_view text, std::function<void(bool)> answer) override {
         questions.push_back({std::string(caption), std::string(text)});
-        if (deferAnswers)
-            pending.push_back(std::move(answer));
-        else
-            answer(answerYes);
+        if (deferAnswers) pending.push_back(std::move(answer));
+        else answer(answerYes);
     }
     BusyAnswer askAbortRetryIgnore(std::string_view text) override {
         messages.emplace_back(text);
@@ -66,4 +64,4 @@ public:
     void closeWindow() override { ++closed; }
 };
 
-} // namespace vexil::txhub::test
+}  // namespace vexil::txhub::test

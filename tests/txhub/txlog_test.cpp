@@ -36,7 +36,9 @@ TEST_F(TxLogTest, FileNamesAreTheLocalDate) {
         int year, month, day;
         const char* name;
     };
-    const Case cases[] = {{2001, 3, 5, "030501.log"}, {1999, 12, 31, "123199.log"}, {2010, 1, 9, "010910.log"},
+    const Case cases[] = {{2001, 3, 5, "030501.log"},
+                          {1999, 12, 31, "123199.log"},
+                          {2010, 1, 9, "010910.log"},
                           {2000, 10, 10, "101000.log"}};
     for (const Case& c : cases) {
         std::time_t t = test::localTime(c.year, c.month, c.day, 12);
@@ -124,7 +126,7 @@ TEST_F(TxLogTest, LogDisabledWritesAndPrunesNothing) {
 }
 
 TEST_F(TxLogTest, AFileThatCannotBeOpenedWarnsOncePerText) {
-    std::filesystem::create_directory(home / "030501.log"); // a folder where the file should be
+    std::filesystem::create_directory(home / "030501.log");  // a folder where the file should be
     TxLog writer = log();
     EXPECT_FALSE(writer.append("a", true));
     EXPECT_FALSE(writer.append("b", true));
@@ -134,5 +136,5 @@ TEST_F(TxLogTest, AFileThatCannotBeOpenedWarnsOncePerText) {
     EXPECT_FALSE(writing);
 }
 
-} // namespace
-} // namespace vexil::txhub
+}  // namespace
+}  // namespace vexil::txhub

@@ -57,8 +57,7 @@ public:
         std::chrono::steady_clock::time_point at;
         std::string bytes;
     };
-    explicit LineRecorder(test_peers::Pty& pty)
-        : pty_(pty), thread_([this](std::stop_token stop) { serve(stop); }) {}
+    explicit LineRecorder(test_peers::Pty& pty) : pty_(pty), thread_([this](std::stop_token stop) { serve(stop); }) {}
     ~LineRecorder() {
         thread_.request_stop();
         thread_.join();
@@ -107,7 +106,10 @@ private:
 };
 
 inline std::string textPacket(const std::string& address, const std::string& text) {
-    return "\x01Z" + address + "\x02" "AA" + text + "\x04";
+    return "\x01Z" + address +
+           "\x02"
+           "AA" +
+           text + "\x04";
 }
 
 class E2eTest : public ::testing::Test {
@@ -128,14 +130,10 @@ protected:
     ~E2eTest() override { ::setenv("PATH", savedPath_.c_str(), 1); }
 
     /// The program's own settings ("Settings", "Log Options").
-    void settings(const std::string& text) {
-        writeFile(config_ / "Brenlow Devices, Inc." / "txhub.ini", text);
-    }
+    void settings(const std::string& text) { writeFile(config_ / "Brenlow Devices, Inc." / "txhub.ini", text); }
     void site(const std::string& text) { writeFile(home_ / "locbook.ini", text); }
     std::filesystem::path folder(int job) const { return home_ / std::to_string(job); }
-    void jobFile(int job, const std::string& name, const std::string& bytes) {
-        writeFile(folder(job) / name, bytes);
-    }
+    void jobFile(int job, const std::string& name, const std::string& bytes) { writeFile(folder(job) / name, bytes); }
 
     /// Starts `txhub --headless --exit-when-idle --home HOME [extra] -- submission`.
     std::unique_ptr<Process> start(const std::string& submission, const std::vector<std::string>& extra = {}) {
@@ -180,4 +178,4 @@ protected:
     int runs_ = 0;
 };
 
-} // namespace vexil::txhub::e2e
+}  // namespace vexil::txhub::e2e

@@ -15,9 +15,9 @@
 namespace vexil::txhub::e2e {
 namespace {
 
-using ::testing::HasSubstr;
 using test_peers::FakeSign;
 using test_peers::PeerThread;
+using ::testing::HasSubstr;
 
 constexpr const char* kSer2netPath = "/usr/sbin/ser2net";
 
@@ -30,11 +30,11 @@ public:
         const auto config = folder / "ser2net.yaml";
         writeFile(config, "connection: &sign\n"
                           "  accepter: tcp,127.0.0.1,0\n"
-                          "  connector: serialdev," + device + ",9600n81,local\n");
-        process_ = std::make_unique<Process>(
-            std::vector<std::string>{kSer2netPath, "-n", "-u", "-c", config.string(), "-P",
-                                     (folder / "ser2net.pid").string()},
-            folder / "ser2net.out", folder / "ser2net.err");
+                          "  connector: serialdev," +
+                              device + ",9600n81,local\n");
+        process_ = std::make_unique<Process>(std::vector<std::string>{kSer2netPath, "-n", "-u", "-c", config.string(),
+                                                                      "-P", (folder / "ser2net.pid").string()},
+                                             folder / "ser2net.out", folder / "ser2net.err");
         const auto end = std::chrono::steady_clock::now() + 15s;
         while (port_ == 0 && std::chrono::steady_clock::now() < end) {
             port_ = listeningPort(process_->pid());
@@ -145,10 +145,11 @@ TEST_F(NetworkE2e, APrinterSiteSendsEachBlockAsARawJobOfItsQueue) {
     ASSERT_EQ(jobs.size(), 3u);
     EXPECT_EQ(jobs[0] + jobs[1], data);
     EXPECT_EQ(jobs[0].size(), 4096u);
-    EXPECT_EQ(jobs[2].substr(0, 7), "\x01Z01\x02" "E'");
+    EXPECT_EQ(jobs[2].substr(0, 7), "\x01Z01\x02"
+                                    "E'");
     EXPECT_THAT(log(), HasSubstr("m.ezt\t" + std::to_string(data.size()) + "\tOK\r\n"));
     EXPECT_FALSE(std::filesystem::exists(folder(61)));
 }
 
-} // namespace
-} // namespace vexil::txhub::e2e
+}  // namespace
+}  // namespace vexil::txhub::e2e

@@ -10,12 +10,12 @@
 namespace vexil::txhub::e2e {
 namespace {
 
-using ::testing::HasSubstr;
-using ::testing::Not;
 using test_peers::FakeModem;
 using test_peers::FakeSign;
 using test_peers::PeerThread;
 using test_peers::ReceivedPacket;
+using ::testing::HasSubstr;
+using ::testing::Not;
 
 std::string configPacket() {
     const std::string command = "E$AAU0100E010BAU0100FE05";
@@ -37,7 +37,8 @@ protected:
 };
 
 TEST_F(SerialE2e, AJobOfThreeFilesArrivesInOrderIsLoggedAndItsFolderGoes) {
-    const std::string sequence = "\x01Z01\x02" "E.SAB\x04";
+    const std::string sequence = "\x01Z01\x02"
+                                 "E.SAB\x04";
     const std::string message = textPacket("01", "WELCOME");
     jobFile(21, "config.tbl", configPacket());
     jobFile(21, "run.seq", sequence);
@@ -159,8 +160,8 @@ TEST_F(PagerE2e, FourHundredBytesGoInThreePacketsPacedByThePacketDelay) {
     ASSERT_EQ(data_.size(), 400u);
     auto hub = start("41 \"Route 9\" \"Pager\" \"777\" 0 0 0 0");
     ASSERT_EQ(hub->wait(), 0) << hub->err();
-    const std::string packets = header_ + data_.substr(0, 150) + trailer_ + header_ + data_.substr(150, 150) + trailer_ +
-                                header_ + data_.substr(300) + trailer_;
+    const std::string packets = header_ + data_.substr(0, 150) + trailer_ + header_ + data_.substr(150, 150) +
+                                trailer_ + header_ + data_.substr(300) + trailer_;
     ASSERT_TRUE(recorder_.waitFor(trailer_ + header_ + "]!", 5s)) << "the clock follows under its own header";
     EXPECT_EQ(recorder_.all().substr(0, packets.size()), packets);
     // The delay of 2 s is counted down by the one-second tick, so a packet
@@ -189,5 +190,5 @@ TEST_F(PagerE2e, RemovingTheActiveJobMidFileEndsItWithoutARecord) {
     EXPECT_FALSE(std::filesystem::exists(folder(41)));
 }
 
-} // namespace
-} // namespace vexil::txhub::e2e
+}  // namespace
+}  // namespace vexil::txhub::e2e

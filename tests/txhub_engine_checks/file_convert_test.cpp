@@ -28,15 +28,13 @@ TEST(TimeSlot, StartSlotsFromHourMinuteAndOffset) {
         int hour, minute, offset, slot;
     };
     const Case cases[] = {
-        {14, 37, 0, 0x57}, // 14 x 6 + 3 - 1 = 86, plus 1 for the 7
-        {14, 35, 0, 0x56}, // a last digit of 5 is not above 5
-        {0, 5, 0, 0x8F},   // slot -1 is the day's last
-        {0, 0, 0, 0x8F},
-        {0, 6, 0, 0x00},   // rounded up out of -1: never past 8F
-        {23, 59, 0, 0x8F},
-        {22, 0, 2, 0x8F},  // (22 + 2) x 6 - 1 = 143
-        {23, 0, 2, 0x06},  // 149 is lowered by 143
-        {5, 0, -10, 0x8F}, // a negative slot becomes 143
+        {14, 37, 0, 0x57},                    // 14 x 6 + 3 - 1 = 86, plus 1 for the 7
+        {14, 35, 0, 0x56},                    // a last digit of 5 is not above 5
+        {0, 5, 0, 0x8F},                      // slot -1 is the day's last
+        {0, 0, 0, 0x8F},   {0, 6, 0, 0x00},   // rounded up out of -1: never past 8F
+        {23, 59, 0, 0x8F}, {22, 0, 2, 0x8F},  // (22 + 2) x 6 - 1 = 143
+        {23, 0, 2, 0x06},                     // 149 is lowered by 143
+        {5, 0, -10, 0x8F},                    // a negative slot becomes 143
     };
     for (const Case& c : cases)
         EXPECT_EQ(startSlot(c.hour, c.minute, c.offset), c.slot) << c.hour << ":" << c.minute << " +" << c.offset;
@@ -70,7 +68,7 @@ std::string configPacket(const std::vector<std::string>& entries, signproto::Not
 
 // The entries' codes and whether the checksum matches the command's bytes.
 struct Parsed {
-    std::vector<std::string> codes; // start + stop of each entry's last four data bytes
+    std::vector<std::string> codes;  // start + stop of each entry's last four data bytes
     bool checksumRight = false;
 };
 
@@ -83,18 +81,19 @@ Parsed parse(const std::string& packet) {
     const std::size_t from = decoded.find("E$");
     const std::size_t to = decoded.find('\x03');
     if (config->hasChecksum && from != std::string::npos && to != std::string::npos)
-        p.checksumRight = config->checksumValid && config->checksum == signproto::checksum(decoded.substr(from, to - from));
+        p.checksumRight =
+            config->checksumValid && config->checksum == signproto::checksum(decoded.substr(from, to - from));
     return p;
 }
 
 TEST(ConfigPacket, CodesOfEachKindOfEntryInEveryNotation) {
     const std::vector<std::string> entries = {
-        "AAU0100E010", // "E0": slot 0x57 at 14:37, stop 0x57 + 0x10 + 1 = 0x68
-        "BAU0100e002", // either case of the E: stop 0x57 + 2 + 1
-        "CAU0100fe22", // "FE" in any case stays, as does its stop code
-        "DAU010012 5", // anything else becomes "FF"
-        "EBU0100E010", // not a text file: copied
-        "FAU01008F7F", // a start that is a slot already is not "E0" either
+        "AAU0100E010",  // "E0": slot 0x57 at 14:37, stop 0x57 + 0x10 + 1 = 0x68
+        "BAU0100e002",  // either case of the E: stop 0x57 + 2 + 1
+        "CAU0100fe22",  // "FE" in any case stays, as does its stop code
+        "DAU010012 5",  // anything else becomes "FF"
+        "EBU0100E010",  // not a text file: copied
+        "FAU01008F7F",  // a start that is a slot already is not "E0" either
     };
     const std::vector<std::string> expected = {"5768", "575A", "fe22", "FF 5", "E010", "FF7F"};
     for (auto n : {signproto::Notation::Raw, signproto::Notation::Underscore, signproto::Notation::Bracket}) {
@@ -107,21 +106,24 @@ TEST(ConfigPacket, CodesOfEachKindOfEntryInEveryNotation) {
     }
     // Near the day's end the stop runs past 8F and is lowered by 143:
     // 0x8E + 0x7F + 1 = 270 becomes 127.
-    const Parsed late = parse(convertConfigPacket(configPacket({"AAU0100E07F"}, signproto::Notation::Raw), at(23, 50), 0));
+    const Parsed late =
+        parse(convertConfigPacket(configPacket({"AAU0100E07F"}, signproto::Notation::Raw), at(23, 50), 0));
     EXPECT_EQ(late.codes, std::vector<std::string>{"8E7F"});
 }
 
 TEST(ConfigPacket, UnderscoreEntriesWithEscapedBytesStayAValidPacket) {
     // The label and file type written as "_41" ('A'): the entry is read as
     // the sign reads it, one byte per escape.
-    const std::string packet = "_01Z00_02E$_41_41U0100E010_03" +
-                               signproto::checksumText(signproto::checksum("E$AAU0100E010")) + "_04";
+    const std::string packet =
+        "_01Z00_02E$_41_41U0100E010_03" + signproto::checksumText(signproto::checksum("E$AAU0100E010")) + "_04";
     const std::string out = convertConfigPacket(packet, at(14, 37), 0);
-    EXPECT_EQ(out, "_01Z00_02E$_41_41U01005768_03" + signproto::checksumText(signproto::checksum("E$AAU01005768")) + "_04");
+    EXPECT_EQ(out,
+              "_01Z00_02E$_41_41U01005768_03" + signproto::checksumText(signproto::checksum("E$AAU01005768")) + "_04");
 }
 
 TEST(ConfigPacket, WithoutAConfigurationTheBytesStay) {
-    const std::string text = std::string("\x01Z00\x02" "AAhello\x04");
+    const std::string text = std::string("\x01Z00\x02"
+                                         "AAhello\x04");
     EXPECT_EQ(convertConfigPacket(text, at(14, 37), 0), text);
 }
 
@@ -188,5 +190,5 @@ TEST_F(JobFolder, NoConfigurationMeansNothingToDo) {
     EXPECT_FALSE(fs::exists(folder_ / "config.tbl"));
 }
 
-} // namespace
-} // namespace vexil::txhub
+}  // namespace
+}  // namespace vexil::txhub

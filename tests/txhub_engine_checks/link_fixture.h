@@ -76,4 +76,4 @@ protected:
     SiteLink link_;
 };
 
-} // namespace vexil::txhub::engine_test
+}  // namespace vexil::txhub::engine_test

@@ -11,9 +11,9 @@
 namespace vexil::txhub::engine_test {
 namespace {
 
-using ::testing::ElementsAre;
 using test_peers::FakeModem;
 using test_peers::FakeSign;
+using ::testing::ElementsAre;
 
 class ModemDial : public LinkFixture {
 protected:
@@ -52,7 +52,7 @@ TEST_F(ModemDial, ConnectsAfterTheSetUpCommandsAndLogsTheStatus) {
 TEST_F(ModemDial, RepliesAreClassifiedAndOnlyConnectSucceeds) {
     struct Case {
         FakeModem::DialResult result;
-        const char* text; // in place of the result's own reply, when set
+        const char* text;  // in place of the result's own reply, when set
         int id;
     };
     const Case cases[] = {
@@ -105,7 +105,8 @@ TEST_F(ModemDial, TheConnectionCarriesTheSignsTrafficUntilTheHangUp) {
     ASSERT_TRUE(dialModem(link_).connected);
     SignCheck check;
     sign_.setStatus(0x01);
-    check.clearErrors(link_, std::string("\x01Z05\x02" "AAx\x04"));
+    check.clearErrors(link_, std::string("\x01Z05\x02"
+                                         "AAx\x04"));
     const CheckOutcome out = check.checkErrors(link_, job_, true);
     EXPECT_EQ(out.text, "05:Parity error.  ");
     ASSERT_EQ(sign_.packets().size(), 2u);
@@ -126,13 +127,21 @@ TEST(ModemReply, ClassificationTable) {
         int id;
     };
     const Case cases[] = {
-        {"CONNECT", kStrConnected},        {"CONNECT 9600", kStrConnected}, {"ATDT5551234 CONNECT", kStrConnected},
-        {"NO ANSWER", kStrNoAnswer},       {"No Answer", kStrNoAnswer},     {"BUSY", kStrBusy},
-        {"busy", kStrBusy},                {"BUSY ", kStrUnknownError},     {"NO DIALTONE", kStrNoDialtone},
-        {"NO CARRIER", kStrNoCarrier},     {"", kStrUnknownError},          {"OK", kStrUnknownError},
+        {"CONNECT", kStrConnected},
+        {"CONNECT 9600", kStrConnected},
+        {"ATDT5551234 CONNECT", kStrConnected},
+        {"NO ANSWER", kStrNoAnswer},
+        {"No Answer", kStrNoAnswer},
+        {"BUSY", kStrBusy},
+        {"busy", kStrBusy},
+        {"BUSY ", kStrUnknownError},
+        {"NO DIALTONE", kStrNoDialtone},
+        {"NO CARRIER", kStrNoCarrier},
+        {"", kStrUnknownError},
+        {"OK", kStrUnknownError},
     };
     for (const Case& c : cases) EXPECT_EQ(classifyModemReply(c.reply), c.id) << '"' << c.reply << '"';
 }
 
-} // namespace
-} // namespace vexil::txhub::engine_test
+}  // namespace
+}  // namespace vexil::txhub::engine_test

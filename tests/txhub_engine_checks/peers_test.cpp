@@ -69,14 +69,19 @@ TEST(PeerThread, AModemCarriesTheLineToItsSignAfterConnect) {
     ::tcgetattr(fd, &t);
     ::cfmakeraw(&t);
     ::tcsetattr(fd, TCSANOW, &t);
-    auto say = [&](const std::string& s) { ASSERT_EQ(::write(fd, s.data(), s.size()), static_cast<ssize_t>(s.size())); };
+    auto say = [&](const std::string& s) {
+        ASSERT_EQ(::write(fd, s.data(), s.size()), static_cast<ssize_t>(s.size()));
+    };
 
     say("ATE0\r");
     EXPECT_NE(readUntil(fd, "OK\r\n").find("OK"), std::string::npos);
     say("ATDT5551234\r");
     EXPECT_EQ(readUntil(fd, "9600\r\n"), "\r\nCONNECT 9600\r\n");
-    say(std::string(20, '\0') + "\x01Z01\x02" "F*\x04");
-    EXPECT_EQ(readUntil(fd, "\x04"), std::string(3, '\0') + "\x01" "000\x02" "E*\x40\x04");
+    say(std::string(20, '\0') + "\x01Z01\x02"
+                                "F*\x04");
+    EXPECT_EQ(readUntil(fd, "\x04"), std::string(3, '\0') + "\x01"
+                                                            "000\x02"
+                                                            "E*\x40\x04");
     say("+++");
     EXPECT_NE(readUntil(fd, "OK\r\n").find("OK"), std::string::npos);
     say("ATH0\r");
@@ -92,5 +97,5 @@ TEST(PeerThread, AModemCarriesTheLineToItsSignAfterConnect) {
     EXPECT_TRUE(packets[0].isReadStatus());
 }
 
-} // namespace
-} // namespace vexil::test_peers
+}  // namespace
+}  // namespace vexil::test_peers

@@ -13,9 +13,9 @@
 namespace vexil::txhub::engine_test {
 namespace {
 
-using ::testing::ElementsAre;
 using test_peers::FakeSign;
 using test_peers::ReceivedPacket;
+using ::testing::ElementsAre;
 
 // The head of a job file that names three signs, in each notation.
 const std::string kRawHead = std::string("\x01") + "Z01,Z02,Z03" + "\x02" + "AA" + "hello" + "\x04";
@@ -72,7 +72,8 @@ TEST_F(SerialCheck, ThreeSignsAreClearedAndCheckedInHeaderOrderBehindThePreamble
         EXPECT_EQ(p.zerosBefore, 20u);
         EXPECT_EQ(p.notation, signproto::Notation::Raw);
     }
-    EXPECT_EQ(clears[0].decoded, std::string("\x01Z01\x02" "E4\x04"));
+    EXPECT_EQ(clears[0].decoded, std::string("\x01Z01\x02"
+                                             "E4\x04"));
 }
 
 TEST_F(SerialCheck, NotationsOfTheHeaderAreKeptAndOnlyRawReadsGetThePreamble) {
@@ -108,9 +109,8 @@ TEST_F(SerialCheck, StatusBytesGiveTheirTextsPerAddressInBitOrder) {
     const Case cases[] = {
         {0x11, "01:Serial checksum error.  01:Parity error.  "},
         {0x20, "01:Illegal command code, file label or illegal read or write SPECIAL FUNCTION.  "},
-        {0x0E,
-         "01:Insufficient buffer space (overflow).  01:Serial time-out (time-out period exceeded).  "
-         "01:Bit framing error (incorrect baud rate).  "},
+        {0x0E, "01:Insufficient buffer space (overflow).  01:Serial time-out (time-out period exceeded).  "
+               "01:Bit framing error (incorrect baud rate).  "},
         {0x40, "OK"},
     };
     const std::string head = std::string("\x01") + "Z01" + "\x02" + "AAx" + "\x04";
@@ -175,7 +175,7 @@ TEST_F(SerialCheck, ALineThatGoesAwayMidJobIsAnErrorNotOk) {
     SignCheck check;
     check.clearErrors(link_, kRawHead);
     sign_.detach();
-    sign_.pty()->hangUp(); // the far end is unplugged
+    sign_.pty()->hangUp();  // the far end is unplugged
     const CheckOutcome out = check.checkErrors(link_, job_, true);
     EXPECT_TRUE(out.error);
     EXPECT_EQ(out.text, "01:No response from sign.  02:No response from sign.  03:No response from sign.  ");
@@ -199,7 +199,7 @@ TEST_F(SerialCheck, TheAddressListIsReadFromAnOpenFileWhichIsReturnedToItsStart)
 TEST_F(SerialCheck, ClockPacketCarriesTheShiftedTimeAfterThePreamble) {
     clock_.setNow(utcTime(2005, 12, 31, 23, 30));
     setClock(link_, std::string("\x01") + "Z00" + "\x02", 2, true);
-    loop_.delay(100); // the sign reads on this loop
+    loop_.delay(100);  // the sign reads on this loop
     const auto packets = sign_.packets();
     ASSERT_EQ(packets.size(), 1u);
     EXPECT_EQ(packets[0].zerosBefore, 20u);
@@ -236,7 +236,9 @@ TEST(ClockPacket, UnderscoreHeaderGivesUnderscoreSeparatorsAndTwelveHourFormat) 
 }
 
 TEST(PacketHeader, IsCapturedUpToTheFirstStxInTheFilesNotation) {
-    EXPECT_EQ(capturePacketHeader(std::string(20, '\0') + "\x01Z00\x02" "AAx\x04"), "\x01Z00\x02");
+    EXPECT_EQ(capturePacketHeader(std::string(20, '\0') + "\x01Z00\x02"
+                                                          "AAx\x04"),
+              "\x01Z00\x02");
     EXPECT_EQ(capturePacketHeader("_01Z00_02AAx_04"), "_01Z00_02");
     EXPECT_EQ(capturePacketHeader("]!Z00]\"AAx]$"), "]!Z00]\"");
     EXPECT_EQ(capturePacketHeader("no packet"), "");
@@ -251,7 +253,7 @@ protected:
         job_.tcpip = 1;
         EXPECT_TRUE(client_.create());
         client_.setPort(sign_.port());
-        EXPECT_TRUE(client_.sendText("")); // the run's lead-in: connects
+        EXPECT_TRUE(client_.sendText(""));  // the run's lead-in: connects
     }
     ~TcpCheck() override {
         client_.close();
@@ -291,7 +293,7 @@ TEST_F(TcpCheck, AKeptSocketErrorIsReportedInsteadOfTheSignAndCleared) {
 }
 
 TEST_F(TcpCheck, ASignThatClosesTheConnectionLeavesASocketErrorOrNoResponseButNeverOk) {
-    sign_.detach(); // closes the accepted connection
+    sign_.detach();  // closes the accepted connection
     loop_.delay(50);
     SignCheck check;
     check.clearErrors(link_, "]!Z01]\"AAx]$");
@@ -300,5 +302,5 @@ TEST_F(TcpCheck, ASignThatClosesTheConnectionLeavesASocketErrorOrNoResponseButNe
     EXPECT_NE(out.text, "OK");
 }
 
-} // namespace
-} // namespace vexil::txhub::engine_test
+}  // namespace
+}  // namespace vexil::txhub::engine_test

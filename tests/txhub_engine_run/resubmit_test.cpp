@@ -40,14 +40,14 @@ TEST(ResubmitRecord, HoldsEveryKeyInOrderWithTheTimeStampLast) {
     ::setenv("TZ", "UTC", 1);
     TempDir dir;
     const auto file = dir / "resubmit.ini";
-    ASSERT_TRUE(writeResubmitRecord(file, failedJob(17), 315626635)); // Wed Jan  2 02:03:55 1980 UTC
+    ASSERT_TRUE(writeResubmitRecord(file, failedJob(17), 315626635));  // Wed Jan  2 02:03:55 1980 UTC
     const ProfileFile ini(file);
     EXPECT_EQ(ini.getString("Resubmittals", "Resub1"), "17");
     const std::vector<std::string> keys = {
-        "Site Name", "Driver Name", "Phone Number", "Port",          "Baud Rate",     "Data Bits",
-        "Parity",    "Network",     "Wireless",     "Packet Size",   "Packet Delay",  "Error Check",
-        "Start Time", "Stop Time",  "Modem Init",   "Pager Header",  "Pager Trailer", "Carrier Phone Number",
-        "Dial Prefix", "TCPIP",     "IPPort",       "IPAddress",     "Time Stamp"};
+        "Site Name",   "Driver Name", "Phone Number", "Port",         "Baud Rate",     "Data Bits",
+        "Parity",      "Network",     "Wireless",     "Packet Size",  "Packet Delay",  "Error Check",
+        "Start Time",  "Stop Time",   "Modem Init",   "Pager Header", "Pager Trailer", "Carrier Phone Number",
+        "Dial Prefix", "TCPIP",       "IPPort",       "IPAddress",    "Time Stamp"};
     EXPECT_EQ(ini.keys("17"), keys);
     EXPECT_EQ(ini.getString("17", "Parity"), "78");
     EXPECT_EQ(ini.getString("17", "Baud Rate"), "19200");
@@ -92,9 +92,9 @@ TEST(RunProgress, PanelFigures) {
         long seconds;
         const char* text;
     };
-    for (const Elapsed& e : {Elapsed{0, "0:00:00"}, Elapsed{9, "0:00:09"}, Elapsed{10, "0:00:10"},
-                             Elapsed{59, "0:00:59"}, Elapsed{60, "0:01:00"}, Elapsed{3599, "0:59:59"},
-                             Elapsed{3600, "1:00:00"}, Elapsed{36000, "10:00:00"}})
+    for (const Elapsed& e :
+         {Elapsed{0, "0:00:00"}, Elapsed{9, "0:00:09"}, Elapsed{10, "0:00:10"}, Elapsed{59, "0:00:59"},
+          Elapsed{60, "0:01:00"}, Elapsed{3599, "0:59:59"}, Elapsed{3600, "1:00:00"}, Elapsed{36000, "10:00:00"}})
         EXPECT_EQ(elapsedText(e.seconds), e.text) << e.seconds;
 
     struct Percent {
@@ -110,5 +110,5 @@ TEST(RunProgress, PanelFigures) {
     EXPECT_EQ(bytesShown(10, 50), 0);
 }
 
-} // namespace
-} // namespace vexil::txhub
+}  // namespace
+}  // namespace vexil::txhub

@@ -87,7 +87,7 @@ private:
         char buffer[4096];
         const ssize_t n = ::read(pty_.master(), buffer, sizeof buffer);
         if (n <= 0) {
-            detach(); // the line hung up
+            detach();  // the line hung up
             return;
         }
         bursts.push_back({loop_->clock().ticks(), std::string(buffer, static_cast<std::size_t>(n))});
@@ -106,7 +106,10 @@ inline std::time_t utc(int year, int month, int day, int hour, int minute) {
 inline std::string ctrl(char c) { return std::string(1, c); }
 /// A raw text-file packet for sign type Z address `address` with `text`.
 inline std::string textPacket(const std::string& address, const std::string& text) {
-    return "\x01Z" + address + "\x02" "AA" + text + "\x04";
+    return "\x01Z" + address +
+           "\x02"
+           "AA" +
+           text + "\x04";
 }
 
 class RunFixture : public ::testing::Test {
@@ -169,4 +172,4 @@ protected:
     std::vector<std::string> statuses_;
 };
 
-} // namespace vexil::txhub::run_test
+}  // namespace vexil::txhub::run_test

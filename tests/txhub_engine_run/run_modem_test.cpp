@@ -7,9 +7,9 @@
 namespace vexil::txhub::run_test {
 namespace {
 
-using ::testing::HasSubstr;
 using test_peers::FakeModem;
 using test_peers::FakeSign;
+using ::testing::HasSubstr;
 
 // Every file of the job is a text packet of the same length.
 const std::size_t kFileSize = textPacket("01", "a.ezt").size();
@@ -92,5 +92,5 @@ TEST_F(ModemRun, ACarrierLostInTheMiddleOfAFileEndsTheJobWithItsFilesKept) {
     EXPECT_EQ(ProfileFile(home_ / "resubmit.ini").getString("Resubmittals", "Resub1"), "50");
 }
 
-} // namespace
-} // namespace vexil::txhub::run_test
+}  // namespace
+}  // namespace vexil::txhub::run_test

@@ -37,8 +37,8 @@ TEST_F(PagerRun, FourHundredBytesGoInThreePacketsPacedByThePacketDelay) {
     submit("60 \"Route 9\" \"Pager\" \"777\" 1 0 0 0");
     settle();
 
-    const std::string packets = kHeader + data_.substr(0, 150) + kTrailer + kHeader + data_.substr(150, 150) + kTrailer +
-                                kHeader + data_.substr(300) + kTrailer;
+    const std::string packets = kHeader + data_.substr(0, 150) + kTrailer + kHeader + data_.substr(150, 150) +
+                                kTrailer + kHeader + data_.substr(300) + kTrailer;
     const std::string all = recorder_.all();
     ASSERT_GE(all.size(), packets.size());
     EXPECT_EQ(all.substr(0, packets.size()), packets);
@@ -81,5 +81,5 @@ TEST_F(PagerRun, RemovingTheActiveJobMidFileEndsItWithoutARecord) {
     EXPECT_TRUE(app_->view().jobList().empty());
 }
 
-} // namespace
-} // namespace vexil::txhub::run_test
+}  // namespace
+}  // namespace vexil::txhub::run_test

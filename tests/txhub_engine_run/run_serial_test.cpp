@@ -9,10 +9,10 @@
 namespace vexil::txhub::run_test {
 namespace {
 
-using ::testing::HasSubstr;
-using ::testing::Not;
 using test_peers::FakeSign;
 using test_peers::ReceivedPacket;
+using ::testing::HasSubstr;
+using ::testing::Not;
 
 // A memory configuration with a text file that starts "now" (E0), one that
 // keeps its codes (FE) and a picture file, closed by ETX and its checksum.
@@ -34,7 +34,8 @@ protected:
 };
 
 TEST_F(SerialRun, AJobOfThreeFilesGoesOutInOrderAndItsFolderGoes) {
-    const std::string sequence = "\x01Z01\x02" "E.SABC\x04";
+    const std::string sequence = "\x01Z01\x02"
+                                 "E.SABC\x04";
     const std::string message = textPacket("01", "HELLO");
     writeJobFile(21, "config.tbl", configPacket());
     writeJobFile(21, "run.seq", sequence);
@@ -62,7 +63,8 @@ TEST_F(SerialRun, AJobOfThreeFilesGoesOutInOrderAndItsFolderGoes) {
     EXPECT_EQ(got[7].decoded, message);
 
     const std::string text = log();
-    EXPECT_THAT(text, HasSubstr("Site:\tMain St\r\nPhone:\t5551234\r\n\r\nFILE\tSIZE\tSTATUS\r\n----\t----\t------\r\n"));
+    EXPECT_THAT(text,
+                HasSubstr("Site:\tMain St\r\nPhone:\t5551234\r\n\r\nFILE\tSIZE\tSTATUS\r\n----\t----\t------\r\n"));
     EXPECT_THAT(text, HasSubstr("config.tbl\t" + std::to_string(configPacket().size()) + "\tOK\r\n"));
     EXPECT_THAT(text, HasSubstr("run.seq\t" + std::to_string(sequence.size()) + "\tOK\r\n"));
     EXPECT_THAT(text, HasSubstr("m.ezt\t" + std::to_string(message.size()) + "\tOK\r\n"));
@@ -179,7 +181,7 @@ TEST_F(SerialRun, AFileThatCannotBeOpenedIsReportedAndTheJobGoesOn) {
     writeJobFile(24, "b.ezt", textPacket("01", "SECOND"));
     app_->flags().submissionText = "24 \"North\" \"Shop\" \"555\" 0 0 0 0";
     app_->sendCommand(kCmdQueueSubmission);
-    std::filesystem::remove(folder(24) / "a.ezt"); // gone before the run reaches it
+    std::filesystem::remove(folder(24) / "a.ezt");  // gone before the run reaches it
     loop_.dispatchPending();
     settle();
 
@@ -272,5 +274,5 @@ TEST_F(SerialRun, ALineThatHangsUpInTheMiddleOfAFileKeepsTheJob) {
     EXPECT_EQ(::txhub::serial::SerialPort::openCount(), 0u);
 }
 
-} // namespace
-} // namespace vexil::txhub::run_test
+}  // namespace
+}  // namespace vexil::txhub::run_test

@@ -12,8 +12,8 @@
 namespace vexil::txhub::run_test {
 namespace {
 
-using ::testing::HasSubstr;
 using test_peers::FakeSign;
+using ::testing::HasSubstr;
 
 // Accepts one connection, reads `limit` bytes and then resets it (SO_LINGER
 // with a zero time makes close send RST).
@@ -78,9 +78,7 @@ private:
 
 class TcpRun : public RunFixture {
 protected:
-    void tcpSite(std::uint16_t port) {
-        site("[Net]\r\nTCPIP=1\r\nIPPort=" + std::to_string(port) + "\r\n");
-    }
+    void tcpSite(std::uint16_t port) { site("[Net]\r\nTCPIP=1\r\nIPPort=" + std::to_string(port) + "\r\n"); }
 };
 
 TEST_F(TcpRun, AJobGoesOverOneConnectionAndZeroBytesDoNotCutAFile) {
@@ -139,5 +137,5 @@ TEST_F(TcpRun, ASignThatCannotBeReachedIsReportedInTheLogAndRecorded) {
     EXPECT_EQ(errorBoxes_, 1);
 }
 
-} // namespace
-} // namespace vexil::txhub::run_test
+}  // namespace
+}  // namespace vexil::txhub::run_test

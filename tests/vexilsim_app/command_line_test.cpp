@@ -28,7 +28,8 @@ TEST(CommandLineTest, DefaultsAndBadNumbersKeepTheirField) {
     EXPECT_EQ(parse({}).className(), "NFWVexilSimWnd");
     EXPECT_EQ(parse({}).display(), defaultDisplayConfig());
 
-    const DisplayConfig d = parse({"-x", "160", "-y", "16", "-c", "1", "-m", "1f", "-o", "0x400", "-f", "13"}).display();
+    const DisplayConfig d =
+        parse({"-x", "160", "-y", "16", "-c", "1", "-m", "1f", "-o", "0x400", "-f", "13"}).display();
     EXPECT_EQ(d, (DisplayConfig{"Vexil Q410", 160, 16, 1, 0x1F, 0x400, 0x13}));
 
     // No digits, a size of 0 or beyond 4096, colours beyond 8: the defaults stay.
@@ -88,11 +89,10 @@ TEST(WindowRulesTest, SpinsStepToMultiplesOfTheirLowerLimit) {
         int lower, upper, want;
     };
     const Case cases[] = {
-        {64, true, 32, 640, 96},   {64, false, 32, 640, 32},  {50, true, 32, 640, 64},
-        {50, false, 32, 640, 32},  {63, true, 32, 640, 64},   {65, false, 32, 640, 64},
-        {640, true, 32, 640, 640}, {32, false, 32, 640, 32},  {0, true, 32, 640, 32},
-        {0, false, 16, 480, 16},   {58, true, 2, 60, 60},     {60, true, 2, 60, 60},
-        {9, false, 8, 104, 8},     {104, false, 8, 104, 96},  {5000, false, 16, 480, 480},
+        {64, true, 32, 640, 96}, {64, false, 32, 640, 32}, {50, true, 32, 640, 64},     {50, false, 32, 640, 32},
+        {63, true, 32, 640, 64}, {65, false, 32, 640, 64}, {640, true, 32, 640, 640},   {32, false, 32, 640, 32},
+        {0, true, 32, 640, 32},  {0, false, 16, 480, 16},  {58, true, 2, 60, 60},       {60, true, 2, 60, 60},
+        {9, false, 8, 104, 8},   {104, false, 8, 104, 96}, {5000, false, 16, 480, 480},
     };
     for (const Case& c : cases)
         EXPECT_EQ(spinStep(c.value, c.up, c.lower, c.upper), c.want)

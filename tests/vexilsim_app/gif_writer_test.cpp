@@ -92,7 +92,7 @@ TEST(GifWriterTest, FramesReadBackExactlyWithMergedDelays) {
     for (int x = 3; x < 9; ++x) a[static_cast<std::size_t>(2 * w + x)] = red;
     Frame b = a;
     b[static_cast<std::size_t>(10 * w + 36)] = green;  // one pixel in the far corner
-    Frame c = solid(w, h, black);                        // a colour outside the seeded table
+    Frame c = solid(w, h, black);                      // a colour outside the seeded table
     c[0] = 0xFF123456;
 
     GifWriter gif;

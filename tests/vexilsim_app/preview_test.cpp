@@ -31,7 +31,10 @@ QGuiApplication& app() {
 class PreviewTest : public ::testing::Test {
 protected:
     PreviewTest() {
-        test::writeFile(dir / "hello.ezt", textPacket('A', "\x1b" "0b" "\x1c" "1HELLO"));
+        test::writeFile(dir / "hello.ezt", textPacket('A', "\x1b"
+                                                           "0b"
+                                                           "\x1c"
+                                                           "1HELLO"));
         test::writeFile(dir / "string.ezg", test::stringPacket('1', "WORLD"));
     }
     test::RunResult run(std::vector<std::string> args) { return runProgram(renderProgram(), args, dir.path()); }
@@ -68,9 +71,13 @@ TEST_F(PreviewTest, DotsDumpTheLastFrame) {
 
 TEST_F(PreviewTest, SameSeedAndTimeGiveTheSameFrames) {
     // Automatic mode and colour are random choices: the seed fixes them.
-    test::writeFile(dir / "auto.ezt", textPacket('A', "\x1b" "0o" "\x1c" "CTIME \x13 DATE \x0b" "8"));
-    const std::vector<std::string> args{"--frames", "120", "--seed", "42", "--time", "2004-01-03 13:05:00",
-                                        "--dots", (dir / "auto.ezt").string()};
+    test::writeFile(dir / "auto.ezt", textPacket('A', "\x1b"
+                                                      "0o"
+                                                      "\x1c"
+                                                      "CTIME \x13 DATE \x0b"
+                                                      "8"));
+    const std::vector<std::string> args{
+        "--frames", "120", "--seed", "42", "--time", "2004-01-03 13:05:00", "--dots", (dir / "auto.ezt").string()};
     const auto a = run(args);
     const auto b = run(args);
     ASSERT_EQ(a.status, 0) << a.err;

@@ -46,7 +46,11 @@ TEST_F(ProgramTest, TakesTheThreeCodesThroughItsPortAndSavesOnSigterm) {
     auto sim = start({"-class", "SimUnderTest", "-title", "Demo", "-x", "160", "-y", "16"});
     ASSERT_TRUE(waitForClass("SimUnderTest")) << sim->stderrText();
 
-    EXPECT_EQ(vexil::sendCopyData("SimUnderTest", 0, 586, textPacket('A', "\x1b" "0b" "HELLO")), 1);
+    EXPECT_EQ(vexil::sendCopyData("SimUnderTest", 0, 586,
+                                  textPacket('A', "\x1b"
+                                                  "0b"
+                                                  "HELLO")),
+              1);
     EXPECT_EQ(vexil::sendCopyData("SimUnderTest", 0, 842, test::stringPacket('1', "WORLD")), 1);
     EXPECT_EQ(vexil::sendCopyData("SimUnderTest", 0, 4242, "x"), 0);  // not one of the codes
     EXPECT_EQ(vexil::sendCopyData("SimUnderTest", 0, 330, std::string("Test,96,16,1,3FFF,3FF,77") + '\0'), 1);

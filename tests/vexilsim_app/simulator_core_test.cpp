@@ -81,7 +81,7 @@ TEST_F(SimulatorCoreTest, SwitchDisplayKeepsTheZoomAndRecompilesTheStores) {
     // Texts that name no display, or one that cannot be shown, change nothing
     // and are still answered TRUE.
     for (const std::string& bad : {std::string("garbage"), std::string("Wide,0,16,1,0,0,0"),
-                                  std::string("Colours,96,16,12,0,0,0"), std::string()}) {
+                                   std::string("Colours,96,16,12,0,0,0"), std::string()}) {
         EXPECT_EQ(core.handleCopyData(330, bad, kRoom), 1) << bad;
         EXPECT_EQ(core.config().name, "Test") << bad;
     }
@@ -104,7 +104,10 @@ TEST_F(SimulatorCoreTest, ThreadedReplaceRunsThePauseHandshakeAndPresents) {
 
     // Replace and add while the effects thread plays: a hold page of red text.
     for (int i = 0; i < 5; ++i) {
-        core.replace(textPacket('A', "\x1b" "0b" "\x1c" "1HELLO"));
+        core.replace(textPacket('A', "\x1b"
+                                     "0b"
+                                     "\x1c"
+                                     "1HELLO"));
         core.add(stringPacket('1', "S"));
     }
     // The screen copy sees the page: some pixel turns red (generous limit).

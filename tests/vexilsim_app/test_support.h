@@ -34,7 +34,7 @@ public:
     TempDir() : vexil::test_support::TempDir("vexilsim-test") {}
 };
 
-using vexil::test_support::writeFile; // makes the folders above the file
+using vexil::test_support::writeFile;  // makes the folders above the file
 
 /// The file's bytes, or "" when it cannot be opened.
 inline std::string readFile(const std::filesystem::path& file) { return vexil::test_support::fileText(file); }
@@ -56,10 +56,8 @@ public:
     }
     ~PrivateEnvironment() {
         for (const auto& [name, value] : saved_) {
-            if (value)
-                ::setenv(name.c_str(), value->c_str(), 1);
-            else
-                ::unsetenv(name.c_str());
+            if (value) ::setenv(name.c_str(), value->c_str(), 1);
+            else ::unsetenv(name.c_str());
         }
     }
     std::filesystem::path settingsFile() const { return dir_ / "config" / "vexilsim.ini"; }
@@ -84,8 +82,8 @@ inline std::filesystem::path binDir() {
 /// (by its pid) when still running at the end.
 class Program : public vexil::test_support::ChildProcess {
 public:
-    Program(const std::filesystem::path& program, const std::vector<std::string>& args, const std::filesystem::path& outFile,
-            const std::filesystem::path& errFile)
+    Program(const std::filesystem::path& program, const std::vector<std::string>& args,
+            const std::filesystem::path& outFile, const std::filesystem::path& errFile)
         : ChildProcess(program, args, outFile, errFile) {}
 
     /// The exit status (128 + signal when killed), or -1 when it did not
@@ -111,11 +109,18 @@ inline RunResult runProgram(const std::filesystem::path& program, const std::vec
 
 /// A raw one-command text packet: SOH Z 00 STX A <label> <text> EOT.
 inline std::string textPacket(char label, const std::string& text) {
-    return std::string("\x01Z00\x02" "A") + label + text + "\x04";
+    return std::string("\x01Z00\x02"
+                       "A") +
+           label + text + "\x04";
 }
 /// A raw string-file packet, as the string update control sends it.
 inline std::string stringPacket(char label, const std::string& text) {
-    return std::string("\x01Z00\x02G") + label + "\x07" "0" "\x1c" "1" + text + "\x04";
+    return std::string("\x01Z00\x02G") + label +
+           "\x07"
+           "0"
+           "\x1c"
+           "1" +
+           text + "\x04";
 }
 
 }  // namespace vexilsim::test

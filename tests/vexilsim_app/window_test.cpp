@@ -51,7 +51,7 @@ protected:
         return std::make_unique<SimulatorWindow>(loop, settings, startup);
     }
 
-    test::PrivateEnvironment env;     // before the application is made
+    test::PrivateEnvironment env;       // before the application is made
     QApplication& application = app();  // before the loop, which needs it
     TempDir dir;
     vexil::ProfileFile settings{dir / "vexilsim.ini"};
@@ -117,7 +117,10 @@ TEST_F(WindowTest, PaintsWhatTheRendererPresents) {
     s.zoom = 0;
     auto w = makeWindow(s);
     w->show();
-    w->handleMessage(copyData(586, textPacket('A', "\x1b" "0b" "\x1c" "2MMMMMMMMMMMMMMMMMM")));
+    w->handleMessage(copyData(586, textPacket('A', "\x1b"
+                                                   "0b"
+                                                   "\x1c"
+                                                   "2MMMMMMMMMMMMMMMMMM")));
     for (int i = 0; i < 3; ++i) w->core().renderer()->tick();
     QApplication::processEvents();  // the queued repaint
     const QImage image = w->grab().toImage().convertToFormat(QImage::Format_RGB32);
@@ -266,7 +269,8 @@ TEST_F(DialogTest, ARefusedSizeShowsTheMessageAndKeepsTheDialogOpen) {
     dialog.secondField()->setValue(16);
     dialog.tryAccept();
     ASSERT_EQ(warnings.size(), 1u);
-    EXPECT_TRUE(warnings[0].startsWith(QStringLiteral("Columns must be between 32 and 640 in increments of 32.\nRows")));
+    EXPECT_TRUE(
+        warnings[0].startsWith(QStringLiteral("Columns must be between 32 and 640 in increments of 32.\nRows")));
     EXPECT_EQ(dialog.result(), 0);
     EXPECT_TRUE(dialog.resultText().empty());
 

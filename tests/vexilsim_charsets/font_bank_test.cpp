@@ -23,7 +23,7 @@ TEST(FontBank, LoadFindsTheTablesOfASetByResourceId) {
         int set;
         bool doubleStroke, descenders;
     };
-    const Case cases[] = {{1, false, false}, {2, true, true},  {3, true, true},   {4, false, false},
+    const Case cases[] = {{1, false, false}, {2, true, true},   {3, true, true},   {4, false, false},
                           {5, false, false}, {6, false, false}, {7, false, false}, {8, false, true},
                           {9, true, true},   {10, true, true},  {11, true, false}, {12, true, false}};
     for (const Case& c : cases) {
@@ -31,8 +31,7 @@ TEST(FontBank, LoadFindsTheTablesOfASetByResourceId) {
         const FontBank bank = FontBank::load(c.set);
         EXPECT_EQ(bank.set(), c.set);
         ASSERT_TRUE(bank.main().present());
-        EXPECT_EQ(bank.main().firstGlyph,
-                  findResource(kCharsetResourceType, c.set + 256).data() + 5);
+        EXPECT_EQ(bank.main().firstGlyph, findResource(kCharsetResourceType, c.set + 256).data() + 5);
         EXPECT_EQ(bank.doubleStroke().present(), c.doubleStroke);
         EXPECT_EQ(bank.descenders().present(), c.descenders);
     }
@@ -53,13 +52,13 @@ TEST(FontBank, BlankCharactersTakeRoomButAreNeverDrawn) {
         int width;
     };
     const Case cases[] = {
-        {2, ' ', 0, 3},                 // the space glyph's width
+        {2, ' ', 0, 3},  // the space glyph's width
         {2, '~', 0, 3},
         {2, 0xAB, 0, 1},                // one column when not fixed width
         {2, 0xAB, kAttrFixedWidth, 1},  // its glyph's width otherwise
         {10, ' ', kAttrFixedWidth, 6},
         {1, ' ', 0, 3},
-        {1, '~', 0, 2},                 // beyond set 1's table: a cell of width 2
+        {1, '~', 0, 2},  // beyond set 1's table: a cell of width 2
         {1, 0xAB, kAttrFixedWidth, 2},
         {1, 0xAB, 0, 1},
         {2, ' ', kAttrDoubleStroke | kAttrTrueDescenders, 3},
@@ -98,7 +97,7 @@ TEST(FontBank, CodesBeyondTheTableAreDrawnAsQuestionMarks) {
         bool question;
     };
     const Case cases[] = {
-        {2, 0xC1, false}, {2, 0xC2, true}, {2, 0xFF, true},  {3, 0xC2, false}, {3, 0xD9, false},
+        {2, 0xC1, false}, {2, 0xC2, true},  {2, 0xFF, true}, {3, 0xC2, false},  {3, 0xD9, false},
         {3, 0xDA, true},  {1, 0x60, false}, {1, 0xE1, true}, {12, 0xD9, false}, {2, 0x1F, true},
     };
     for (const Case& c : cases) {

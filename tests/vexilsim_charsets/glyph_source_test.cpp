@@ -12,14 +12,13 @@ using namespace vexilsim;
 namespace {
 
 // A double-stroke table of set 2: four glyphs M m W w, 2 rows, cell 3.
-const std::string kHeader =
-    "; a comment\n"
-    "table 514\n"
-    "glyphs 4\n"
-    "bytes-per-row 1\n"
-    "rows 2\n"
-    "fixed-width 3\n"
-    "gap 1\n";
+const std::string kHeader = "; a comment\n"
+                            "table 514\n"
+                            "glyphs 4\n"
+                            "bytes-per-row 1\n"
+                            "rows 2\n"
+                            "fixed-width 3\n"
+                            "gap 1\n";
 
 std::string glyph(const char* code, const char* rows) {
     std::string out = std::string("\nchar ") + code + " X SOME LETTER\n";
@@ -42,17 +41,17 @@ TEST(GlyphSource, ParsesAndEncodesATable) {
     ASSERT_EQ(t.glyphs.size(), 4u);
     EXPECT_EQ(t.glyphs[1].code, 0x6Du);
     EXPECT_EQ(t.glyphs[1].name, "X SOME LETTER");
-    const std::vector<std::uint8_t> want = {4, 1, 2, 3, 1,          // header
-                                            3, 0xA0, 0xE0,          // M
-                                            2, 0xC0, 0x40,          // m
-                                            3, 0xE0, 0xA0,          // W
-                                            1, 0x80, 0x80};         // w
+    const std::vector<std::uint8_t> want = {4, 1,    2,    3, 1,  // header
+                                            3, 0xA0, 0xE0,        // M
+                                            2, 0xC0, 0x40,        // m
+                                            3, 0xE0, 0xA0,        // W
+                                            1, 0x80, 0x80};       // w
     EXPECT_EQ(encodeTable(t), want);
 }
 
 TEST(GlyphSource, TwoBytesPerRowFillTheSecondByteFromTheLeft) {
-    const std::string text = "table 265\nglyphs 1\nbytes-per-row 2\nrows 1\nfixed-width 10\ngap 2\n" +
-                             glyph("0x20", "#........#");
+    const std::string text =
+        "table 265\nglyphs 1\nbytes-per-row 2\nrows 1\nfixed-width 10\ngap 2\n" + glyph("0x20", "#........#");
     TableSource t;
     std::string error;
     ASSERT_TRUE(parseTableSource(text, t, error)) << error;
@@ -66,18 +65,19 @@ TEST(GlyphSource, RefusesMistakenDrawingsWithTheirLine) {
         const char* message;
     };
     const Case cases[] = {
-        {"a row too few", kHeader + glyph("0x4D", "#.#") + glyph("0x6D", "## .#") + glyph("0x57", "### #.#") +
-                              glyph("0x77", "# #"),
+        {"a row too few",
+         kHeader + glyph("0x4D", "#.#") + glyph("0x6D", "## .#") + glyph("0x57", "### #.#") + glyph("0x77", "# #"),
          "line 9: has 1 rows"},
         {"a row too many", kHeader + glyph("0x4D", "#.# ### ###"), "line 12: more rows"},
-        {"rows of two widths", kHeader + glyph("0x4D", "#.# ##") + glyph("0x6D", "## .#") +
-                                   glyph("0x57", "### #.#") + glyph("0x77", "# #"),
+        {"rows of two widths",
+         kHeader + glyph("0x4D", "#.# ##") + glyph("0x6D", "## .#") + glyph("0x57", "### #.#") + glyph("0x77", "# #"),
          "line 9: rows of different lengths"},
-        {"wider than the cell", kHeader + glyph("0x4D", "#..# ####") + glyph("0x6D", "## .#") +
-                                    glyph("0x57", "### #.#") + glyph("0x77", "# #"),
+        {"wider than the cell",
+         kHeader + glyph("0x4D", "#..# ####") + glyph("0x6D", "## .#") + glyph("0x57", "### #.#") +
+             glyph("0x77", "# #"),
          "line 9: width 4 does not fit"},
-        {"out of order", kHeader + glyph("0x6D", "## .#") + glyph("0x4D", "#.# ###") +
-                             glyph("0x57", "### #.#") + glyph("0x77", "# #"),
+        {"out of order",
+         kHeader + glyph("0x6D", "## .#") + glyph("0x4D", "#.# ###") + glyph("0x57", "### #.#") + glyph("0x77", "# #"),
          "line 9: expected the glyph of 0x4d"},
         {"a stray character", kHeader + glyph("0x4D", "#x# ###"), "line 10: a glyph row holds only"},
         {"too few glyphs", kHeader + glyph("0x4D", "#.# ###"), "declares 4 glyphs and draws 1"},

@@ -76,11 +76,11 @@ TEST(Palette, MalformedPalettesGiveNoPalette) {
 
     const std::vector<std::vector<std::uint8_t>> bad = {
         {},
-        {0x00, 0x03, 0x02},                              // header cut short
-        {0x00, 0x03, 0x02, 0x00, 1, 2, 3, 4, 5, 6, 7},   // last entry cut short
-        {0x00, 0x02, 0x01, 0x00, 1, 2, 3, 4},            // another version
-        {0x00, 0x03, 0x00, 0x00},                        // no entries
-        {0x00, 0x03, 0x01, 0x01, 1, 2, 3, 4},            // 257 entries
+        {0x00, 0x03, 0x02},                             // header cut short
+        {0x00, 0x03, 0x02, 0x00, 1, 2, 3, 4, 5, 6, 7},  // last entry cut short
+        {0x00, 0x02, 0x01, 0x00, 1, 2, 3, 4},           // another version
+        {0x00, 0x03, 0x00, 0x00},                       // no entries
+        {0x00, 0x03, 0x01, 0x01, 1, 2, 3, 4},           // 257 entries
     };
     for (const auto& b : bad) EXPECT_FALSE(parsePalette(b)) << b.size() << " bytes";
 }

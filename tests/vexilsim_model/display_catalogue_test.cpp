@@ -15,9 +15,9 @@ namespace {
 class Catalogue : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = std::filesystem::temp_directory_path() /
-               ("vexilsim-catalogue-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir_ =
+            std::filesystem::temp_directory_path() / ("vexilsim-catalogue-" + std::to_string(::getpid()) + "-" +
+                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(dir_);
         std::filesystem::create_directories(dir_);
     }
@@ -32,12 +32,11 @@ protected:
     std::filesystem::path dir_;
 };
 
-constexpr const char* kTemplates =
-    "[Settings]\r\nZoom=5\r\n"
-    "[Displays]\r\n"
-    "D001=Vexil Q410,120,24,3,3FFF,3FF,77\r\n"
-    "D002=Custom Full Matrix,0,0,3,3FFF,7FF,77\r\n"
-    "D003=Custom Character Matrix,-1,0,1,1F,101,0F\r\n";
+constexpr const char* kTemplates = "[Settings]\r\nZoom=5\r\n"
+                                   "[Displays]\r\n"
+                                   "D001=Vexil Q410,120,24,3,3FFF,3FF,77\r\n"
+                                   "D002=Custom Full Matrix,0,0,3,3FFF,7FF,77\r\n"
+                                   "D003=Custom Character Matrix,-1,0,1,1F,101,0F\r\n";
 
 TEST_F(Catalogue, MissingSectionOrFileGivesAnEmptyList) {
     EXPECT_TRUE(DisplayCatalogue::read(file("[Settings]\r\nZoom=3\r\n")).empty());
@@ -138,10 +137,9 @@ TEST_F(Catalogue, CustomSizeLimits) {
         bool ok;
     };
     const Case cases[] = {
-        {&fm, 32, 16, true},   {&fm, 640, 480, true}, {&fm, 48, 16, false}, {&fm, 160, 0, false},
-        {&fm, 0, 16, false},   {&fm, 672, 16, false}, {&fm, 32, 496, false}, {&fm, -32, 16, false},
-        {&cm, 8, 2, true},     {&cm, 104, 60, true},  {&cm, 104, 62, false}, {&cm, 12, 2, false},
-        {&cm, 112, 2, false},  {&cm, 8, 3, false},    {&cm, 0, 2, false},
+        {&fm, 32, 16, true},   {&fm, 640, 480, true}, {&fm, 48, 16, false},  {&fm, 160, 0, false}, {&fm, 0, 16, false},
+        {&fm, 672, 16, false}, {&fm, 32, 496, false}, {&fm, -32, 16, false}, {&cm, 8, 2, true},    {&cm, 104, 60, true},
+        {&cm, 104, 62, false}, {&cm, 12, 2, false},   {&cm, 112, 2, false},  {&cm, 8, 3, false},   {&cm, 0, 2, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.entry->head.name + " " + std::to_string(c.first) + "x" + std::to_string(c.second));

@@ -30,7 +30,7 @@ TEST(DisplayConfigText, ReadsAsTheScanfFormatDoes) {
         {"Tmpl,-16,0,3,3FFF,3FF,7", true, {"Tmpl", -16, 0, 3, 0x3FFF, 0x3FF, 7}},
         {" Lead,1,2,3,4,5,6", true, {" Lead", 1, 2, 3, 4, 5, 6}},
         {"Max,1,1,1,FFFFFFFF,0,0", true, {"Max", 1, 1, 1, 0xFFFFFFFF, 0, 0}},
-        {",96,16,1,3FFF,3FF,77", false, {}},          // empty name
+        {",96,16,1,3FFF,3FF,77", false, {}},  // empty name
         {"NoMasks,96,16,1", false, {}},
         {"Short,96,16,1,3FFF,3FF", false, {}},
         {"Bad,9x,16,1,3FFF,3FF,77", false, {}},
@@ -67,8 +67,8 @@ TEST(DisplayConfigText, NamesThatCannotTravelAreRefused) {
     ASSERT_TRUE(longest);
     EXPECT_EQ(parseDisplayConfig(*longest), d);  // 159 characters read back whole
 
-    for (const std::string& bad : {std::string(kMaxDisplayNameLength + 1, 'n'), std::string("Left,Right"),
-                                  std::string()}) {
+    for (const std::string& bad :
+         {std::string(kMaxDisplayNameLength + 1, 'n'), std::string("Left,Right"), std::string()}) {
         SCOPED_TRACE(bad);
         d.name = bad;
         std::string error;
@@ -86,9 +86,9 @@ TEST(DisplayCapabilities, FeatureMask3FFHasNoShadowExtendedSpeedOrTemperature) {
     EXPECT_FALSE(d.has(Feature::Temperature));
     EXPECT_FALSE(d.allowsSpeedValue(10));
     EXPECT_TRUE(d.allowsSpeedValue(9));
-    for (Feature f : {Feature::LabelPictures, Feature::NamedPictures, Feature::LargeFontsAtFill,
-                      Feature::DoubleStroke, Feature::DoubleWidth, Feature::DoubleHeight, Feature::TrueDescenders,
-                      Feature::FlashingChars, Feature::FixedWidthSwitch, Feature::FullHeightDouble}) {
+    for (Feature f : {Feature::LabelPictures, Feature::NamedPictures, Feature::LargeFontsAtFill, Feature::DoubleStroke,
+                      Feature::DoubleWidth, Feature::DoubleHeight, Feature::TrueDescenders, Feature::FlashingChars,
+                      Feature::FixedWidthSwitch, Feature::FullHeightDouble}) {
         EXPECT_TRUE(d.has(f)) << static_cast<unsigned>(f);
     }
 }

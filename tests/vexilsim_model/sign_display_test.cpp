@@ -37,7 +37,9 @@ std::vector<std::uint8_t> rowOf(const SignPicture& p, int y) {
 constexpr std::uint8_t kEnd = kPictureRowEnd;
 
 TEST(SignDisplay, EveryNotationGivesTheSameStream) {
-    const std::string text = std::string("A") + "A\x1B b\x1C" "2Hi]_\x0D" "x";
+    const std::string text = std::string("A") + "A\x1B b\x1C"
+                                                "2Hi]_\x0D"
+                                                "x";
     const Words want = Words{mode(1, Position::Middle), col(12)} + chars("Hi]_") + Words{nl(), ch('x'), textEnd()};
     for (Notation n : {Notation::Raw, Notation::Underscore, Notation::Bracket}) {
         SCOPED_TRACE(static_cast<int>(n));
@@ -60,7 +62,10 @@ TEST(SignDisplay, NotationIsTakenFromTheFirstByte) {
 TEST(SignDisplay, CommandsOtherThanTextsAndPicturesAreSkipped) {
     SignDisplay d;
     d.parsePayload(std::string(20, '\0') + packet({"E'M", "QAnot a text", "AAone", "GSstr"}) +
-                   "\x01Z00\x02" "F*\x04" "\x02" "ABno end");
+                   "\x01Z00\x02"
+                   "F*\x04"
+                   "\x02"
+                   "ABno end");
     EXPECT_EQ(d.textLabels(), (std::vector<std::uint8_t>{'B', 'A'}));
     EXPECT_EQ(wordsOf(d.textFile('A')), chars("one") + Words{textEnd()});
     EXPECT_EQ(wordsOf(d.textFile('B')), chars("no end") + Words{textEnd()});
@@ -104,13 +109,49 @@ TEST(SignDisplay, PictureRowsRunsAndRowEndMarks) {
         std::vector<std::vector<std::uint8_t>> rows;
     };
     const Case cases[] = {
-        {"two full rows", "0203" "123\r456\r", 2, 3, {{11, 12, 13, kEnd}, {14, 15, 16, kEnd}}},
-        {"run of n+1 dots", "0105" "\x11" "049\r", 1, 5, {{19, 19, 19, 19, 19, kEnd}}},
-        {"short row ends early", "0204" "1\r23\r", 2, 4, {{11, kEnd, kEnd, kEnd, kEnd}, {12, 13, kEnd, kEnd, kEnd}}},
-        {"long row is cut", "0102" "12345\r", 1, 2, {{11, 12, kEnd}}},
-        {"rows beyond the height are dropped", "0101" "1\r2\r3\r", 1, 1, {{11, kEnd}}},
-        {"last row without CR", "0202" "12\r3", 2, 2, {{11, 12, kEnd}, {13, kEnd, kEnd}}},
-        {"low four bits of any pixel byte", "0103" "A\x7F\x0E\r", 1, 3, {{11, 25, 24, kEnd}}},
+        {"two full rows",
+         "0203"
+         "123\r456\r",
+         2,
+         3,
+         {{11, 12, 13, kEnd}, {14, 15, 16, kEnd}}},
+        {"run of n+1 dots",
+         "0105"
+         "\x11"
+         "049\r",
+         1,
+         5,
+         {{19, 19, 19, 19, 19, kEnd}}},
+        {"short row ends early",
+         "0204"
+         "1\r23\r",
+         2,
+         4,
+         {{11, kEnd, kEnd, kEnd, kEnd}, {12, 13, kEnd, kEnd, kEnd}}},
+        {"long row is cut",
+         "0102"
+         "12345\r",
+         1,
+         2,
+         {{11, 12, kEnd}}},
+        {"rows beyond the height are dropped",
+         "0101"
+         "1\r2\r3\r",
+         1,
+         1,
+         {{11, kEnd}}},
+        {"last row without CR",
+         "0202"
+         "12\r3",
+         2,
+         2,
+         {{11, 12, kEnd}, {13, kEnd, kEnd}}},
+        {"low four bits of any pixel byte",
+         "0103"
+         "A\x7F\x0E\r",
+         1,
+         3,
+         {{11, 25, 24, kEnd}}},
         {"empty picture", "0A0A", 10, 10, {}},
     };
     for (const auto& c : cases) {
@@ -129,8 +170,11 @@ TEST(SignDisplay, PictureRowsRunsAndRowEndMarks) {
 }
 
 TEST(SignDisplay, HugePictureDimensionsAreCapped) {
-    std::string data = "NAME     FFFFFFFF" "1\r";
-    for (int i = 0; i < 20; ++i) data += "\x11" "FF2";  // 5120 dots in row 1
+    std::string data = "NAME     FFFFFFFF"
+                       "1\r";
+    for (int i = 0; i < 20; ++i)
+        data += "\x11"
+                "FF2";  // 5120 dots in row 1
     SignDisplay d;
     d.parsePayload(packet({"M" + data}));
     const auto p = d.picture(256);
@@ -147,9 +191,18 @@ TEST(SignDisplay, HugePictureDimensionsAreCapped) {
 
 TEST(SignDisplay, APictureCalledWhileFlashingIsStoredFlashing) {
     SignDisplay d;
-    d.parsePayload(packet({"IS0101" "1\r",                                    // stored before the call
-                           "AA\x07" "1\x14S\x14P\x1F" "ANAMED    0000\x07" "0\x14Q",
-                           "IP0102" "12\r", "MNAMED    00010001" "3\r", "IQ0101" "1\r"}));
+    d.parsePayload(packet({"IS0101"
+                           "1\r",  // stored before the call
+                           "AA\x07"
+                           "1\x14S\x14P\x1F"
+                           "ANAMED    0000\x07"
+                           "0\x14Q",
+                           "IP0102"
+                           "12\r",
+                           "MNAMED    00010001"
+                           "3\r",
+                           "IQ0101"
+                           "1\r"}));
     EXPECT_EQ(rowOf(*d.picture('S'), 0), (std::vector<std::uint8_t>{11, kEnd}));
     EXPECT_EQ(rowOf(*d.picture('P'), 0), (std::vector<std::uint8_t>{139, 140, kEnd}));
     EXPECT_TRUE(d.picture('P')->flashing());
@@ -159,9 +212,14 @@ TEST(SignDisplay, APictureCalledWhileFlashingIsStoredFlashing) {
 
 TEST(SignDisplay, NamesShareIdsBetweenCallsAndPictures) {
     SignDisplay d;
-    d.parsePayload(packet({"MSECOND   00010001" "1\r", "AA\x1F" "AFIRST    0000\x1F" "ASECOND   0000"}));
+    d.parsePayload(packet({"MSECOND   00010001"
+                           "1\r",
+                           "AA\x1F"
+                           "AFIRST    0000\x1F"
+                           "ASECOND   0000"}));
     EXPECT_EQ(wordsOf(d.textFile('A')), (Words{pic(257), pic(256), textEnd()}));
-    d.parsePayload(packet({"MFIRST    00010001" "2\r"}));
+    d.parsePayload(packet({"MFIRST    00010001"
+                           "2\r"}));
     ASSERT_TRUE(d.picture(257));
     EXPECT_EQ(d.picture(257)->dot(0, 0), 12);
     EXPECT_EQ(d.pictureDirectory().find("SECOND   "), std::optional<std::uint16_t>(256));
@@ -169,7 +227,8 @@ TEST(SignDisplay, NamesShareIdsBetweenCallsAndPictures) {
     d.clearAll();
     EXPECT_EQ(d.pictureDirectory().nameCount(), 0u);
     EXPECT_FALSE(d.picture(256));
-    d.parsePayload(packet({"MFIRST    00010001" "2\r"}));
+    d.parsePayload(packet({"MFIRST    00010001"
+                           "2\r"}));
     EXPECT_TRUE(d.picture(256));  // names start again at 256
 }
 
@@ -210,12 +269,31 @@ TEST(SignDisplay, TruncatedPayloadsStoreWhatIsComplete) {
     const Case cases[] = {
         {"header only", "\x01Z00", {}},
         {"STX only", "\x01Z00\x02", {}},
-        {"no label", "\x01Z00\x02" "A", {}},
-        {"label only", "\x01Z00\x02" "AL", {'L'}},
-        {"mode cut short", "\x01Z00\x02" "AL\x1B", {'L'}},
-        {"picture without size", "\x01Z00\x02" "IP0", {}},
-        {"name cut short", "\x01Z00\x02" "MNAM", {}},
-        {"run cut short", "\x01Z00\x02" "IP0101\x11" "0", {}},
+        {"no label",
+         "\x01Z00\x02"
+         "A",
+         {}},
+        {"label only",
+         "\x01Z00\x02"
+         "AL",
+         {'L'}},
+        {"mode cut short",
+         "\x01Z00\x02"
+         "AL\x1B",
+         {'L'}},
+        {"picture without size",
+         "\x01Z00\x02"
+         "IP0",
+         {}},
+        {"name cut short",
+         "\x01Z00\x02"
+         "MNAM",
+         {}},
+        {"run cut short",
+         "\x01Z00\x02"
+         "IP0101\x11"
+         "0",
+         {}},
         {"underscore cut inside a byte", "_01Z00_02AL_1", {'L'}},
         {"bracket cut after ]", "]!Z00]\"AL]", {'L'}},
     };
@@ -232,7 +310,14 @@ TEST(SignDisplay, TruncatedPayloadsStoreWhatIsComplete) {
 
 TEST(SignDisplay, RebuildRecompilesForTheNewDisplayAndKeepsTheOrder) {
     SignDisplay d;  // feature mask 3FF: no shadow
-    d.parsePayload(packet({"AA\x1D" "71a", "AB\x1A" "4b", "GS\x1D" "71s", "IP0101" "1\r"}));
+    d.parsePayload(packet({"AA\x1D"
+                           "71a",
+                           "AB\x1A"
+                           "4b",
+                           "GS\x1D"
+                           "71s",
+                           "IP0101"
+                           "1\r"}));
     EXPECT_EQ(wordsOf(d.textFile('A')), (Words{ch('a'), textEnd()}));
     EXPECT_EQ(wordsOf(d.textFile('B')), (Words{set(2), ch('b'), textEnd()}));
 
@@ -262,7 +347,9 @@ TEST(SignDisplay, ARendererThreadReadsWhilePacketsArrive) {
     // Adds (code 842) do not pause the renderer. With ASan this shows a
     // stream or picture freed under the reader.
     SignDisplay d;
-    d.parsePayload(packet({"AAfirst", "GSstring", "IP0102" "12\r"}));
+    d.parsePayload(packet({"AAfirst", "GSstring",
+                           "IP0102"
+                           "12\r"}));
     std::atomic<bool> stop{false};
     std::thread renderer([&] {
         std::size_t seen = 0;
@@ -277,7 +364,12 @@ TEST(SignDisplay, ARendererThreadReadsWhilePacketsArrive) {
     });
     for (int i = 0; i < 300; ++i) {
         const std::string n = std::to_string(i);
-        d.parsePayload(packet({"AA" + n, "AB" + n, "GS" + n + "\x1D" "71", "IP0102" "34\r"}));
+        d.parsePayload(packet({"AA" + n, "AB" + n,
+                               "GS" + n +
+                                   "\x1D"
+                                   "71",
+                               "IP0102"
+                               "34\r"}));
         if (i % 50 == 0) d.clearAll();
         if (i % 70 == 0) d.rebuild(i % 140 == 0 ? defaultDisplayConfig() : DisplayConfig{"x", 8, 8, 1, 0, 0, 0});
     }

@@ -28,9 +28,7 @@ inline StreamWord stringEnd() { return makeWord(StreamOp::StringEnd, 0); }
 inline StreamWord mode(int n, Position p = Position::Fill) {
     return makeWord(StreamOp::Mode, makeModeWord(n, false, p));
 }
-inline StreamWord autoMode(Position p = Position::Fill) {
-    return makeWord(StreamOp::Mode, makeModeWord(0, true, p));
-}
+inline StreamWord autoMode(Position p = Position::Fill) { return makeWord(StreamOp::Mode, makeModeWord(0, true, p)); }
 
 inline Words chars(const std::string& s) {
     Words w;

@@ -60,7 +60,9 @@ TEST(EffectsThread, TicksPausesResumesAndStops) {
 
 TEST(Renderer, ReplaceWhileTheThreadRuns) {
     SignDisplay signs;
-    signs.parsePayload(textPacket("\x1B" "0b\x1C" "1OLD"));
+    signs.parsePayload(textPacket("\x1B"
+                                  "0b\x1C"
+                                  "1OLD"));
     vexil::VirtualClock clock;
     RendererOptions o;
     o.zoom = 0;
@@ -87,7 +89,9 @@ TEST(Renderer, ReplaceWhileTheThreadRuns) {
     for (auto d : r.frameBuffer().dots().dots()) ASSERT_EQ(d, kDotOff);
     EXPECT_FALSE(shows(red));  // the whole display was presented off
     signs.clearAll();
-    signs.parsePayload(textPacket("\x1B" "0b\x1C" "2NEW"));
+    signs.parsePayload(textPacket("\x1B"
+                                  "0b\x1C"
+                                  "2NEW"));
     r.resumeAfterReplace();
     EXPECT_TRUE(eventually([&] { return shows(green); }));
     r.stop();
@@ -95,13 +99,17 @@ TEST(Renderer, ReplaceWhileTheThreadRuns) {
 }
 
 TEST(Renderer, PauseWithoutTheThreadResetsAndHoldsTicks) {
-    Sim s(textPacket("\x1B" "0b\x1C" "1OLD"));
+    Sim s(textPacket("\x1B"
+                     "0b\x1C"
+                     "1OLD"));
     s.tick(3);
     s.renderer().pauseForReplace();
     EXPECT_TRUE(s.renderer().paused());
     EXPECT_EQ(s.rows().find('1'), std::string::npos);
     s.signs().clearAll();
-    s.signs().parsePayload(textPacket("\x1B" "0b\x1C" "2NEW"));
+    s.signs().parsePayload(textPacket("\x1B"
+                                      "0b\x1C"
+                                      "2NEW"));
     const auto frames = s.renderer().frameCount();
     s.tick(5);
     EXPECT_EQ(s.renderer().frameCount(), frames);

@@ -25,14 +25,31 @@ TEST(ColourReduction, FollowsTheDisplaysColours) {
     };
     const Case cases[] = {
         // one colour: everything red
-        {1, 11, 11}, {1, 12, 11}, {1, 14, 11}, {1, 18, 11}, {1, 146, 139},
+        {1, 11, 11},
+        {1, 12, 11},
+        {1, 14, 11},
+        {1, 18, 11},
+        {1, 146, 139},
         // three colours: dim red -> red, dim green -> green, the oranges and yellow -> amber
-        {3, 11, 11}, {3, 12, 12}, {3, 13, 13}, {3, 14, 11}, {3, 15, 12}, {3, 16, 13}, {3, 17, 13}, {3, 18, 13},
-        {3, 146, 141}, {3, 142, 139},
+        {3, 11, 11},
+        {3, 12, 12},
+        {3, 13, 13},
+        {3, 14, 11},
+        {3, 15, 12},
+        {3, 16, 13},
+        {3, 17, 13},
+        {3, 18, 13},
+        {3, 146, 141},
+        {3, 142, 139},
         // eight colours: all
-        {8, 14, 14}, {8, 18, 18}, {8, 146, 146},
+        {8, 14, 14},
+        {8, 18, 18},
+        {8, 146, 146},
         // not dots: unchanged
-        {1, 10, 10}, {3, 138, 138}, {3, 0, 0}, {3, 200, 200},
+        {1, 10, 10},
+        {3, 138, 138},
+        {3, 0, 0},
+        {3, 200, 200},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(reduceColour(static_cast<std::uint8_t>(c.index), c.colours), c.shown)
@@ -103,8 +120,8 @@ TEST(FrameBuffer, DrawDotsWritesMaskedBlocksAtZoomFive) {
     const ScreenImage& s = fb.screen();
     for (int y = 0; y < 6; ++y) {
         for (int x = 0; x < 6; ++x) {
-            EXPECT_EQ(s.row(6 + y)[12 + x], m.lit(x, y) ? 11 : 0);   // the red dot
-            EXPECT_EQ(s.row(6 + y)[18 + x], m.lit(x, y) ? 10 : 0);   // the off dot beside it
+            EXPECT_EQ(s.row(6 + y)[12 + x], m.lit(x, y) ? 11 : 0);  // the red dot
+            EXPECT_EQ(s.row(6 + y)[18 + x], m.lit(x, y) ? 10 : 0);  // the off dot beside it
         }
     }
     FrameBuffer flat(16, 8, 3, 1, nullptr);
@@ -143,7 +160,7 @@ TEST(DotImage, ShiftsMoveTheAreaAndLeaveTheVacatedStrip) {
     col.shiftUp({0, 0, 1, 5}, 2);
     EXPECT_EQ(col.at(0, 0), 13);
     EXPECT_EQ(col.at(0, 2), 15);
-    EXPECT_EQ(col.at(0, 4), 15);  // vacated, unchanged
+    EXPECT_EQ(col.at(0, 4), 15);     // vacated, unchanged
     col.shiftDown({0, 0, 1, 5}, 1);  // 13 14 15 14 15 -> 13 13 14 15 14
     EXPECT_EQ(col.at(0, 0), 13);
     EXPECT_EQ(col.at(0, 1), 13);

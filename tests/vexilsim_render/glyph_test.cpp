@@ -153,7 +153,7 @@ TEST(Glyphs, ShadowLiesOneColumnRightInItsColour) {
         std::uint16_t colour;
         char shadow;  // dump character
     };
-    const Case cases[] = {{colour::kRed, '2'},       {colour::kRainbowOne, '2'}, {colour::kDimRed, '5'},
+    const Case cases[] = {{colour::kRed, '2'},      {colour::kRainbowOne, '2'}, {colour::kDimRed, '5'},
                           {colour::kDimGreen, '4'}, {colour::kGreen, '1'},      {colour::kAmber, '1'}};
     for (const auto& c : cases) {
         ASSERT_TRUE(f.select(2, attr::kShadow));
@@ -191,11 +191,10 @@ TEST(Glyphs, DoubleHeightOfFifteenRowsFillsTwentyFourOrThirtyTwoRows) {
         bool doubled;
     };
     const Case cases[] = {
-        {24, 0x3FF, 24, true},   // 0x0200: 30 becomes the display's 24
-        {32, 0x3FF, 32, true},   // and 32
-        {24, 0x1FF, 15, false},  // without it 30 is too tall: double height is cancelled
-        {32, 0x1FF, 30, true},
-        {40, 0x3FF, 40, true},   // other heights: plain doubling within the line
+        {24, 0x3FF, 24, true},                          // 0x0200: 30 becomes the display's 24
+        {32, 0x3FF, 32, true},                          // and 32
+        {24, 0x1FF, 15, false},                         // without it 30 is too tall: double height is cancelled
+        {32, 0x1FF, 30, true},  {40, 0x3FF, 40, true},  // other heights: plain doubling within the line
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.rows);
@@ -253,15 +252,15 @@ TEST(FontState, FittingStepsDownUntilTheLineFits) {
     };
     const Case cases[] = {
         {2, attr::kDoubleHeight, 16, true, 2, attr::kDoubleHeight},  // 14 fits: nothing to do
-        {9, attr::kDoubleHeight, 16, true, 9, 0},  // 30 -> drop double height -> 15
+        {9, attr::kDoubleHeight, 16, true, 9, 0},                    // 30 -> drop double height -> 15
         {2, attr::kTrueDescenders, 8, true, 2, 0},
-        {2, 0, 6, false, 2, 0},                    // descenders already off: give up
+        {2, 0, 6, false, 2, 0},  // descenders already off: give up
         {4, 0, 6, true, 1, 0},
         {12, 0, 8, true, 3, 0},
         {11, 0, 8, true, 2, 0},
         {10, 0, 12, true, 8, 0},
-        {10, 0, 8, true, 3, 0},                    // 10 -> 8 -> 3
-        {6, 0, 7, false, 6, 0},                    // sets 5-7 stop
+        {10, 0, 8, true, 3, 0},  // 10 -> 8 -> 3
+        {6, 0, 7, false, 6, 0},  // sets 5-7 stop
     };
     for (const auto& c : cases) {
         FontState f(displayOf(120, 32));

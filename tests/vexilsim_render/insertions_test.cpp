@@ -44,8 +44,12 @@ TEST(Insertions, TextsOfEveryKind) {
         {'0', at(1999, 12, 31, 9, 0), false, "12/31/99"},
         {'9', jan3, false, "SAT."},
         {'9', at(2004, 1, 4, 9, 0), false, "SUN."},
-        {28, jan3, false, "100\xA9" "C"},
-        {29, jan3, false, "212\xA9" "F"},
+        {28, jan3, false,
+         "100\xA9"
+         "C"},
+        {29, jan3, false,
+         "212\xA9"
+         "F"},
         {'A', jan3, false, ""},
         {1, jan3, false, ""},
     };
@@ -65,15 +69,23 @@ TEST(Insertions, AreDrawnFromTheRenderersClock) {
         bool hours24;
     };
     const Case cases[] = {
-        {"\x0B" "8", "JAN.~3,~2004", false},
+        {"\x0B"
+         "8",
+         "JAN.~3,~2004", false},
         {"\x13", "1:05 PM", false},
         {"\x13", "13:05", true},
     };
     for (const auto& c : cases) {
         setTwentyFourHourClock(c.hours24);
-        Sim inserted(textPacket("\x1B" "0b\x1C" "A" + c.code));
+        Sim inserted(textPacket("\x1B"
+                                "0b\x1C"
+                                "A" +
+                                c.code));
         inserted.tick();
-        Sim typed(textPacket("\x1B" "0b\x1C" "A" + c.typed));
+        Sim typed(textPacket("\x1B"
+                             "0b\x1C"
+                             "A" +
+                             c.typed));
         typed.tick();
         EXPECT_EQ(inserted.rows(), typed.rows()) << c.typed;
         EXPECT_NE(inserted.rows().find_first_of("123"), std::string::npos);
@@ -81,10 +93,14 @@ TEST(Insertions, AreDrawnFromTheRenderersClock) {
     setTwentyFourHourClock(false);
 
     // Half past midnight, 12-hour form.
-    Sim night(textPacket("\x1B" "0b\x1C" "1\x13"));
+    Sim night(textPacket("\x1B"
+                         "0b\x1C"
+                         "1\x13"));
     night.clock().setNow(localTime(2004, 1, 3, 0, 30));
     night.tick();
-    Sim typed(textPacket("\x1B" "0b\x1C" "10:30 AM"));
+    Sim typed(textPacket("\x1B"
+                         "0b\x1C"
+                         "10:30 AM"));
     typed.tick();
     EXPECT_EQ(night.rows(), typed.rows());
 }

@@ -16,7 +16,12 @@ const DisplayConfig kAllModes = display("Q,120,24,3,7FFF,3FF,77");
 
 // A page held at speed 1 (401 frames), long enough for any transition.
 std::string longPage(const std::string& modeBytes, const std::string& text = "AB CD") {
-    return textPacket("\x1B" "0" + modeBytes + "\x15\x1C" "1" + text);
+    return textPacket("\x1B"
+                      "0" +
+                      modeBytes +
+                      "\x15\x1C"
+                      "1" +
+                      text);
 }
 
 std::string holdRows(const std::string& text = "AB CD", DisplayConfig d = kAllModes) {
@@ -27,8 +32,8 @@ std::string holdRows(const std::string& text = "AB CD", DisplayConfig d = kAllMo
 
 TEST(Modes, EveryTransitionEndsWithThePageWhereHoldPutsIt) {
     const std::string want = holdRows();
-    const char* modes[] = {"c", "e", "f", "g", "h", "p", "q", "i", "j", "k", "l", "r", "s",
-                           "n1", "n2", "n3", "n4", "n5", "n6", "n7"};
+    const char* modes[] = {"c", "e", "f", "g",  "h",  "p",  "q",  "i",  "j",  "k",
+                           "l", "r", "s", "n1", "n2", "n3", "n4", "n5", "n6", "n7"};
     for (const char* m : modes) {
         Sim s(longPage(m), kAllModes);
         s.tick(300);
@@ -36,7 +41,8 @@ TEST(Modes, EveryTransitionEndsWithThePageWhereHoldPutsIt) {
         if (std::string(m) == "c") {
             // Flash: the same page in its flashing twins.
             std::string flashing = want;
-            for (char& ch : flashing) if (ch == '1') ch = 'b';
+            for (char& ch : flashing)
+                if (ch == '1') ch = 'b';
             EXPECT_EQ(s.rows(), flashing) << m;
         } else {
             EXPECT_EQ(s.rows(), want) << m;
@@ -75,7 +81,11 @@ TEST(Modes, HorizontalScrollEndsOnlyInTheFlashingPhasesOnHalf) {
     // dark half 276-300, so the page lasts until frame 301.
     const Case cases[] = {{"HI", 259}, {"HIHI", 301}};
     for (const auto& c : cases) {
-        Sim s(textPacket(std::string("\x1B" "0a\x1C" "1") + c.text), kAllModes);
+        Sim s(textPacket(std::string("\x1B"
+                                     "0a\x1C"
+                                     "1") +
+                         c.text),
+              kAllModes);
         s.tick();
         EXPECT_EQ(s.tickToNextPage(), c.frames) << c.text;
     }
@@ -111,7 +121,11 @@ TEST(Modes, ScrollBringsLinesUpFromTheBottomAndHoldsEach) {
     Sim h(longPage("b", "AB"), kAllModes);
     h.tick();
     const auto page = h.rowList();  // the line at rows 9-15
-    Sim s(textPacket("\x1B" "0m\x1C" "1AB\x0D" "CD"), kAllModes);
+    Sim s(textPacket("\x1B"
+                     "0m\x1C"
+                     "1AB\x0D"
+                     "CD"),
+          kAllModes);
     // Seven rows, one per 12 frames: the last one enters on frame 73.
     s.tick(73);
     auto rows = s.rowList();
@@ -125,7 +139,12 @@ TEST(Modes, ScrollBringsLinesUpFromTheBottomAndHoldsEach) {
 
 TEST(Modes, FlashingDotsAreLitTwentyFiveFramesAndDarkTwentyFive) {
     // 'A' flashing, 'B' steady, both red; zoom 0: one pixel per dot.
-    Sim s(textPacket("\x1B" "0b\x15\x1C" "1\x07" "1A\x07" "0B"), kAllModes);
+    Sim s(textPacket("\x1B"
+                     "0b\x15\x1C"
+                     "1\x07"
+                     "1A\x07"
+                     "0B"),
+          kAllModes);
     s.tick();
     const auto rows = s.rowList();
     const auto flashX = rows[9].find('b');
@@ -137,8 +156,9 @@ TEST(Modes, FlashingDotsAreLitTwentyFiveFramesAndDarkTwentyFive) {
     std::string flashing, steady;
     for (int frame = 1; frame <= 100; ++frame) {
         if (frame > 1) s.tick();
-        flashing += s.screen().pixel(static_cast<int>(flashX), 9) == red ? 'R'
-                    : s.screen().pixel(static_cast<int>(flashX), 9) == off ? '-' : '?';
+        flashing += s.screen().pixel(static_cast<int>(flashX), 9) == red   ? 'R'
+                    : s.screen().pixel(static_cast<int>(flashX), 9) == off ? '-'
+                                                                           : '?';
         steady += s.screen().pixel(static_cast<int>(steadyX), 9) == red ? 'R' : '?';
     }
     EXPECT_EQ(flashing, std::string(25, 'R') + std::string(25, '-') + std::string(25, 'R') + std::string(25, '-'));
@@ -148,7 +168,10 @@ TEST(Modes, FlashingDotsAreLitTwentyFiveFramesAndDarkTwentyFive) {
 TEST(Modes, OutsideTheEffectFlashingGoesOnOnlyWithItsFeature) {
     // A flashing top message, then a long bottom message; the top part is
     // "the rest of the display" while the bottom one plays.
-    const std::string text = "\x1B\"b\x1C" "1\x07" "1TOP\x1B&b\x15\x1C" "2LOW";
+    const std::string text = "\x1B\"b\x1C"
+                             "1\x07"
+                             "1TOP\x1B&b\x15\x1C"
+                             "2LOW";
     for (const char* features : {"3FF", "23FF"}) {
         Sim s(textPacket(text), display(std::string("T,40,32,3,3FFF,") + features + ",77"));
         s.tickToNextPage();
@@ -173,7 +196,11 @@ TEST(Modes, OutsideTheEffectFlashingGoesOnOnlyWithItsFeature) {
 
 TEST(Modes, FlashAndHoldWithoutTextWorkOnWhatIsShown) {
     // Flash without text: the dots already shown flash, for 150 frames.
-    Sim f(textPacket("\x1B" "0b\x1C" "1AB\x1B" "0c"), kAllModes);
+    Sim f(textPacket("\x1B"
+                     "0b\x1C"
+                     "1AB\x1B"
+                     "0c"),
+          kAllModes);
     f.tick();
     const std::string shown = f.rows();
     f.tickToNextPage();
@@ -183,7 +210,11 @@ TEST(Modes, FlashAndHoldWithoutTextWorkOnWhatIsShown) {
     EXPECT_EQ(f.tickToNextPage(), 150);
 
     // Hold without text: nothing changes, for 25 frames.
-    Sim h(textPacket("\x1B" "0b\x1C" "1AB\x1B" "0b"), kAllModes);
+    Sim h(textPacket("\x1B"
+                     "0b\x1C"
+                     "1AB\x1B"
+                     "0b"),
+          kAllModes);
     h.tick();
     h.tickToNextPage();
     EXPECT_EQ(h.rows(), shown);
@@ -191,8 +222,13 @@ TEST(Modes, FlashAndHoldWithoutTextWorkOnWhatIsShown) {
 }
 
 TEST(Modes, TwinkleSwitchesOffEveryFourthDotExceptOnTheLastFrame) {
-    const std::string text = "\x1B" "0n0\x1C" "1\x7F\x7F\x7F\x7F";  // solid cells show the holes
-    Sim h(textPacket("\x1B" "0b\x1C" "1\x7F\x7F\x7F\x7F"), kAllModes);
+    const std::string text = "\x1B"
+                             "0n0\x1C"
+                             "1\x7F\x7F\x7F\x7F";  // solid cells show the holes
+    Sim h(textPacket("\x1B"
+                     "0b\x1C"
+                     "1\x7F\x7F\x7F\x7F"),
+          kAllModes);
     h.tick();
     const auto page = h.rowList();
     Sim s(textPacket(text), kAllModes);
@@ -203,7 +239,8 @@ TEST(Modes, TwinkleSwitchesOffEveryFourthDotExceptOnTheLastFrame) {
         const auto rows = s.rowList();
         for (std::size_t y = 0; y < rows.size(); ++y) {
             std::string want = page[y];
-            for (std::size_t x = static_cast<std::size_t>(kStart[(p + static_cast<int>(y)) % 4]); x < 120; x += 4) want[x] = '0';
+            for (std::size_t x = static_cast<std::size_t>(kStart[(p + static_cast<int>(y)) % 4]); x < 120; x += 4)
+                want[x] = '0';
             ASSERT_EQ(rows[y], want) << "frame " << frame << " row " << y;
         }
     }
@@ -215,7 +252,10 @@ TEST(Modes, TwinkleSwitchesOffEveryFourthDotExceptOnTheLastFrame) {
 }
 
 TEST(Modes, ColourCycleRecoloursRowsBelowItsLimit) {
-    Sim s(textPacket("\x1B" "0nC\x1C" "1\x7F\x7F"), kAllModes);
+    Sim s(textPacket("\x1B"
+                     "0nC\x1C"
+                     "1\x7F\x7F"),
+          kAllModes);
     const char kCycle[8] = {'1', '4', '3', '2', '5', '6', '7', '8'};
     for (int redraw = 0; redraw < 3; ++redraw) {
         s.tick(redraw == 0 ? 1 : 4);
@@ -223,7 +263,8 @@ TEST(Modes, ColourCycleRecoloursRowsBelowItsLimit) {
         for (std::size_t y = 0; y < rows.size(); ++y) {
             for (char ch : rows[y]) {
                 if (ch == '0') continue;
-                ASSERT_EQ(ch, kCycle[(static_cast<std::size_t>(redraw) + y) % 8]) << "redraw " << redraw << " row " << y;
+                ASSERT_EQ(ch, kCycle[(static_cast<std::size_t>(redraw) + y) % 8])
+                    << "redraw " << redraw << " row " << y;
             }
         }
     }

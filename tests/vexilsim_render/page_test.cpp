@@ -18,7 +18,10 @@ std::string packetOf(const std::vector<std::string>& commands) {
 }
 
 TEST(Pages, HoldPageOfSetTwoTextIsCentred) {
-    Sim s(textPacket("\x1B" "0b\x1C" "1HI"), kSmall);
+    Sim s(textPacket("\x1B"
+                     "0b\x1C"
+                     "1HI"),
+          kSmall);
     s.tick();
     EXPECT_EQ(s.dots(), R"(frame 1 columns 32 rows 16
 00000000000000000000000000000000
@@ -43,7 +46,9 @@ TEST(Pages, HoldPageOfSetTwoTextIsCentred) {
 TEST(Pages, LinesBreakAtSpacesAndTildes) {
     // "AB CD" fills the first line with its space; 'E' does not fit, so the
     // line ends at that space. The second line's '~' is a blank.
-    const char* kText = "\x1B" "0b\x1C" "2AB CD EF~GH";
+    const char* kText = "\x1B"
+                        "0b\x1C"
+                        "2AB CD EF~GH";
     struct Case {
         DisplayConfig display;
         const char* rows;
@@ -93,7 +98,10 @@ TEST(Pages, LinesBreakAtSpacesAndTildes) {
 }
 
 TEST(Pages, ALongWordBreaksWhereItStopsFitting) {
-    Sim s(textPacket("\x1B" "0b\x1C" "1ABCDEFGHIJ"), kSmall);  // 10 x 6 columns > 32
+    Sim s(textPacket("\x1B"
+                     "0b\x1C"
+                     "1ABCDEFGHIJ"),
+          kSmall);  // 10 x 6 columns > 32
     s.tick();
     const auto rows = s.rowList();
     // Two lines of 7 rows: "ABCDE" (30 columns) and "FGHIJ".
@@ -111,8 +119,18 @@ TEST(Pages, ABlankBeforeAWordThatMustWrapLeavesNoEmptyLine) {
         const char* same;
     };
     const Case cases[] = {
-        {"\x1B" "0b\x1C" "1 ABCDEFGHIJ", "\x1B" "0b\x1C" "1ABCDEFGHIJ"},
-        {"\x1B" "0b\x1C" "1ABCDE  FGHIJK", "\x1B" "0b\x1C" "1ABCDE FGHIJK"},
+        {"\x1B"
+         "0b\x1C"
+         "1 ABCDEFGHIJ",
+         "\x1B"
+         "0b\x1C"
+         "1ABCDEFGHIJ"},
+        {"\x1B"
+         "0b\x1C"
+         "1ABCDE  FGHIJK",
+         "\x1B"
+         "0b\x1C"
+         "1ABCDE FGHIJK"},
     };
     for (const auto& c : cases) {
         Sim s(textPacket(c.text), kSmall);
@@ -126,7 +144,9 @@ TEST(Pages, ABlankBeforeAWordThatMustWrapLeavesNoEmptyLine) {
 }
 
 TEST(Pages, WithLineOverflowAWordTooLongScrollsInstead) {
-    const std::string text = "\x1B" "0b\x1C" "1ABCDEFGHIJ";
+    const std::string text = "\x1B"
+                             "0b\x1C"
+                             "1ABCDEFGHIJ";
     Sim plain(textPacket(text), kSmall);
     plain.tick();
     EXPECT_EQ(plain.renderer().currentMode(), 1);
@@ -134,14 +154,19 @@ TEST(Pages, WithLineOverflowAWordTooLongScrollsInstead) {
     overflow.tick();
     EXPECT_EQ(overflow.renderer().currentMode(), 2);
     // A text that fits keeps its mode.
-    Sim fits(textPacket("\x1B" "0b\x1C" "1AB CD EF"), display("T,32,16,3,3FFF,BFF,77"));
+    Sim fits(textPacket("\x1B"
+                        "0b\x1C"
+                        "1AB CD EF"),
+             display("T,32,16,3,3FFF,BFF,77"));
     fits.tick();
     EXPECT_EQ(fits.renderer().currentMode(), 1);
 }
 
 TEST(Pages, HoldLengthOfTwentyCharactersAtSpeedFour) {
     // 20 characters on 120 x 24 at speed 4: 10 x ((20 + 5 + 3) / 2) + 1.
-    Sim s(textPacket("\x1B" "0b\x1C" "1ABCDEFGHIJ KLMNOPQRS"));
+    Sim s(textPacket("\x1B"
+                     "0b\x1C"
+                     "1ABCDEFGHIJ KLMNOPQRS"));
     s.tick();
     EXPECT_EQ(s.renderer().currentMode(), 1);
     EXPECT_EQ(s.tickToNextPage(), 141);  // the next page starts on frame 142
@@ -151,7 +176,7 @@ TEST(Durations, SpeedsAndHoldValues) {
     struct Case {
         int speed, m, frames;
     };
-    const Case cases[] = {{1, 28, 1121}, {2, 28, 561}, {3, 28, 281}, {4, 28, 141}, {4, 27, 131},
+    const Case cases[] = {{1, 28, 1121}, {2, 28, 561}, {3, 28, 281},   {4, 28, 141}, {4, 27, 131},
                           {5, 28, 71},   {6, 28, 1},   {300, 28, 300}, {4, 0, 1}};
     for (const auto& c : cases) EXPECT_EQ(holdFrames(c.speed, c.m), c.frames) << c.speed << " " << c.m;
     EXPECT_EQ(pageMeasure(20, 120, 24), 28);
@@ -159,7 +184,12 @@ TEST(Durations, SpeedsAndHoldValues) {
 }
 
 TEST(Pages, TopThenBottomDivideTheDisplayAndFillJoinsItAgain) {
-    Sim s(textPacket("\x1B\"b\x1C" "1TOP\x1B&b\x1C" "2LOW\x1B" "0b\x1C" "3FILL"), display("T,40,32,3,3FFF,3FF,77"));
+    Sim s(textPacket("\x1B\"b\x1C"
+                     "1TOP\x1B&b\x1C"
+                     "2LOW\x1B"
+                     "0b\x1C"
+                     "3FILL"),
+          display("T,40,32,3,3FFF,3FF,77"));
     s.tick();
     EXPECT_EQ(s.renderer().splitHeight(), 7);  // cut to the top page's own height
     EXPECT_EQ(s.renderer().currentArea(), (DotRect{0, 0, 40, 7}));
@@ -190,12 +220,18 @@ TEST(Pages, TopThenBottomDivideTheDisplayAndFillJoinsItAgain) {
     EXPECT_EQ(s.renderer().splitHeight(), 32);
     EXPECT_EQ(s.renderer().currentArea(), (DotRect{0, 0, 40, 32}));
     const auto after = s.rowList();
-    EXPECT_EQ(after[0], std::string(40, '0'));             // the top message is gone
+    EXPECT_EQ(after[0], std::string(40, '0'));                         // the top message is gone
     EXPECT_EQ(after[13], "0000000003333303330300000300000000000000");  // FILL centred in 32 rows
 }
 
 TEST(Pages, BottomOnAnUndividedDisplaySplitsAtEightAndClears) {
-    Sim s(textPacket("\x1B" "0b\x1C" "1A\x0D" "B\x0D" "C\x1B&b\x1C" "2D"), display("T,40,32,3,3FFF,3FF,77"));
+    Sim s(textPacket("\x1B"
+                     "0b\x1C"
+                     "1A\x0D"
+                     "B\x0D"
+                     "C\x1B&b\x1C"
+                     "2D"),
+          display("T,40,32,3,3FFF,3FF,77"));
     s.tick();
     EXPECT_NE(s.rows().find('1'), std::string::npos);
     s.tickToNextPage();
@@ -206,32 +242,53 @@ TEST(Pages, BottomOnAnUndividedDisplaySplitsAtEightAndClears) {
 }
 
 TEST(Pages, MiddleTakesOneLinePerPage) {
-    Sim s(textPacket("\x1B b\x1C" "1AB\x0D" "CD"), kSmall);
+    Sim s(textPacket("\x1B b\x1C"
+                     "1AB\x0D"
+                     "CD"),
+          kSmall);
     s.tick();
     const std::string first = s.rows();
     s.tickToNextPage();
     const std::string second = s.rows();
-    Sim ab(textPacket("\x1B" "0b\x1C" "1AB"), kSmall);
+    Sim ab(textPacket("\x1B"
+                      "0b\x1C"
+                      "1AB"),
+           kSmall);
     ab.tick();
-    Sim cd(textPacket("\x1B" "0b\x1C" "1CD"), kSmall);
+    Sim cd(textPacket("\x1B"
+                      "0b\x1C"
+                      "1CD"),
+           kSmall);
     cd.tick();
     EXPECT_EQ(first, ab.rows());
     EXPECT_EQ(second, cd.rows());
 }
 
 TEST(Pages, StringsAreInsertedAndNestedCallsIgnored) {
-    const std::string payload = packetOf({"AA\x1B" "0b\x1C" "1A\x10SB\x10QC", "GSX\x10TY", "GTZZZ"});
+    const std::string payload = packetOf({"AA\x1B"
+                                          "0b\x1C"
+                                          "1A\x10SB\x10QC",
+                                          "GSX\x10TY", "GTZZZ"});
     Sim s(payload, kSmall);
     s.tick();
     // S inserts "XY" (its call of T is ignored); Q is not stored: nothing.
-    Sim want(textPacket("\x1B" "0b\x1C" "1AXYBC"), kSmall);
+    Sim want(textPacket("\x1B"
+                        "0b\x1C"
+                        "1AXYBC"),
+             kSmall);
     want.tick();
     EXPECT_EQ(s.rows(), want.rows());
 }
 
 TEST(Pages, PicturesAreDrawnRowByRowUpToTheirRowEnds) {
     // 3 rows of 4: the second row is sent with two dots only.
-    const std::string payload = packetOf({"AA\x1B" "0b\x1C" "1\x14P", "IP0304" "1230\r" "11\r" "2828\r"});
+    const std::string payload = packetOf({"AA\x1B"
+                                          "0b\x1C"
+                                          "1\x14P",
+                                          "IP0304"
+                                          "1230\r"
+                                          "11\r"
+                                          "2828\r"});
     Sim s(payload, display("T,16,8,8,3FFF,3FF,77"));
     s.tick();
     EXPECT_EQ(s.rows(), R"(0000000000000000
@@ -244,18 +301,25 @@ TEST(Pages, PicturesAreDrawnRowByRowUpToTheirRowEnds) {
 0000000000000000
 )");
     // Called while flashing is on (before it is stored): flashing colours.
-    const std::string flashing = packetOf({"AA\x1B" "0b\x07" "1\x14P", "IP0102" "31\r"});
+    const std::string flashing = packetOf({"AA\x1B"
+                                           "0b\x07"
+                                           "1\x14P",
+                                           "IP0102"
+                                           "31\r"});
     Sim f(flashing, display("T,16,8,8,3FFF,3FF,77"));
     f.tick();
     EXPECT_EQ(f.rowList()[4], "0000000db0000000");
 }
 
 TEST(Pages, YellowPictureDotsShowAmberOnAThreeColourDisplay) {
-    const std::string payload = packetOf({"AA\x1B" "0b\x14P", "IP0101" "8\r"});
+    const std::string payload = packetOf({"AA\x1B"
+                                          "0b\x14P",
+                                          "IP0101"
+                                          "8\r"});
     for (int colours : {3, 8, 1}) {
         Sim s(payload, display("T,16,8," + std::to_string(colours) + ",3FFF,3FF,77"));
         s.tick();
-        EXPECT_EQ(s.rowList()[4][8], '8');  // the dot keeps its index
+        EXPECT_EQ(s.rowList()[4][8], '8');                             // the dot keeps its index
         const int shown = colours == 3 ? 13 : colours == 8 ? 18 : 11;  // amber, yellow, red
         const auto palette = createPalette();
         ASSERT_TRUE(palette);
@@ -265,34 +329,50 @@ TEST(Pages, YellowPictureDotsShowAmberOnAThreeColourDisplay) {
 }
 
 TEST(Pages, APicturePageHoldsForTenTimesItsValue) {
-    const std::string payload =
-        packetOf({"AA\x1B" "0b\x1C" "1AB\x1F" "CLOGO     0005CD", "MLOGO     00020002" "11\r" "11\r"});
+    const std::string payload = packetOf({"AA\x1B"
+                                          "0b\x1C"
+                                          "1AB\x1F"
+                                          "CLOGO     0005CD",
+                                          "MLOGO     00020002"
+                                          "11\r"
+                                          "11\r"});
     Sim s(payload, kSmall);
     s.tick();
     EXPECT_NE(s.rows().find('1'), std::string::npos);  // "AB" first
     s.tickToNextPage();
     EXPECT_EQ(s.tickToNextPage(), 50);  // the picture page: 5 x 10 frames
-    Sim cd(textPacket("\x1B" "0b\x1C" "1CD"), kSmall);
+    Sim cd(textPacket("\x1B"
+                      "0b\x1C"
+                      "1CD"),
+           kSmall);
     cd.tick();
     EXPECT_EQ(s.rows(), cd.rows());  // then the rest of the text
 }
 
 TEST(Pages, StartValuesFollowTheDisplay) {
     // Single colour: red without any colour code.
-    Sim red(textPacket("\x1B" "0bA"), display("T,32,16,1,3FFF,3FF,77"));
+    Sim red(textPacket("\x1B"
+                       "0bA"),
+            display("T,32,16,1,3FFF,3FF,77"));
     red.tick();
     EXPECT_NE(red.rows().find('1'), std::string::npos);
     EXPECT_EQ(red.rows().find_first_of("2345678"), std::string::npos);
     // 8 rows: set 5, whose 8 rows fill the display ('|' from the top, the
     // tail of 'g' in the last row).
-    Sim eight(textPacket("\x1B" "0b\x1C" "1|g"), display("T,32,8,3,3FFF,3FF,77"));
+    Sim eight(textPacket("\x1B"
+                         "0b\x1C"
+                         "1|g"),
+              display("T,32,8,3,3FFF,3FF,77"));
     eight.tick();
     EXPECT_NE(eight.rowList()[0].find('1'), std::string::npos);
     EXPECT_NE(eight.rowList()[7].find('1'), std::string::npos);
 }
 
 TEST(Pages, CharacterMatrixLinesAreNotCentredVertically) {
-    Sim s(textPacket("\x1B" "0b\x1C" "1A"), display("T,48,16,3,3FFF,3FF,0C"));
+    Sim s(textPacket("\x1B"
+                     "0b\x1C"
+                     "1A"),
+          display("T,48,16,3,3FFF,3FF,0C"));
     s.tick();
     const auto rows = s.rowList();
     EXPECT_NE(rows[0].find('1'), std::string::npos);
@@ -303,8 +383,8 @@ TEST(AutoModes, ListFollowsTheModeMask) {
     using V = std::vector<int>;
     EXPECT_EQ(AutoModeList(0).modes(), V{});
     EXPECT_EQ(AutoModeList(0x10).modes(), (V{10, 11, 14, 15, 14, 15, 13, 12, 13, 12, 10, 11}));
-    EXPECT_EQ(AutoModeList(0x7FFF).modes(), (V{23, 10, 11, 19, 20, 9, 8, 4, 5, 24, 14, 15, 14, 15, 22, 19, 25, 13,
-                                              12, 13, 12, 21, 17, 17, 22, 25, 10, 11, 18, 20, 20}));
+    EXPECT_EQ(AutoModeList(0x7FFF).modes(), (V{23, 10, 11, 19, 20, 9,  8,  4,  5,  24, 14, 15, 14, 15, 22, 19,
+                                               25, 13, 12, 13, 12, 21, 17, 17, 22, 25, 10, 11, 18, 20, 20}));
     AutoModeList l(0x0100);
     EXPECT_EQ(l.next(), 19);
     EXPECT_EQ(l.next(), 19);
@@ -314,12 +394,16 @@ TEST(AutoModes, ListFollowsTheModeMask) {
 }
 
 TEST(AutoModes, MaskZeroAlwaysHoldsAndTheDefaultTakesTheListInTurn) {
-    Sim zero(textPacket("\x1B" "0oABC"), display("T,120,24,3,0,3FF,77"));
+    Sim zero(textPacket("\x1B"
+                        "0oABC"),
+             display("T,120,24,3,0,3FF,77"));
     for (int page = 0; page < 4; ++page) {
         zero.tickToNextPage();
         EXPECT_EQ(zero.renderer().currentMode(), 1) << page;
     }
-    Sim all(textPacket("\x1B" "0o\x09" "ABC"));  // speed 6: one frame of hold
+    Sim all(textPacket("\x1B"
+                       "0o\x09"
+                       "ABC"));  // speed 6: one frame of hold
     std::vector<int> seen;
     for (int page = 0; page < 6; ++page) {
         all.tickToNextPage();

@@ -74,7 +74,9 @@ public:
 
     std::string dots() const { return dumpDots(renderer_->frameBuffer(), renderer_->frameCount()); }
     /// The dot rows only, without the heading.
-    std::string rows() const { return dumpDotRows(renderer_->frameBuffer().dots(), renderer_->frameBuffer().columns()); }
+    std::string rows() const {
+        return dumpDotRows(renderer_->frameBuffer().dots(), renderer_->frameBuffer().columns());
+    }
     /// The rows from `top`, `count` of them.
     std::vector<std::string> rowList() const {
         std::vector<std::string> out;

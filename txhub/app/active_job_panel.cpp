@@ -20,4 +20,4 @@ void ActiveJobPanel::clearJob() {
     for (int id = kFirstControl; id < kLastControl; ++id) setText(id, "");
 }
 
-} // namespace vexil::txhub
+}  // namespace vexil::txhub

@@ -31,4 +31,4 @@ private:
     Listener listener_;
 };
 
-} // namespace vexil::txhub
+}  // namespace vexil::txhub

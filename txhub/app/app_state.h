@@ -7,13 +7,13 @@
 namespace vexil::txhub {
 
 struct AppFlags {
-    bool sending = false;              ///< a transmission run is in progress: no second run starts
-    bool waitingForSendWindow = false; ///< jobs wait for their send window; the 60-second retry is armed
-    bool removedByUser = false;        ///< the operator removed jobs: stops the automatic exit once
-    bool writingLog = false;           ///< the log writer is appending a text
-    bool exitPending = false;          ///< a close was asked with jobs queued: exit once the queue empties
-    int classRegistered = 0;           ///< 1 once the message port "BDXCommMgr" is registered
-    std::string submissionText;        ///< the last submission received, waiting for command 32900
+    bool sending = false;               ///< a transmission run is in progress: no second run starts
+    bool waitingForSendWindow = false;  ///< jobs wait for their send window; the 60-second retry is armed
+    bool removedByUser = false;         ///< the operator removed jobs: stops the automatic exit once
+    bool writingLog = false;            ///< the log writer is appending a text
+    bool exitPending = false;           ///< a close was asked with jobs queued: exit once the queue empties
+    int classRegistered = 0;            ///< 1 once the message port "BDXCommMgr" is registered
+    std::string submissionText;         ///< the last submission received, waiting for command 32900
 };
 
 /// The main window as the queue logic sees it. The window (or, without one,
@@ -32,4 +32,4 @@ public:
     virtual void detach() {}
 };
 
-} // namespace vexil::txhub
+}  // namespace vexil::txhub

@@ -5,12 +5,12 @@
 namespace vexil::txhub {
 
 // Commands sent (or posted) to the main window.
-inline constexpr int kCmdSendCommJob = 2000;      ///< start a transmission run (view)
-inline constexpr int kCmdConfirmRemove = 32771;   ///< menu "&Remove": ask before removing (document)
-inline constexpr int kCmdViewJob = 32772;         ///< menu "&View": details of one selected job
-inline constexpr int kCmdQueueSubmission = 32900; ///< parse the stored submission and queue it (document)
-inline constexpr int kCmdRemoveSelected = 32901;  ///< remove the selected jobs (document)
-inline constexpr int kCmdAppExit = 57665;         ///< the application's exit: a close request
+inline constexpr int kCmdSendCommJob = 2000;       ///< start a transmission run (view)
+inline constexpr int kCmdConfirmRemove = 32771;    ///< menu "&Remove": ask before removing (document)
+inline constexpr int kCmdViewJob = 32772;          ///< menu "&View": details of one selected job
+inline constexpr int kCmdQueueSubmission = 32900;  ///< parse the stored submission and queue it (document)
+inline constexpr int kCmdRemoveSelected = 32901;   ///< remove the selected jobs (document)
+inline constexpr int kCmdAppExit = 57665;          ///< the application's exit: a close request
 
 // Controls of the form (dialog 130).
 inline constexpr int kCtlJobList = 1000;
@@ -41,4 +41,4 @@ inline constexpr const char* kAppTitle = "VexilNET Communications Manager";
 inline constexpr const char* kSiteSettingsFile = "locbook.ini";
 inline constexpr const char* kSimulatorProfile = "VexilSimulator";
 
-} // namespace vexil::txhub
+}  // namespace vexil::txhub

@@ -13,7 +13,7 @@ namespace {
 
 char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
-} // namespace
+}  // namespace
 
 bool matchesPattern(std::string_view pattern, std::string_view name) {
     // Iterative match with one back-tracking point for the last '*'.
@@ -81,4 +81,4 @@ std::optional<std::string> readWholeFile(const fs::path& file) {
     return data;
 }
 
-} // namespace vexil::txhub
+}  // namespace vexil::txhub

@@ -36,4 +36,4 @@ bool removeEmptyFolder(const std::filesystem::path& folder);
 /// The whole contents of a file, or nullopt when it cannot be read.
 std::optional<std::string> readWholeFile(const std::filesystem::path& file);
 
-} // namespace vexil::txhub
+}  // namespace vexil::txhub

@@ -50,4 +50,4 @@ int JobList::jobNumberOf(const std::string& rowText) {
     return atoiField(std::string_view(rowText).substr(0, rowText.find('\t')));
 }
 
-} // namespace vexil::txhub
+}  // namespace vexil::txhub

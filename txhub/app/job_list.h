@@ -53,4 +53,4 @@ private:
     Listener listener_;
 };
 
-} // namespace vexil::txhub
+}  // namespace vexil::txhub

@@ -79,7 +79,7 @@ int runWindowed(const Options& options, const std::filesystem::path& home, const
     });
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv) {
     std::vector<std::string_view> args(argv + 1, argv + argc);

@@ -55,4 +55,4 @@ private:
     bool removalYes_;
 };
 
-} // namespace vexil::txhub
+}  // namespace vexil::txhub

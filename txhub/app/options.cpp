@@ -68,4 +68,4 @@ std::string usageText() {
            "SUBMISSION: job \"site\" \"profile\" \"address\" errorcheck start stop signtype\n";
 }
 
-} // namespace vexil::txhub
+}  // namespace vexil::txhub

@@ -17,14 +17,14 @@
 namespace vexil::txhub {
 
 struct Options {
-    std::optional<std::filesystem::path> home; ///< --home DIR (or --home=DIR)
-    bool headless = false;                     ///< --headless: no window
-    bool exitWhenIdle = false;                 ///< --exit-when-idle: the minimised-window exit rule
-    bool removeOnClose = false;                ///< --remove-on-close: without a window, a close request removes the queued jobs
+    std::optional<std::filesystem::path> home;  ///< --home DIR (or --home=DIR)
+    bool headless = false;                      ///< --headless: no window
+    bool exitWhenIdle = false;                  ///< --exit-when-idle: the minimised-window exit rule
+    bool removeOnClose = false;  ///< --remove-on-close: without a window, a close request removes the queued jobs
     bool help = false;
     bool version = false;
     std::string submission;
-    std::string error; ///< non-empty when the command line is wrong
+    std::string error;  ///< non-empty when the command line is wrong
 };
 
 /// Parses argv[1...] (the program name left out).
@@ -33,4 +33,4 @@ Options parseOptions(std::span<const std::string_view> args);
 /// The text of --help.
 std::string usageText();
 
-} // namespace vexil::txhub
+}  // namespace vexil::txhub

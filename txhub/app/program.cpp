@@ -30,8 +30,8 @@ int handOverToRunningCopy(std::string_view submission) {
     return 1;
 }
 
-int runFirstCopy(const Options& options, const std::filesystem::path& home, EventLoop& loop,
-                 OperatorPrompt& prompt, FrameWindow& frame, const std::function<void(CTxhubApp&)>& attach) {
+int runFirstCopy(const Options& options, const std::filesystem::path& home, EventLoop& loop, OperatorPrompt& prompt,
+                 FrameWindow& frame, const std::function<void(CTxhubApp&)>& attach) {
     CTxhubApp* target = nullptr;
     std::string error;
     auto port = MessagePort::registerClass(
@@ -77,4 +77,4 @@ int runFirstCopy(const Options& options, const std::filesystem::path& home, Even
     return code;
 }
 
-} // namespace vexil::txhub
+}  // namespace vexil::txhub

@@ -25,7 +25,7 @@ int handOverToRunningCopy(std::string_view submission);
 /// Runs the first copy on `loop` until it exits; returns the exit status.
 /// `attach` runs once the application object exists, before the command-line
 /// submission is taken (the window binds and shows itself there).
-int runFirstCopy(const Options& options, const std::filesystem::path& home, EventLoop& loop,
-                 OperatorPrompt& prompt, FrameWindow& frame, const std::function<void(CTxhubApp&)>& attach);
+int runFirstCopy(const Options& options, const std::filesystem::path& home, EventLoop& loop, OperatorPrompt& prompt,
+                 FrameWindow& frame, const std::function<void(CTxhubApp&)>& attach);
 
-} // namespace vexil::txhub
+}  // namespace vexil::txhub

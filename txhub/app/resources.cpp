@@ -32,7 +32,7 @@ constexpr std::array<std::pair<int, std::string_view>, 21> kStrings{{
     {0, ""},
 }};
 
-} // namespace
+}  // namespace
 
 std::string_view resourceString(int id) {
     for (const auto& [n, text] : kStrings)
@@ -46,4 +46,4 @@ std::string formatResource(std::string_view text, std::string_view arg) {
     return out;
 }
 
-} // namespace vexil::txhub
+}  // namespace vexil::txhub

@@ -11,12 +11,12 @@ namespace vexil::txhub {
 // String resource numbers.
 inline constexpr int kStrNoJobToView = 2002;
 inline constexpr int kStrOneJobToView = 2003;
-inline constexpr int kStrUnableToOpenPort = 2004; ///< "%1" is the port name (2005-2008)
+inline constexpr int kStrUnableToOpenPort = 2004;  ///< "%1" is the port name (2005-2008)
 inline constexpr int kStrCom1 = 2005;
 inline constexpr int kStrCom2 = 2006;
 inline constexpr int kStrCom3 = 2007;
 inline constexpr int kStrCom4 = 2008;
-inline constexpr int kStrUnableToOpenFile = 2009; ///< "%1" is the path
+inline constexpr int kStrUnableToOpenFile = 2009;  ///< "%1" is the path
 inline constexpr int kStrNoJobToRemove = 2011;
 inline constexpr int kStrRemoveWithActive = 2012;
 inline constexpr int kStrRemoveSelected = 2013;
@@ -25,7 +25,7 @@ inline constexpr int kStrLogUnderline = 2018;
 inline constexpr int kStrSending = 3000;
 inline constexpr int kStrIdle = 3001;
 inline constexpr int kStrTerminating = 3002;
-inline constexpr int kStrDialing = 3003; ///< "%1" is the number
+inline constexpr int kStrDialing = 3003;  ///< "%1" is the number
 inline constexpr int kStrDisconnecting = 3004;
 inline constexpr int kStrClearingErrors = 3005;
 inline constexpr int kStrCheckingErrors = 3006;
@@ -43,4 +43,4 @@ inline constexpr const char* kErrorCaption = "VexilNET Communications Manager Er
 /// The log writer's message when today's file cannot be opened or created.
 inline constexpr const char* kLogOpenFailed = "Could Not Open/Create TEMPLOG.TXT";
 
-} // namespace vexil::txhub
+}  // namespace vexil::txhub

@@ -21,7 +21,7 @@ long measure(const fs::path& file) {
 
 std::string upToZero(const std::string& s) { return s.substr(0, s.find('\0')); }
 
-} // namespace
+}  // namespace
 
 std::vector<std::string> jobFileNames(const fs::path& jobFolder) {
     std::vector<std::string> names;
@@ -81,4 +81,4 @@ std::string jobListRow(int jobNumber, const Submission& submission) {
     return std::to_string(jobNumber) + '\t' + submission.siteName + '\t' + submission.address;
 }
 
-} // namespace vexil::txhub
+}  // namespace vexil::txhub

@@ -22,4 +22,4 @@ bool isDue(std::string_view startHour, std::string_view stopHour, int hour) {
     return true;
 }
 
-} // namespace vexil::txhub
+}  // namespace vexil::txhub

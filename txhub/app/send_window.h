@@ -11,4 +11,4 @@ namespace vexil::txhub {
 /// hours (or both empty) mean no restriction; a stop of 24 means midnight.
 bool isDue(std::string_view startHour, std::string_view stopHour, int hour);
 
-} // namespace vexil::txhub
+}  // namespace vexil::txhub

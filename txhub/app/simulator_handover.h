@@ -15,4 +15,4 @@ public:
     virtual void sendToSimulator(const std::filesystem::path& jobFolder) = 0;
 };
 
-} // namespace vexil::txhub
+}  // namespace vexil::txhub

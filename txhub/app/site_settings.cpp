@@ -25,7 +25,7 @@ int positiveOr(int value, int def) { return value > 0 ? value : def; }
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-} // namespace
+}  // namespace
 
 int portCodeFromName(std::string_view port) {
     static constexpr std::string_view kNames[] = {"COM2", "COM3", "COM4", "LPT1", "LPT2", "LPT3"};
@@ -112,4 +112,4 @@ SiteSettings readSiteSettings(const ProfileFile& locbook, std::string_view profi
     return s;
 }
 
-} // namespace vexil::txhub
+}  // namespace vexil::txhub

@@ -14,21 +14,21 @@ namespace vexil::txhub {
 inline constexpr std::size_t kSiteValueBuffer = 100;
 
 struct SiteSettings {
-    long baudRate = 9600;        ///< "Baud Rate" ("9600")
-    int packetDelay = 3;         ///< "PacketDelay" ("3"): seconds between pager packets
-    int packetSize = 150;        ///< "PacketSize" ("150"): bytes per pager packet
-    int portCode = 1;            ///< from "Port" ("COM1"): 1-4 COM1-COM4, 5-7 LPT1-LPT3
-    int dataBits = 7;            ///< from "Data Format" ("7E2")
-    char parity = 'E';           ///< from "Data Format"
-    int modem = 0;               ///< "Modem" (0)
-    int wireless = 0;            ///< "Wireless" (0): pager transmission
-    int tcpip = 0;               ///< "TCPIP" (0)
-    int ipPort = 3001;           ///< "IPPort" (3001)
-    std::string pagerHeader;     ///< "Pager Header", decoded; read only for wireless without modem
-    std::string pagerTrailer;    ///< "Pager Trailer", likewise
-    std::string modemInitString; ///< "Modem Init String" ("")
-    std::string carrierPhoneNumber; ///< "Carrier Phone Number" ("")
-    std::string dialPrefix;      ///< "Dial Prefix" ("")
+    long baudRate = 9600;            ///< "Baud Rate" ("9600")
+    int packetDelay = 3;             ///< "PacketDelay" ("3"): seconds between pager packets
+    int packetSize = 150;            ///< "PacketSize" ("150"): bytes per pager packet
+    int portCode = 1;                ///< from "Port" ("COM1"): 1-4 COM1-COM4, 5-7 LPT1-LPT3
+    int dataBits = 7;                ///< from "Data Format" ("7E2")
+    char parity = 'E';               ///< from "Data Format"
+    int modem = 0;                   ///< "Modem" (0)
+    int wireless = 0;                ///< "Wireless" (0): pager transmission
+    int tcpip = 0;                   ///< "TCPIP" (0)
+    int ipPort = 3001;               ///< "IPPort" (3001)
+    std::string pagerHeader;         ///< "Pager Header", decoded; read only for wireless without modem
+    std::string pagerTrailer;        ///< "Pager Trailer", likewise
+    std::string modemInitString;     ///< "Modem Init String" ("")
+    std::string carrierPhoneNumber;  ///< "Carrier Phone Number" ("")
+    std::string dialPrefix;          ///< "Dial Prefix" ("")
 };
 
 /// Reads section `profile` of `locbook` in the keys' order. A missing file,
@@ -54,4 +54,4 @@ std::string decodeHeaderEscapes(std::string_view text);
 /// Replaces the first "[CAP CODE]" in `text` by `capCode`.
 std::string replaceCapCode(std::string_view text, std::string_view capCode);
 
-} // namespace vexil::txhub
+}  // namespace vexil::txhub

@@ -41,4 +41,4 @@ BusyAnswer StderrPrompt::askAbortRetryIgnore(std::string_view text) {
     return BusyAnswer::Abort;
 }
 
-} // namespace vexil::txhub
+}  // namespace vexil::txhub

@@ -8,8 +8,8 @@ namespace vexil::txhub {
 Submission parseSubmission(std::string_view text) {
     Submission s;
     struct Step {
-        std::size_t gap; ///< separator characters between the end of the previous field and this one
-        char stop;       ///< terminator; 0: the field is the rest of the text
+        std::size_t gap;  ///< separator characters between the end of the previous field and this one
+        char stop;        ///< terminator; 0: the field is the rest of the text
         std::string Submission::*field;
     };
     static constexpr Step kSteps[] = {
@@ -17,11 +17,11 @@ Submission parseSubmission(std::string_view text) {
         {3, '"', &Submission::address},   {2, ' ', &Submission::errorCheck}, {1, ' ', &Submission::startHour},
         {1, ' ', &Submission::stopHour},  {1, 0, &Submission::signType},
     };
-    std::size_t end = 0; // end of the previous field; never past text.size()
+    std::size_t end = 0;  // end of the previous field; never past text.size()
     bool unclosed = false;
     for (const Step& step : kSteps) {
         const std::size_t start = end + step.gap;
-        if (start >= text.size()) break; // this field and all after it are missing
+        if (start >= text.size()) break;  // this field and all after it are missing
         end = step.stop ? text.find(step.stop, start) : std::string_view::npos;
         if (end == std::string_view::npos) end = text.size();
         (s.*step.field).assign(text.substr(start, end - start));
@@ -68,4 +68,4 @@ std::optional<int> parseJobNumber(std::string_view text) {
     return static_cast<int>(value);
 }
 
-} // namespace vexil::txhub
+}  // namespace vexil::txhub

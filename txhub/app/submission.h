@@ -17,14 +17,14 @@
 namespace vexil::txhub {
 
 struct Submission {
-    std::string jobNumber;  ///< field 1, up to the first blank
-    std::string siteName;   ///< field 2
-    std::string profile;    ///< field 3: the section of locbook.ini ("Driver Name")
-    std::string address;    ///< field 4: phone number, print queue, IP address or CAP code
-    std::string errorCheck; ///< field 5, decimal
-    std::string startHour;  ///< field 6
-    std::string stopHour;   ///< field 7
-    std::string signType;   ///< field 8, the rest of the text
+    std::string jobNumber;   ///< field 1, up to the first blank
+    std::string siteName;    ///< field 2
+    std::string profile;     ///< field 3: the section of locbook.ini ("Driver Name")
+    std::string address;     ///< field 4: phone number, print queue, IP address or CAP code
+    std::string errorCheck;  ///< field 5, decimal
+    std::string startHour;   ///< field 6
+    std::string stopHour;    ///< field 7
+    std::string signType;    ///< field 8, the rest of the text
     /// How many fields were found, 0-8. A field that would start at or past the end
     /// of the text is missing (empty), and so is every field after it. A field
     /// whose terminator is missing runs to the end of the text.
@@ -47,4 +47,4 @@ int atoiField(std::string_view text);
 /// 2147483647. Anything else (a sign, blanks, a path) gives nullopt.
 std::optional<int> parseJobNumber(std::string_view text);
 
-} // namespace vexil::txhub
+}  // namespace vexil::txhub

@@ -17,4 +17,4 @@ public:
     virtual void sendJobs(CTxhubView& view) = 0;
 };
 
-} // namespace vexil::txhub
+}  // namespace vexil::txhub

@@ -15,12 +15,17 @@ std::string tooLong(std::size_t size) {
            " bytes allowed; it is not queued.";
 }
 
-} // namespace
+}  // namespace
 
 CTxhubApp::CTxhubApp(EventLoop& loop, std::filesystem::path home, std::filesystem::path settingsFile,
                      OperatorPrompt& prompt, FrameWindow& frame)
-    : loop_(loop), home_(std::move(home)), settingsFile_(std::move(settingsFile)), prompt_(prompt), frame_(frame),
-      doc_(std::make_unique<CTxhubDoc>(*this)), view_(std::make_unique<CTxhubView>(*this)) {}
+    : loop_(loop),
+      home_(std::move(home)),
+      settingsFile_(std::move(settingsFile)),
+      prompt_(prompt),
+      frame_(frame),
+      doc_(std::make_unique<CTxhubDoc>(*this)),
+      view_(std::make_unique<CTxhubView>(*this)) {}
 
 // The view goes first: it refers to queued records through its run state.
 CTxhubApp::~CTxhubApp() {
@@ -88,4 +93,4 @@ bool CTxhubApp::closeRequest() {
     return true;
 }
 
-} // namespace vexil::txhub
+}  // namespace vexil::txhub

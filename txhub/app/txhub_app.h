@@ -29,8 +29,8 @@ public:
     /// `loop`, `prompt` and `frame` must outlive the application object.
     /// `home` is the home folder (job folders, logs, locbook.ini);
     /// `settingsFile` the program's own settings ("Settings", "Log Options").
-    CTxhubApp(EventLoop& loop, std::filesystem::path home, std::filesystem::path settingsFile,
-              OperatorPrompt& prompt, FrameWindow& frame);
+    CTxhubApp(EventLoop& loop, std::filesystem::path home, std::filesystem::path settingsFile, OperatorPrompt& prompt,
+              FrameWindow& frame);
     ~CTxhubApp();
     CTxhubApp(const CTxhubApp&) = delete;
     CTxhubApp& operator=(const CTxhubApp&) = delete;
@@ -87,4 +87,4 @@ private:
     TransmissionRun* run_ = nullptr;
 };
 
-} // namespace vexil::txhub
+}  // namespace vexil::txhub

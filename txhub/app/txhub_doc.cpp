@@ -23,7 +23,7 @@ std::string inQuotes(std::string_view text) {
     return out + "\"";
 }
 
-} // namespace
+}  // namespace
 
 void CTxhubDoc::onQueueSubmission() {
     const std::string text = app_.flags().submissionText;
@@ -47,8 +47,7 @@ void CTxhubDoc::onQueueSubmission() {
     }
 
     if (s.profile == kSimulatorProfile) {
-        if (SimulatorHandOver* sim = app_.simulatorHandOver())
-            sim->sendToSimulator(folder);
+        if (SimulatorHandOver* sim = app_.simulatorHandOver()) sim->sendToSimulator(folder);
         else
             prompt.showError("The simulator link is not available; simulator job " + std::to_string(*job) +
                              " is not sent.");
@@ -77,10 +76,8 @@ void CTxhubDoc::onConfirmRemove() {
     const int textId = selected.front() == 0 ? kStrRemoveWithActive : kStrRemoveSelected;
     CTxhubApp& app = app_;
     app_.prompt().askYesNo(kRemoveJobsCaption, resourceString(textId), [&app](bool yes) {
-        if (yes)
-            app.sendCommand(kCmdRemoveSelected);
-        else
-            app.flags().exitPending = false;
+        if (yes) app.sendCommand(kCmdRemoveSelected);
+        else app.flags().exitPending = false;
     });
 }
 
@@ -139,7 +136,7 @@ std::optional<int> CTxhubDoc::onViewJob() {
 
 SendJob* CTxhubDoc::firstDueRecord(int hour) const {
     for (const auto& r : queue_) {
-        if (r->bytesSent != 0 || r->taken) continue; // its file is in progress, or was tried
+        if (r->bytesSent != 0 || r->taken) continue;  // its file is in progress, or was tried
         if (isDue(r->startHour, r->stopHour, hour)) return r.get();
     }
     return nullptr;
@@ -175,4 +172,4 @@ void CTxhubDoc::removeJobFolder(int jobNumber, bool everything) {
     removeEmptyFolder(folder);
 }
 
-} // namespace vexil::txhub
+}  // namespace vexil::txhub

@@ -66,4 +66,4 @@ private:
     Queue queue_;
 };
 
-} // namespace vexil::txhub
+}  // namespace vexil::txhub

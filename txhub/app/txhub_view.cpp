@@ -106,4 +106,4 @@ bool CTxhubView::pause(TickMs ms) {
     return !loop.quitting();
 }
 
-} // namespace vexil::txhub
+}  // namespace vexil::txhub

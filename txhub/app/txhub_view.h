@@ -30,13 +30,13 @@ public:
 
     /// State of the run, read and written by the transmission run and the removal.
     struct RunState {
-        SendJob* current = nullptr; ///< the record being sent; owned by the queue
+        SendJob* current = nullptr;  ///< the record being sent; owned by the queue
         int lastJobSent = -1;
-        bool terminate = false;       ///< the operator removed the active job
-        bool errorCheck = false;      ///< the program setting, then each job's own flag
-        bool sendingFile = false;     ///< the progress tick counts queued serial output only then
-        bool logEnabled = true;       ///< "Log Options"/"Log Enabled", read at the start of each run
-        int packetDelayCountdown = 0; ///< seconds; the progress tick counts it down
+        bool terminate = false;        ///< the operator removed the active job
+        bool errorCheck = false;       ///< the program setting, then each job's own flag
+        bool sendingFile = false;      ///< the progress tick counts queued serial output only then
+        bool logEnabled = true;        ///< "Log Options"/"Log Enabled", read at the start of each run
+        int packetDelayCountdown = 0;  ///< seconds; the progress tick counts it down
     };
     RunState& run() { return run_; }
 
@@ -89,4 +89,4 @@ private:
     std::function<void()> progressTick_;
 };
 
-} // namespace vexil::txhub
+}  // namespace vexil::txhub

@@ -23,9 +23,12 @@ namespace vexil::txhub {
 namespace fs = std::filesystem;
 
 CommRun::CommRun(CTxhubApp& app, CommRunSettings settings)
-    : app_(app), view_(app.view()), loop_(app.loop()),
+    : app_(app),
+      view_(app.view()),
+      loop_(app.loop()),
       log_(app.home(), app.loop().clock(), app.settingsFile(), app.prompt(), app.flags().writingLog),
-      printer_(settings.printer), netUse_(settings.printer.netuseFile),
+      printer_(settings.printer),
+      netUse_(settings.printer.netuseFile),
       failures_(app.home(), std::move(settings.errorBox)) {
     ::txhub::serial::setEventLoop(&loop_);
     link_.loop = &loop_;
@@ -165,8 +168,8 @@ void CommRun::cycle(SendJob& record) {
 
     // The connection stays for the job's next file; else the job ends.
     const SendJob* next = app_.doc().recordAfter(&record);
-    const bool keep = next && next->jobNumber == job && !run.terminate && !dialFailed_ && !linkFailed_ &&
-                      !loop_.quitting();
+    const bool keep =
+        next && next->jobNumber == job && !run.terminate && !dialFailed_ && !linkFailed_ && !loop_.quitting();
     if (!keep) endJob(record, folder);
 }
 
@@ -221,4 +224,4 @@ bool CommRun::twentyFourHourClock() const {
     return ProfileFile(app_.settingsFile()).getInt("Settings", "24HourClock", 0) != 0;
 }
 
-} // namespace vexil::txhub
+}  // namespace vexil::txhub

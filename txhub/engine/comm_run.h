@@ -141,22 +141,22 @@ private:
     SignCheck check_;
     SiteLink link_;
     std::unique_ptr<TcpClient> tcp_;
-    std::string savedMapping_; ///< LPTn's redirection before the job mapped it (99 bytes at most)
-    std::vector<char> buffer_; ///< the transfer buffer of the file in progress
+    std::string savedMapping_;  ///< LPTn's redirection before the job mapped it (99 bytes at most)
+    std::vector<char> buffer_;  ///< the transfer buffer of the file in progress
 
     // State of the run and of its current job.
-    bool columnsWritten_ = false; ///< "FILE SIZE STATUS" went to the log in this run
+    bool columnsWritten_ = false;  ///< "FILE SIZE STATUS" went to the log in this run
     bool dialed_ = false;
     bool dialFailed_ = false;
     bool linkFailed_ = false;
-    bool deviceGone_ = false;     ///< the serial device failed: no hang-up on it
-    std::string failureText_;     ///< the log text of a failed link
-    int headerJob_ = -1;          ///< the job whose first file gave packetHeader_
+    bool deviceGone_ = false;  ///< the serial device failed: no hang-up on it
+    std::string failureText_;  ///< the log text of a failed link
+    int headerJob_ = -1;       ///< the job whose first file gave packetHeader_
     std::string packetHeader_;
-    int startedJob_ = -1;         ///< the job whose start jobStart_ is
+    int startedJob_ = -1;  ///< the job whose start jobStart_ is
     std::time_t jobStart_ = 0;
     long elapsedSeconds_ = 0;
-    std::string carrierTail_;     ///< the last bytes a modem sent while a file went out
+    std::string carrierTail_;  ///< the last bytes a modem sent while a file went out
 };
 
-} // namespace vexil::txhub
+}  // namespace vexil::txhub

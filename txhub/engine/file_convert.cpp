@@ -46,7 +46,7 @@ bool writeWholeFile(const fs::path& file, const std::string& bytes) {
     return static_cast<bool>(out);
 }
 
-} // namespace
+}  // namespace
 
 int keepSlot(int n) {
     if (n < 0) return kSlotsPerDay - 1;
@@ -143,9 +143,9 @@ int hourOffsetOf(std::string_view signTypeCode) {
     long value = 0;
     for (; i < signTypeCode.size() && std::isdigit(static_cast<unsigned char>(signTypeCode[i])); ++i) {
         value = value * 10 + (signTypeCode[i] - '0');
-        if (value > 1'000'000) break; // far past any sensible offset; keeps the arithmetic in range
+        if (value > 1'000'000) break;  // far past any sensible offset; keeps the arithmetic in range
     }
     return static_cast<int>(negative ? -value : value);
 }
 
-} // namespace vexil::txhub
+}  // namespace vexil::txhub

@@ -73,11 +73,11 @@ std::string slotCode(int slot);
 std::string convertConfigPacket(std::string_view packet, const std::tm& local, int hourOffset);
 
 enum class ConvertResult {
-    NoSequence,  ///< no "run.seq" in the job folder: nothing done
-    NoConfig,    ///< no "config.tbl": nothing done
-    Converted,   ///< "config.tbl" rewritten, "config.old" gone
-    ReadFailed,  ///< "config.tbl" could not be renamed or read: left as it was
-    WriteFailed, ///< the new "config.tbl" could not be written: "config.old" kept, operator told
+    NoSequence,   ///< no "run.seq" in the job folder: nothing done
+    NoConfig,     ///< no "config.tbl": nothing done
+    Converted,    ///< "config.tbl" rewritten, "config.old" gone
+    ReadFailed,   ///< "config.tbl" could not be renamed or read: left as it was
+    WriteFailed,  ///< the new "config.tbl" could not be written: "config.old" kept, operator told
 };
 
 /// The conversion of job folder `jobFolder` (`<home>/<job number>`), called
@@ -90,11 +90,11 @@ enum class ConvertResult {
 /// local time of now; `hourOffset` the job's sign type code read as a
 /// decimal number (hourOffsetOf). The operator is told through `prompt` only
 /// on WriteFailed.
-ConvertResult convertJobFiles(const std::filesystem::path& jobFolder, std::string_view fileToSend,
-                              const std::tm& local, int hourOffset, OperatorPrompt& prompt);
+ConvertResult convertJobFiles(const std::filesystem::path& jobFolder, std::string_view fileToSend, const std::tm& local,
+                              int hourOffset, OperatorPrompt& prompt);
 
 /// The hour offset of a job: its sign type code read as atoi reads it
 /// (leading blanks, an optional sign, the leading digits; anything else 0).
 int hourOffsetOf(std::string_view signTypeCode);
 
-} // namespace vexil::txhub
+}  // namespace vexil::txhub

@@ -40,7 +40,7 @@ std::optional<std::string> readReplyLine(serial::SerialPort& port, TickMs deadli
         const int code = serial::readString(port, buffer.data(), buffer.size(), serial::kTermNone, left);
         const std::string line(buffer.data(), static_cast<std::size_t>(std::max<long>(port.count(), 0)));
         if (code == serial::kSuccess) {
-            if (line.empty()) continue; // the CR LF in front of a verbose reply
+            if (line.empty()) continue;  // the CR LF in front of a verbose reply
             return line;
         }
         if ((code == serial::kNothingReceived || code == serial::kStringFull) && !line.empty()) return line;
@@ -60,7 +60,7 @@ void logStatus(SiteLink& link, int textId) {
     if (link.observer) link.observer->logLine("Status:\t" + std::string(engineString(textId)));
 }
 
-} // namespace
+}  // namespace
 
 int classifyModemReply(std::string_view reply) {
     if (reply.find("CONNECT") != std::string_view::npos) return kStrConnected;
@@ -90,10 +90,8 @@ DialOutcome dialModem(SiteLink& link) {
     serial::modemFSetting(port, 1);
     serial::modemWaitForCarrier(port, kCarrierWaitSeconds);
     if (!job.modemInitString.empty()) serial::modemCommand(port, job.modemInitString);
-    if (link.loop)
-        link.loop->delay(kBeforeDialMs);
-    else
-        serial::delay(port, static_cast<long>(kBeforeDialMs));
+    if (link.loop) link.loop->delay(kBeforeDialMs);
+    else serial::delay(port, static_cast<long>(kBeforeDialMs));
 
     serial::drainReceive(port);
     port.setDialMode(serial::SerialPort::kDialTone);
@@ -114,4 +112,4 @@ int hangUpModem(SiteLink& link) {
     return serial::modemCommand(port, "ATH0");
 }
 
-} // namespace vexil::txhub
+}  // namespace vexil::txhub

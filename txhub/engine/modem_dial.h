@@ -40,12 +40,12 @@ inline constexpr long kModemReplyWaitMs = 1000;  ///< each command's wait for "O
 inline constexpr int kCarrierWaitSeconds = 45;   ///< register S7
 inline constexpr TickMs kBeforeDialMs = 2000;
 inline constexpr long kDialReplyMs = 50000;
-inline constexpr std::size_t kDialReplyBufferSize = 81; ///< 80 characters and a NUL
+inline constexpr std::size_t kDialReplyBufferSize = 81;  ///< 80 characters and a NUL
 
 struct DialOutcome {
     bool connected = false;
-    int textId = 0;      ///< 4007-4012
-    std::string reply;   ///< the modem's reply line as read (may be empty)
+    int textId = 0;     ///< 4007-4012
+    std::string reply;  ///< the modem's reply line as read (may be empty)
 };
 
 /// The text id for a modem reply (step 8 above).
@@ -62,4 +62,4 @@ DialOutcome dialModem(SiteLink& link);
 /// -22 when the modem did not say "OK"); the caller closes the port either way.
 int hangUpModem(SiteLink& link);
 
-} // namespace vexil::txhub
+}  // namespace vexil::txhub

@@ -47,7 +47,7 @@ std::vector<std::pair<const char*, std::string>> sectionOf(const SendJob& job, s
     };
 }
 
-} // namespace
+}  // namespace
 
 bool writeResubmitRecord(const std::filesystem::path& resubmitFile, const SendJob& job, std::time_t stamp) {
     ProfileFile file(resubmitFile);
@@ -82,11 +82,9 @@ FailureRecorder::FailureRecorder(std::filesystem::path home, Starter starter)
     : home_(std::move(home)), starter_(std::move(starter)) {}
 
 bool FailureRecorder::record(const SendJob& job, std::time_t stamp) {
-    if (starter_)
-        starter_();
-    else
-        startErrorBox();
+    if (starter_) starter_();
+    else startErrorBox();
     return writeResubmitRecord(file(), job, stamp);
 }
 
-} // namespace vexil::txhub
+}  // namespace vexil::txhub

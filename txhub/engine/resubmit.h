@@ -75,4 +75,4 @@ private:
     Starter starter_;
 };
 
-} // namespace vexil::txhub
+}  // namespace vexil::txhub

@@ -47,7 +47,7 @@ bool folderHoldsFiles(const fs::path& folder) {
     return fs::directory_iterator(folder, ec) != fs::directory_iterator();
 }
 
-} // namespace
+}  // namespace
 
 bool CommRun::connected() const { return link_.serial || link_.tcp || link_.printerPort != 0; }
 
@@ -166,4 +166,4 @@ void CommRun::dropJob(const SendJob& record, const fs::path& folder) {
     logJobEnd();
 }
 
-} // namespace vexil::txhub
+}  // namespace vexil::txhub

@@ -34,10 +34,8 @@ void CommRun::endJob(SendJob& record, const fs::path& folder) {
 
     // An emptied folder means the job went through.
     if (isRealFolder(folder) && !removeEmptyFolder(folder)) {
-        if (terminated)
-            log(kJobTerminatedText);
-        else
-            recordFailure(job);
+        if (terminated) log(kJobTerminatedText);
+        else recordFailure(job);
     }
 
     // The modem hangs up (not after a failed dial, nor on a device that
@@ -88,4 +86,4 @@ void CommRun::recordFailure(const SendJob& job) {
                             failures_.file().string() + "; its files stay in its job folder.");
 }
 
-} // namespace vexil::txhub
+}  // namespace vexil::txhub

@@ -22,4 +22,4 @@ long bytesShown(long counted, long stillQueued) {
     return shown > 0 ? shown : 0;
 }
 
-} // namespace vexil::txhub
+}  // namespace vexil::txhub

@@ -22,4 +22,4 @@ std::string percentText(long sent, long size);
 /// unknown), never below 0.
 long bytesShown(long counted, long stillQueued);
 
-} // namespace vexil::txhub
+}  // namespace vexil::txhub

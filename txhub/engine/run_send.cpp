@@ -28,7 +28,7 @@ constexpr std::string_view kNoCarrier = "NO CARRIER";
 
 const std::uint8_t* asBytes(const char* p) { return reinterpret_cast<const std::uint8_t*>(p); }
 
-} // namespace
+}  // namespace
 
 void CommRun::sendFile(std::istream& file, long& counter) {
     CTxhubView::RunState& run = view_.run();
@@ -120,7 +120,7 @@ bool CommRun::writeSerial(const std::uint8_t* bytes, std::size_t length) {
         const std::size_t moved = static_cast<std::size_t>(std::max(port.count(), 0L));
         done += std::min(moved, length - done);
         if (code == serial::kSuccess) return true;
-        if (code != serial::kTransmitFull) break; // the device failed or went away
+        if (code != serial::kTransmitFull) break;  // the device failed or went away
         // The queue is full: sleep until the device takes more, and give up
         // on a line that takes nothing for a long time.
         const TickMs now = loop_.clock().ticks();
@@ -192,8 +192,7 @@ bool CommRun::carrierLost(TickMs listenMs) {
         const long n = port.count();
         if (n <= 0) break;
         carrierTail_.append(reinterpret_cast<const char*>(bytes.data()), static_cast<std::size_t>(n));
-        if (carrierTail_.size() > kCarrierTailLength)
-            carrierTail_.erase(0, carrierTail_.size() - kCarrierTailLength);
+        if (carrierTail_.size() > kCarrierTailLength) carrierTail_.erase(0, carrierTail_.size() - kCarrierTailLength);
     }
     return carrierTail_.find(kNoCarrier) != std::string::npos;
 }
@@ -204,4 +203,4 @@ void CommRun::linkFailed(std::string text) {
     failureText_ = std::move(text);
 }
 
-} // namespace vexil::txhub
+}  // namespace vexil::txhub

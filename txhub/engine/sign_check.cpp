@@ -69,14 +69,14 @@ std::string readTcpAnswer(SiteLink& link) {
 std::string readAnswer(SiteLink& link) {
     if (link.isTcp()) return readTcpAnswer(link);
     if (link.serial) return readSerialAnswer(*link.serial);
-    return {}; // a printer port carries no answer back
+    return {};  // a printer port carries no answer back
 }
 
 void drainSerial(SiteLink& link) {
     if (link.serial) serial::drainReceive(*link.serial);
 }
 
-} // namespace
+}  // namespace
 
 void SignCheck::clearErrors(SiteLink& link, std::string_view fileHead) {
     showStatus(link, kStrClearingErrors);
@@ -163,7 +163,8 @@ void setClock(SiteLink& link, std::string_view packetHeader, int hourOffset, boo
         sendPreamble(link);
     }
     sendLinkText(link, packet);
-    if (wireless && !link.isTcp() && link.job) sendLinkText(link, link.job->pagerTrailerBytes.value_or(link.job->pagerTrailer));
+    if (wireless && !link.isTcp() && link.job)
+        sendLinkText(link, link.job->pagerTrailerBytes.value_or(link.job->pagerTrailer));
 }
 
-} // namespace vexil::txhub
+}  // namespace vexil::txhub

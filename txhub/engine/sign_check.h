@@ -63,9 +63,9 @@ inline constexpr std::size_t kHeaderReadLimit = 1024;
 
 /// The result of the check of one file.
 struct CheckOutcome {
-    bool error = false; ///< true: keep the file, record the job at its end
-    std::string text;   ///< the error texts, or "OK"
-    std::string logLine; ///< file name TAB size text TAB text CR LF, as logged
+    bool error = false;   ///< true: keep the file, record the job at its end
+    std::string text;     ///< the error texts, or "OK"
+    std::string logLine;  ///< file name TAB size text TAB text CR LF, as logged
 };
 
 /// The checks of one job's link. The address list lives from clearErrors to
@@ -128,4 +128,4 @@ void setClock(SiteLink& link, std::string_view packetHeader, int hourOffset, boo
 std::string clockPacketFor(std::string_view packetHeader, std::time_t now, int hourOffset, bool twentyFourHour,
                            bool wireless);
 
-} // namespace vexil::txhub
+}  // namespace vexil::txhub

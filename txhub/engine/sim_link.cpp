@@ -46,4 +46,4 @@ void SimLink::sendToSimulator(const fs::path& jobFolder) {
     sendShow(kSimulatorClassName);
 }
 
-} // namespace vexil::txhub
+}  // namespace vexil::txhub

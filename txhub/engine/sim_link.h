@@ -43,4 +43,4 @@ private:
     ProgramFinder finder_;
 };
 
-} // namespace vexil::txhub
+}  // namespace vexil::txhub

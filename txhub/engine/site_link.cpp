@@ -52,7 +52,8 @@ bool sendPreamble(SiteLink& link) {
     const std::string zeros = signproto::preamble();
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(zeros.data());
     SerialPortOutput out(*link.serial);
-    const int code = link.printer ? link.printer->sendBlock(0, &out, bytes, zeros.size()) : out.write(bytes, zeros.size());
+    const int code =
+        link.printer ? link.printer->sendBlock(0, &out, bytes, zeros.size()) : out.write(bytes, zeros.size());
     return code >= 0;
 }
 
@@ -69,4 +70,4 @@ bool pauseLink(SiteLink& link, TickMs ms) {
     return true;
 }
 
-} // namespace vexil::txhub
+}  // namespace vexil::txhub

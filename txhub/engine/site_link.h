@@ -35,9 +35,9 @@ namespace vexil::txhub {
 struct SendJob;
 
 enum class LinkKind {
-    Serial,  ///< port code 1-4 (modem or direct line)
-    Tcp,     ///< TCP/IP flag set
-    Printer, ///< port code 5-7, LPT1-LPT3
+    Serial,   ///< port code 1-4 (modem or direct line)
+    Tcp,      ///< TCP/IP flag set
+    Printer,  ///< port code 5-7, LPT1-LPT3
 };
 
 /// The kind of link a job uses: Tcp when its TCP/IP flag is set, Printer
@@ -70,8 +70,8 @@ private:
 
 struct SiteLink {
     LinkKind kind = LinkKind::Serial;
-    const SendJob* job = nullptr; ///< the record being sent (file name, size text, the site's settings)
-    EventLoop* loop = nullptr;    ///< the loop every wait runs on
+    const SendJob* job = nullptr;  ///< the record being sent (file name, size text, the site's settings)
+    EventLoop* loop = nullptr;     ///< the loop every wait runs on
     LinkObserver* observer = nullptr;
 
     /// The open serial port of a serial or modem job; null otherwise, and
@@ -123,4 +123,4 @@ bool waitTransmitEmpty(SiteLink& link);
 /// loop is quitting.
 bool pauseLink(SiteLink& link, TickMs ms);
 
-} // namespace vexil::txhub
+}  // namespace vexil::txhub

@@ -25,7 +25,7 @@ constexpr std::array<std::pair<int, std::string_view>, 15> kEngineStrings{{
     {kStrSocketError, "Socket Error: %d"},
 }};
 
-} // namespace
+}  // namespace
 
 std::string_view engineString(int id) {
     for (const auto& [n, text] : kEngineStrings)
@@ -39,4 +39,4 @@ std::string socketErrorText(int error) {
     return text;
 }
 
-} // namespace vexil::txhub
+}  // namespace vexil::txhub

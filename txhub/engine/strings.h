@@ -21,13 +21,13 @@ namespace vexil::txhub {
 // Errors . . ." are declared in txhub/app/resources.h.
 
 // Sign status conditions, in the order they are reported (highest bit first).
-inline constexpr int kStrIllegalCommand = 4000; ///< status bit 0x20
-inline constexpr int kStrChecksumError = 4001;  ///< 0x10
-inline constexpr int kStrBufferOverflow = 4002; ///< 0x08
-inline constexpr int kStrSerialTimeout = 4003;  ///< 0x04
-inline constexpr int kStrFramingError = 4004;   ///< 0x02
-inline constexpr int kStrParityError = 4005;    ///< 0x01
-inline constexpr int kStrStatusOk = 4006;       ///< a file without errors
+inline constexpr int kStrIllegalCommand = 4000;  ///< status bit 0x20
+inline constexpr int kStrChecksumError = 4001;   ///< 0x10
+inline constexpr int kStrBufferOverflow = 4002;  ///< 0x08
+inline constexpr int kStrSerialTimeout = 4003;   ///< 0x04
+inline constexpr int kStrFramingError = 4004;    ///< 0x02
+inline constexpr int kStrParityError = 4005;     ///< 0x01
+inline constexpr int kStrStatusOk = 4006;        ///< a file without errors
 // Modem replies ("\r\n" included: they end the "Status:" log line).
 inline constexpr int kStrNoAnswer = 4007;
 inline constexpr int kStrBusy = 4008;
@@ -35,8 +35,8 @@ inline constexpr int kStrNoDialtone = 4009;
 inline constexpr int kStrNoCarrier = 4010;
 inline constexpr int kStrConnected = 4011;
 inline constexpr int kStrUnknownError = 4012;
-inline constexpr int kStrNoResponse = 4013; ///< no answer, or a zero status byte
-inline constexpr int kStrSocketError = 4014; ///< "%d" is the socket error
+inline constexpr int kStrNoResponse = 4013;   ///< no answer, or a zero status byte
+inline constexpr int kStrSocketError = 4014;  ///< "%d" is the socket error
 
 /// The text of an engine string (4000-4014), or of any other id of the
 /// program's table (resourceString); "" for an id that neither holds.
@@ -45,4 +45,4 @@ std::string_view engineString(int id);
 /// "Socket Error: %d" with `error`.
 std::string socketErrorText(int error);
 
-} // namespace vexil::txhub
+}  // namespace vexil::txhub

@@ -16,10 +16,13 @@ namespace {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-} // namespace
+}  // namespace
 
 TxLog::TxLog(fs::path folder, const Clock& clock, fs::path settingsFile, OperatorPrompt& prompt, bool& writingLog)
-    : folder_(std::move(folder)), clock_(clock), settingsFile_(std::move(settingsFile)), prompt_(prompt),
+    : folder_(std::move(folder)),
+      clock_(clock),
+      settingsFile_(std::move(settingsFile)),
+      prompt_(prompt),
       writingLog_(writingLog) {}
 
 std::string TxLog::fileNameFor(const std::tm& local) {
@@ -83,7 +86,7 @@ std::time_t TxLog::dateOfLogName(std::string_view name) {
 
 void TxLog::prune() {
     const long days = ProfileFile(settingsFile_).getInt("Log Options", "Days to Track", 7);
-    if (days <= 0) return; // 0: keep every file; a negative count would delete today's file too
+    if (days <= 0) return;  // 0: keep every file; a negative count would delete today's file too
     // A span past the range of time_t puts the cut-off before any date a name can give.
     std::time_t span = 0;
     std::time_t cutoff = 0;
@@ -98,4 +101,4 @@ void TxLog::prune() {
     }
 }
 
-} // namespace vexil::txhub
+}  // namespace vexil::txhub

@@ -25,8 +25,8 @@ public:
     /// `folder`: where the daily files live (the home folder). `writingLog`
     /// is the application's flag, set while a text is appended. All
     /// references must outlive the writer.
-    TxLog(std::filesystem::path folder, const Clock& clock, std::filesystem::path settingsFile,
-          OperatorPrompt& prompt, bool& writingLog);
+    TxLog(std::filesystem::path folder, const Clock& clock, std::filesystem::path settingsFile, OperatorPrompt& prompt,
+          bool& writingLog);
 
     /// Appends `text` to today's file, creating it. Nothing when `enabled` is
     /// false. When the file cannot be opened or created the operator gets the
@@ -64,4 +64,4 @@ private:
     bool& writingLog_;
 };
 
-} // namespace vexil::txhub
+}  // namespace vexil::txhub

@@ -42,7 +42,7 @@ int awaitReply(SerialPort& port, const std::string& expected, vexil::TickMs dead
     }
 }
 
-} // namespace
+}  // namespace
 
 int modemCommand(SerialPort& port, std::string_view text) {
     const int sent = writeStringAndWait(port, upToNul(text), kCr);
@@ -84,4 +84,4 @@ int modemDial(SerialPort& port, std::string_view number) {
     return writeStringAndWait(port, text, kCr);
 }
 
-} // namespace txhub::serial
+}  // namespace txhub::serial

@@ -21,8 +21,8 @@
 namespace txhub::serial {
 
 /// Longest texts the modem commands accept.
-inline constexpr std::size_t kMaxRegisterCommand = 11; ///< "ATS<r>=<v>"
-inline constexpr std::size_t kMaxDialCommand = 49;     ///< prefix and number
+inline constexpr std::size_t kMaxRegisterCommand = 11;  ///< "ATS<r>=<v>"
+inline constexpr std::size_t kMaxDialCommand = 49;      ///< prefix and number
 /// Size of the buffer a reply line is read into (39 characters and a NUL).
 inline constexpr std::size_t kModemLineBuffer = 40;
 /// Settle pause after the expected reply, in ms.
@@ -46,4 +46,4 @@ int modemWaitForCarrier(SerialPort& port, int seconds);
 /// for the output to drain: the caller reads CONNECT or BUSY itself.
 int modemDial(SerialPort& port, std::string_view number);
 
-} // namespace txhub::serial
+}  // namespace txhub::serial

@@ -24,7 +24,7 @@ bool validPart(std::string_view part) {
     return true;
 }
 
-} // namespace
+}  // namespace
 
 std::optional<QueueName> parseQueueName(std::string_view remoteName) {
     if (remoteName.size() < 5 || remoteName.substr(0, 2) != "\\\\") return std::nullopt;
@@ -84,4 +84,4 @@ int NetUse::cancelConnection(std::string_view localName, bool /*force*/) {
     return kNetOk;
 }
 
-} // namespace vexil::txhub
+}  // namespace vexil::txhub

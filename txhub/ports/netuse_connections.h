@@ -23,17 +23,17 @@
 namespace vexil::txhub {
 
 inline constexpr int kNetOk = 0;
-inline constexpr int kNetAccessDenied = 5;     ///< netuse.ini cannot be written
-inline constexpr int kNetNotSupported = 50;    ///< a password was given
-inline constexpr int kNetBadNetName = 67;      ///< remote name not of the form \\server\queue
-inline constexpr int kNetAlreadyAssigned = 85; ///< the local name is redirected already
-inline constexpr int kNetBadDevice = 1200;     ///< local name other than LPT1-LPT3
-inline constexpr int kNetNotConnected = 2250;  ///< the local name is not redirected
+inline constexpr int kNetAccessDenied = 5;      ///< netuse.ini cannot be written
+inline constexpr int kNetNotSupported = 50;     ///< a password was given
+inline constexpr int kNetBadNetName = 67;       ///< remote name not of the form \\server\queue
+inline constexpr int kNetAlreadyAssigned = 85;  ///< the local name is redirected already
+inline constexpr int kNetBadDevice = 1200;      ///< local name other than LPT1-LPT3
+inline constexpr int kNetNotConnected = 2250;   ///< the local name is not redirected
 
 /// The parts of a remote name \\server\queue.
 struct QueueName {
-    std::string server; ///< host name or dotted quad: letters, digits, '.', '-', '_'
-    std::string queue;  ///< CUPS queue: letters, digits, '.', '-', '_'
+    std::string server;  ///< host name or dotted quad: letters, digits, '.', '-', '_'
+    std::string queue;   ///< CUPS queue: letters, digits, '.', '-', '_'
 };
 
 /// Parses "\\server\queue"; nullopt for anything else (more or fewer parts,
@@ -72,4 +72,4 @@ private:
     std::filesystem::path file_;
 };
 
-} // namespace vexil::txhub
+}  // namespace vexil::txhub

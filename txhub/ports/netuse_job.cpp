@@ -4,12 +4,9 @@ namespace vexil::txhub {
 
 std::string_view printerLocalName(int printerPort) {
     switch (printerPort) {
-    case 6:
-        return "LPT2";
-    case 7:
-        return "LPT3";
-    default:
-        return "LPT1";
+    case 6: return "LPT2";
+    case 7: return "LPT3";
+    default: return "LPT1";
     }
 }
 
@@ -37,4 +34,4 @@ int restoreJobQueue(NetUse& netUse, int printerPort, std::string& savedRemoteNam
     return rc;
 }
 
-} // namespace vexil::txhub
+}  // namespace vexil::txhub

@@ -34,4 +34,4 @@ std::string connectJobQueue(NetUse& netUse, int printerPort, std::string_view re
 /// that redirection (0 when nothing was saved).
 int restoreJobQueue(NetUse& netUse, int printerPort, std::string& savedRemoteName);
 
-} // namespace vexil::txhub
+}  // namespace vexil::txhub

@@ -42,7 +42,7 @@ std::string printerUri(const std::string& queue) {
     return uri;
 }
 
-} // namespace
+}  // namespace
 
 CupsQueue defaultServerQueue(std::string_view queue) {
     CupsQueue t;
@@ -92,8 +92,8 @@ OutputStatus submitRawJob(const CupsQueue& target, const std::uint8_t* bytes, st
     if (!http) {
         const int err = errno;
         return failed(OutputFailure::ServerDown, err,
-                      "print server " + describeServer(target) + " not reachable: " +
-                          (err != 0 ? std::strerror(err) : cupsLastErrorString()));
+                      "print server " + describeServer(target) +
+                          " not reachable: " + (err != 0 ? std::strerror(err) : cupsLastErrorString()));
     }
 
     // Create-Job is asked for directly on this connection: the server's
@@ -123,9 +123,9 @@ OutputStatus submitRawJob(const CupsQueue& target, const std::uint8_t* bytes, st
 
     auto refuse = [&](const char* step) {
         const ipp_status_t status = cupsLastError();
-        OutputStatus st = failed(OutputFailure::JobRefused, status,
-                                 std::string("queue ") + target.queue + ": " + step + " failed: " +
-                                     cupsLastErrorString());
+        OutputStatus st =
+            failed(OutputFailure::JobRefused, status,
+                   std::string("queue ") + target.queue + ": " + step + " failed: " + cupsLastErrorString());
         cupsCancelJob2(http.get(), target.queue.c_str(), job, 0);
         st.jobId = job;
         return st;
@@ -148,4 +148,4 @@ OutputStatus submitRawJob(const CupsQueue& target, const std::uint8_t* bytes, st
     return st;
 }
 
-} // namespace vexil::txhub
+}  // namespace vexil::txhub

@@ -37,4 +37,4 @@ CupsQueue serverQueue(std::string_view server, std::string_view queue);
 OutputStatus submitRawJob(const CupsQueue& target, const std::uint8_t* bytes, std::size_t length,
                           std::string_view title);
 
-} // namespace vexil::txhub
+}  // namespace vexil::txhub

@@ -31,8 +31,7 @@ public:
         if (!held_) return;
         if (!wasPending_) {
             const timespec none{0, 0};
-            while (::sigtimedwait(&pipe_, nullptr, &none) == SIGPIPE) {
-            }
+            while (::sigtimedwait(&pipe_, nullptr, &none) == SIGPIPE) {}
         }
         ::pthread_sigmask(SIG_SETMASK, &old_, nullptr);
     }
@@ -46,7 +45,7 @@ private:
     bool held_ = false;
 };
 
-} // namespace
+}  // namespace
 
 OutputStatus writeToDevice(const std::string& path, const std::uint8_t* bytes, std::size_t length) {
     OutputStatus st;
@@ -60,7 +59,7 @@ OutputStatus writeToDevice(const std::string& path, const std::uint8_t* bytes, s
     if (fd < 0) {
         const int err = errno;
         st.failure = (err == ENOENT || err == ENXIO || err == ENODEV) ? OutputFailure::DeviceMissing
-                                                                       : OutputFailure::DeviceDenied;
+                                                                      : OutputFailure::DeviceDenied;
         st.systemCode = err;
         st.detail = "printer device " + path + ": " + std::strerror(err);
         return st;
@@ -88,4 +87,4 @@ OutputStatus writeToDevice(const std::string& path, const std::uint8_t* bytes, s
     return st;
 }
 
-} // namespace vexil::txhub
+}  // namespace vexil::txhub

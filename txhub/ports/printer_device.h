@@ -17,4 +17,4 @@ namespace vexil::txhub {
 /// write fails (also a pipe whose reader has gone: EPIPE, never SIGPIPE).
 OutputStatus writeToDevice(const std::string& path, const std::uint8_t* bytes, std::size_t length);
 
-} // namespace vexil::txhub
+}  // namespace vexil::txhub

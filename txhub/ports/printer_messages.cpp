@@ -18,7 +18,7 @@ constexpr std::array<std::pair<int, std::string_view>, 7> kMessages{{
     {1200, "Printer Port You Selected Does Not Exist\nPlease Edit Your Device"},
 }};
 
-} // namespace
+}  // namespace
 
 std::string_view networkErrorMessage(int code) {
     for (const auto& [c, text] : kMessages)
@@ -32,4 +32,4 @@ int showNetworkError(int code, MessageSink& sink) {
     return sink.showMessage(text);
 }
 
-} // namespace vexil::txhub
+}  // namespace vexil::txhub

@@ -28,4 +28,4 @@ std::string_view networkErrorMessage(int code);
 /// other code shows nothing and returns the code unchanged.
 int showNetworkError(int code, MessageSink& sink);
 
-} // namespace vexil::txhub
+}  // namespace vexil::txhub

@@ -25,7 +25,7 @@ OutputStatus badPort(std::string detail) {
     return st;
 }
 
-} // namespace
+}  // namespace
 
 PrinterOutput::PrinterOutput(PrinterSettings settings) : settings_(std::move(settings)) {}
 
@@ -76,11 +76,11 @@ OutputStatus PrinterOutput::route(const std::uint8_t* bytes, std::size_t length,
     if (!device || device->empty()) return badPort("no device for " + *key);
     if (device->starts_with(kCupsPrefix)) {
         const std::string_view queue = std::string_view(*device).substr(kCupsPrefix.size());
-        const CupsQueue target = settings_.cupsServer.empty() ? defaultServerQueue(queue)
-                                                              : serverQueue(settings_.cupsServer, queue);
+        const CupsQueue target =
+            settings_.cupsServer.empty() ? defaultServerQueue(queue) : serverQueue(settings_.cupsServer, queue);
         return submitRawJob(target, bytes, length, kPassThroughDocument);
     }
     return writeToDevice(*device, bytes, length);
 }
 
-} // namespace vexil::txhub
+}  // namespace vexil::txhub

@@ -84,4 +84,4 @@ private:
     OutputStatus status_;
 };
 
-} // namespace vexil::txhub
+}  // namespace vexil::txhub

@@ -30,4 +30,4 @@ private:
     ::txhub::serial::SerialPort& port_;
 };
 
-} // namespace vexil::txhub
+}  // namespace vexil::txhub

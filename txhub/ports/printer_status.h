@@ -8,15 +8,15 @@
 namespace vexil::txhub {
 
 enum class OutputFailure {
-    None,           ///< the block went out
-    BadPort,        ///< not LPT1-LPT3, or the port maps to nothing usable
-    BadRedirection, ///< netuse.ini holds a remote name that is not \\server\queue
-    ServerDown,     ///< the print server could not be reached
-    NoSuchQueue,    ///< the server is up but has no such queue
-    JobRefused,     ///< the server refused the job or its data
-    DeviceMissing,  ///< the port's device file does not exist
-    DeviceDenied,   ///< the device is busy or may not be opened
-    DeviceWrite,    ///< writing to the device failed
+    None,            ///< the block went out
+    BadPort,         ///< not LPT1-LPT3, or the port maps to nothing usable
+    BadRedirection,  ///< netuse.ini holds a remote name that is not \\server\queue
+    ServerDown,      ///< the print server could not be reached
+    NoSuchQueue,     ///< the server is up but has no such queue
+    JobRefused,      ///< the server refused the job or its data
+    DeviceMissing,   ///< the port's device file does not exist
+    DeviceDenied,    ///< the device is busy or may not be opened
+    DeviceWrite,     ///< writing to the device failed
 };
 
 struct OutputStatus {
@@ -32,4 +32,4 @@ struct OutputStatus {
     bool ok() const { return failure == OutputFailure::None; }
 };
 
-} // namespace vexil::txhub
+}  // namespace vexil::txhub

@@ -10,18 +10,14 @@ int codeFromErrno(int err) {
     case ENODEV:
     case ENXIO:
     case EIO:
-    case ENOTTY:
-        return kNotPresent;
+    case ENOTTY: return kNotPresent;
     case EACCES:
     case EPERM:
     case EBUSY:
-    case EWOULDBLOCK:
-        return kPortInUse;
-    case ENOMEM:
-        return kOutOfMemory;
-    default:
-        return kGeneralFailure;
+    case EWOULDBLOCK: return kPortInUse;
+    case ENOMEM: return kOutOfMemory;
+    default: return kGeneralFailure;
     }
 }
 
-} // namespace txhub::serial
+}  // namespace txhub::serial

@@ -17,9 +17,9 @@
 namespace txhub::serial {
 
 inline constexpr int kSuccess = 0;
-inline constexpr int kGeneralFailure = -1;   ///< system error without a mapping
-inline constexpr int kInvalidPort = -2;      ///< port index the device map cannot name
-inline constexpr int kPortInUse = -3;        ///< port in use or access denied
+inline constexpr int kGeneralFailure = -1;  ///< system error without a mapping
+inline constexpr int kInvalidPort = -2;     ///< port index the device map cannot name
+inline constexpr int kPortInUse = -3;       ///< port in use or access denied
 inline constexpr int kOutOfMemory = -5;
 inline constexpr int kInvalidArgument = -7;
 inline constexpr int kNothingReceived = -8;  ///< nothing received / timed out
@@ -31,7 +31,7 @@ inline constexpr int kInvalidBaud = -25;
 inline constexpr int kInvalidParity = -26;
 inline constexpr int kInvalidDataBits = -27;
 inline constexpr int kInvalidStopBits = -28;
-inline constexpr int kStringFull = -31;      ///< receive string buffer full
+inline constexpr int kStringFull = -31;  ///< receive string buffer full
 
 /// The result code for a failed system call:
 ///   ENOENT, ENODEV, ENXIO, EIO, ENOTTY  -> kNotPresent (no such device, the
@@ -43,4 +43,4 @@ inline constexpr int kStringFull = -31;      ///< receive string buffer full
 ///   anything else                       -> kGeneralFailure
 int codeFromErrno(int err);
 
-} // namespace txhub::serial
+}  // namespace txhub::serial

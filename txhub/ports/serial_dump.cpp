@@ -20,7 +20,7 @@ namespace {
 
 int bit(std::uint32_t value, std::uint32_t mask) { return (value & mask) ? 1 : 0; }
 
-} // namespace
+}  // namespace
 
 void printDump(const PosixPortState& st, const DumpFigures& f, const LinePrinter& printer) {
     if (!printer) return;
@@ -50,4 +50,4 @@ void printDump(const PosixPortState& st, const DumpFigures& f, const LinePrinter
     printLine(printer, "8250:%04x", static_cast<unsigned>(st.uartBase));
 }
 
-} // namespace txhub::serial
+}  // namespace txhub::serial

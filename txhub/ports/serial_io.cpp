@@ -32,7 +32,7 @@ long drainEstimateMs(SerialPort& port, int queued) {
     return std::clamp(ms, 1L, 100L);
 }
 
-} // namespace
+}  // namespace
 
 int writeString(SerialPort& port, std::string_view text, int terminator) {
     if (!validTerminator(terminator)) return store(port, kInvalidArgument);
@@ -136,7 +136,7 @@ int readString(SerialPort& port, char* buffer, std::size_t size, int terminator,
         }
         if (heldCr) {
             heldCr = false;
-            if (c == kLf && terminator < 0) break; // CR LF: the line is complete
+            if (c == kLf && terminator < 0) break;  // CR LF: the line is complete
             if (!put(kCr)) {
                 code = kStringFull;
                 break;
@@ -168,4 +168,4 @@ int delay(SerialPort& port, long ms) {
     return store(port, kSuccess);
 }
 
-} // namespace txhub::serial
+}  // namespace txhub::serial

@@ -13,8 +13,8 @@
 namespace txhub::serial {
 
 /// Terminators of writeString and readString: a byte 0-255, or one of these.
-inline constexpr int kTermNone = -1; ///< writeString sends nothing after the text
-inline constexpr int kTermCrLf = -2; ///< writeString sends CR LF after the text
+inline constexpr int kTermNone = -1;  ///< writeString sends nothing after the text
+inline constexpr int kTermCrLf = -2;  ///< writeString sends CR LF after the text
 
 /// Sends the bytes of `text` up to its first NUL with write, then the
 /// terminator: a byte 0-255 as it is, kTermCrLf as CR LF, kTermNone nothing.
@@ -53,4 +53,4 @@ int readCharTimed(SerialPort& port, long timeoutMs);
 /// the loop is quitting.
 int delay(SerialPort& port, long ms);
 
-} // namespace txhub::serial
+}  // namespace txhub::serial

@@ -28,7 +28,7 @@ vexil::EventLoop& ownLoop() {
     return loop;
 }
 
-} // namespace
+}  // namespace
 
 void setBufferSizes(int receive, int transmit) {
     settings().receiveSize = receive;
@@ -39,8 +39,7 @@ int receiveBufferSize() { return settings().receiveSize; }
 int transmitBufferSize() { return settings().transmitSize; }
 
 SerialPort* openPort(int portIndex, long baud, char parity, int dataBits, int stopBits) {
-    return openPosixPort(portIndex, baud, parity, dataBits, stopBits, settings().receiveSize,
-                         settings().transmitSize);
+    return openPosixPort(portIndex, baud, parity, dataBits, stopBits, settings().receiveSize, settings().transmitSize);
 }
 
 void setModemResponse(long ms, std::optional<std::string_view> expectedReply) {
@@ -55,4 +54,4 @@ void setEventLoop(vexil::EventLoop* loop) { settings().loop = loop; }
 
 vexil::EventLoop& eventLoop() { return settings().loop ? *settings().loop : ownLoop(); }
 
-} // namespace txhub::serial
+}  // namespace txhub::serial

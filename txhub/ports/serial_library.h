@@ -59,4 +59,4 @@ const std::string& expectedModemReply();
 void setEventLoop(vexil::EventLoop* loop);
 vexil::EventLoop& eventLoop();
 
-} // namespace txhub::serial
+}  // namespace txhub::serial

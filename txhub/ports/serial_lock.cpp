@@ -71,7 +71,7 @@ int takeLockFile(const std::string& path, bool& taken) {
         std::snprintf(tempName, sizeof tempName, "/.vexil-lck-%d-%u", static_cast<int>(self), gTempCounter++);
         const std::string temp = folder + tempName;
         const int fd = ::open(temp.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0644);
-        if (fd < 0) return 0; // folder missing or not ours to write: no lock file
+        if (fd < 0) return 0;  // folder missing or not ours to write: no lock file
         char text[16];
         const int len = std::snprintf(text, sizeof text, "%10d\n", static_cast<int>(self));
         const bool written = ::write(fd, text, static_cast<std::size_t>(len)) == len;
@@ -93,7 +93,7 @@ int takeLockFile(const std::string& path, bool& taken) {
     return kPortInUse;
 }
 
-} // namespace
+}  // namespace
 
 std::string lockFilePath(const std::string& device) {
     std::error_code ec;
@@ -146,4 +146,4 @@ int DeviceHold::release() {
     return err;
 }
 
-} // namespace txhub::serial
+}  // namespace txhub::serial

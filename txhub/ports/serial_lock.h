@@ -46,4 +46,4 @@ private:
     std::string lockFile_;
 };
 
-} // namespace txhub::serial
+}  // namespace txhub::serial

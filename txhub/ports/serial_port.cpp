@@ -20,7 +20,7 @@ int notSupported(SerialPort& port) {
 
 void closeAllAtExit() { SerialPort::closeAll(); }
 
-} // namespace
+}  // namespace
 
 int SerialPortOps::readChar(SerialPort& port) const { return notSupported(port); }
 int SerialPortOps::writeChar(SerialPort& port, std::uint8_t) const { return notSupported(port); }
@@ -120,8 +120,8 @@ void SerialPort::closeAll() {
     while (gOpenPorts) {
         SerialPort* port = gOpenPorts;
         port->close();
-        if (gOpenPorts == port) destroy(port); // a driver that forgot to unlink
+        if (gOpenPorts == port) destroy(port);  // a driver that forgot to unlink
     }
 }
 
-} // namespace txhub::serial
+}  // namespace txhub::serial

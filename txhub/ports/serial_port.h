@@ -198,4 +198,4 @@ struct SerialPortCloser {
 };
 using SerialPortPtr = std::unique_ptr<SerialPort, SerialPortCloser>;
 
-} // namespace txhub::serial
+}  // namespace txhub::serial

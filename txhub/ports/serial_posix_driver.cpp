@@ -17,7 +17,7 @@ namespace txhub::serial {
 
 namespace {
 
-constexpr int kHighestPortIndex = 15; // COM16, the last name the device map knows
+constexpr int kHighestPortIndex = 15;  // COM16, the last name the device map knows
 
 // Line-status bits that line-status reports.
 constexpr std::uint32_t kLineStatusMask = 0x1E;
@@ -108,14 +108,10 @@ public:
 
     int setLine(SerialPort& port, long baud, char parity, int dataBits, int stopBits) const override {
         DeviceSettings& s = stateOf(port).settings;
-        if (baud == 128000)
-            s.baudRate = DeviceSettings::kBaud128000;
-        else if (baud == 256000)
-            s.baudRate = DeviceSettings::kBaud256000;
-        else if (baud > 57600)
-            return store(port, kInvalidBaud);
-        else
-            s.baudRate = static_cast<std::uint32_t>(baud);
+        if (baud == 128000) s.baudRate = DeviceSettings::kBaud128000;
+        else if (baud == 256000) s.baudRate = DeviceSettings::kBaud256000;
+        else if (baud > 57600) return store(port, kInvalidBaud);
+        else s.baudRate = static_cast<std::uint32_t>(baud);
         s.byteSize = static_cast<std::uint8_t>(dataBits);
 
         switch (std::toupper(static_cast<unsigned char>(parity))) {
@@ -127,12 +123,9 @@ public:
         default: return store(port, kInvalidParity);
         }
 
-        if (stopBits == 1)
-            s.stopBits = DeviceSettings::kOneStopBit;
-        else if (stopBits == 2)
-            s.stopBits = DeviceSettings::kTwoStopBits;
-        else
-            return store(port, kInvalidStopBits);
+        if (stopBits == 1) s.stopBits = DeviceSettings::kOneStopBit;
+        else if (stopBits == 2) s.stopBits = DeviceSettings::kTwoStopBits;
+        else return store(port, kInvalidStopBits);
 
         return store(port, apply(stateOf(port)));
     }
@@ -219,7 +212,7 @@ public:
                 continue;
             }
             if (n < 0 && errno == EINTR) continue;
-            if (n < 0 && errno == EAGAIN) break; // the kernel's queue is full: the caller resends
+            if (n < 0 && errno == EAGAIN) break;  // the kernel's queue is full: the caller resends
             // The device failed or went away: say so, not "queue full", so
             // that a caller does not resend for ever.
             port.setCount(static_cast<long>(sent));
@@ -303,7 +296,7 @@ public:
     }
 };
 
-} // namespace
+}  // namespace
 
 const SerialPortOps& posixPortOps() {
     // Never destroyed: the exit handler closes ports through it after the
@@ -348,7 +341,7 @@ SerialPort* openPosixPort(int portIndex, long baud, char parity, int dataBits, i
         return failed(codeFromErrno(err));
     }
     DeviceSettings& s = st.settings;
-    s.baudRate = current.speed != 0 ? current.speed : 9600; // a line left at 0 (hung up) gets a real speed
+    s.baudRate = current.speed != 0 ? current.speed : 9600;  // a line left at 0 (hung up) gets a real speed
     s.byteSize = static_cast<std::uint8_t>(current.dataBits);
     switch (current.parity) {
     case tty::Parity::None: s.parity = DeviceSettings::kNoParity; break;
@@ -387,4 +380,4 @@ SerialPort* openPosixPort(int portIndex, long baud, char parity, int dataBits, i
     return port;
 }
 
-} // namespace txhub::serial
+}  // namespace txhub::serial

@@ -26,8 +26,7 @@ namespace txhub::serial {
 /// settings record that the port dump shows.
 struct DeviceSettings {
     // Parity numbers and stop-bit codes as the dump shows them.
-    static constexpr std::uint8_t kNoParity = 0, kOddParity = 1, kEvenParity = 2, kMarkParity = 3,
-                                  kSpaceParity = 4;
+    static constexpr std::uint8_t kNoParity = 0, kOddParity = 1, kEvenParity = 2, kMarkParity = 3, kSpaceParity = 4;
     static constexpr std::uint8_t kOneStopBit = 0, kOne5StopBits = 1, kTwoStopBits = 2;
     // DTR and RTS control: line dropped, line raised, handshake.
     static constexpr std::uint8_t kControlDisable = 0, kControlEnable = 1, kControlHandshake = 2;
@@ -56,8 +55,8 @@ struct DeviceSettings {
 };
 
 /// Line-error bits as line-status and the port dump report them.
-inline constexpr std::uint32_t kErrRxOver = 0x0001;  ///< input buffer overflow
-inline constexpr std::uint32_t kErrOverrun = 0x0002; ///< UART overrun
+inline constexpr std::uint32_t kErrRxOver = 0x0001;   ///< input buffer overflow
+inline constexpr std::uint32_t kErrOverrun = 0x0002;  ///< UART overrun
 inline constexpr std::uint32_t kErrParity = 0x0004;
 inline constexpr std::uint32_t kErrFrame = 0x0008;
 inline constexpr std::uint32_t kErrBreak = 0x0010;
@@ -69,10 +68,10 @@ struct PosixPortState final : SerialDriverState {
     int receiveSize = 0;
     int transmitSize = 0;
     DeviceSettings settings;
-    std::uint32_t errors = 0;      ///< OR of the line errors seen since the last clear
-    std::uint16_t uartBase = 0;    ///< shown by the dump only; never set on this platform
-    DeviceHold device;             ///< the descriptor and the lock file
-    tty::ErrorCounters lastCounts; ///< kernel error counts at the last look
+    std::uint32_t errors = 0;       ///< OR of the line errors seen since the last clear
+    std::uint16_t uartBase = 0;     ///< shown by the dump only; never set on this platform
+    DeviceHold device;              ///< the descriptor and the lock file
+    tty::ErrorCounters lastCounts;  ///< kernel error counts at the last look
 };
 
 /// Opens "COM<portIndex+1>" through the device map with the given queue caps
@@ -101,4 +100,4 @@ struct DumpFigures {
 };
 void printDump(const PosixPortState& state, const DumpFigures& figures, const LinePrinter& printer);
 
-} // namespace txhub::serial
+}  // namespace txhub::serial

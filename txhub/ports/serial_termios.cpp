@@ -22,11 +22,11 @@ struct SpeedCode {
 
 // The speeds that have a constant of their own; any other goes as BOTHER.
 constexpr SpeedCode kSpeedCodes[] = {
-    {50, B50},         {75, B75},           {110, B110},         {134, B134},         {150, B150},
-    {200, B200},       {300, B300},         {600, B600},         {1200, B1200},       {1800, B1800},
-    {2400, B2400},     {4800, B4800},       {9600, B9600},       {19200, B19200},     {38400, B38400},
-    {57600, B57600},   {115200, B115200},   {230400, B230400},   {460800, B460800},   {500000, B500000},
-    {576000, B576000}, {921600, B921600},   {1000000, B1000000}, {1152000, B1152000}, {1500000, B1500000},
+    {50, B50},           {75, B75},           {110, B110},         {134, B134},         {150, B150},
+    {200, B200},         {300, B300},         {600, B600},         {1200, B1200},       {1800, B1800},
+    {2400, B2400},       {4800, B4800},       {9600, B9600},       {19200, B19200},     {38400, B38400},
+    {57600, B57600},     {115200, B115200},   {230400, B230400},   {460800, B460800},   {500000, B500000},
+    {576000, B576000},   {921600, B921600},   {1000000, B1000000}, {1152000, B1152000}, {1500000, B1500000},
     {2000000, B2000000}, {2500000, B2500000}, {3000000, B3000000}, {3500000, B3500000}, {4000000, B4000000},
 };
 
@@ -40,7 +40,7 @@ int ioctlError(int rc) { return rc == 0 ? 0 : errno; }
 
 int getTermios(int fd, termios2& t) { return ioctlError(::ioctl(fd, TCGETS2, &t)); }
 
-} // namespace
+}  // namespace
 
 int readLine(int fd, LineConfig& out) {
     termios2 t{};
@@ -52,12 +52,9 @@ int readLine(int fd, LineConfig& out) {
     case CS7: out.dataBits = 7; break;
     default: out.dataBits = 8; break;
     }
-    if (!(t.c_cflag & PARENB))
-        out.parity = Parity::None;
-    else if (t.c_cflag & CMSPAR)
-        out.parity = (t.c_cflag & PARODD) ? Parity::Mark : Parity::Space;
-    else
-        out.parity = (t.c_cflag & PARODD) ? Parity::Odd : Parity::Even;
+    if (!(t.c_cflag & PARENB)) out.parity = Parity::None;
+    else if (t.c_cflag & CMSPAR) out.parity = (t.c_cflag & PARODD) ? Parity::Mark : Parity::Space;
+    else out.parity = (t.c_cflag & PARODD) ? Parity::Odd : Parity::Even;
     out.stopBits = (t.c_cflag & CSTOPB) ? 2 : 1;
     out.checkParity = (t.c_iflag & INPCK) != 0;
     out.xonXoffOut = (t.c_iflag & IXON) != 0;
@@ -81,8 +78,8 @@ int applyLine(int fd, const LineConfig& cfg) {
     t.c_oflag &= ~static_cast<tcflag_t>(OPOST);
     t.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHOE | ECHOK | ECHONL | ICANON | ISIG | IEXTEN);
 
-    t.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | PARODD | CMSPAR | CSTOPB | CRTSCTS | CBAUD |
-                                        (CBAUD << IBSHIFT));
+    t.c_cflag &=
+        ~static_cast<tcflag_t>(CSIZE | PARENB | PARODD | CMSPAR | CSTOPB | CRTSCTS | CBAUD | (CBAUD << IBSHIFT));
     static constexpr tcflag_t kSizes[] = {CS5, CS6, CS7, CS8};
     t.c_cflag |= kSizes[cfg.dataBits - 5];
     switch (cfg.parity) {
@@ -152,4 +149,4 @@ int setExclusive(int fd, bool on) { return ioctlError(::ioctl(fd, on ? TIOCEXCL 
 
 int flushOutput(int fd) { return ioctlError(::ioctl(fd, TCFLSH, TCOFLUSH)); }
 
-} // namespace txhub::serial::tty
+}  // namespace txhub::serial::tty

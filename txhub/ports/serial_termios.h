@@ -14,14 +14,14 @@ enum class Parity { None, Odd, Even, Mark, Space };
 
 /// The line settings the library keeps apart from the kernel's record.
 struct LineConfig {
-    std::uint32_t speed = 9600; ///< bits per second; any value, custom speeds included
-    int dataBits = 8;           ///< 5-8
+    std::uint32_t speed = 9600;  ///< bits per second; any value, custom speeds included
+    int dataBits = 8;            ///< 5-8
     Parity parity = Parity::None;
-    int stopBits = 1;           ///< 1 or 2
-    bool checkParity = false;   ///< report parity errors of received bytes
-    bool xonXoffOut = false;    ///< honour XOFF from the peer
-    bool xonXoffIn = false;     ///< send XOFF when the input fills
-    bool rtsCts = false;        ///< hardware flow control on RTS/CTS
+    int stopBits = 1;          ///< 1 or 2
+    bool checkParity = false;  ///< report parity errors of received bytes
+    bool xonXoffOut = false;   ///< honour XOFF from the peer
+    bool xonXoffIn = false;    ///< send XOFF when the input fills
+    bool rtsCts = false;       ///< hardware flow control on RTS/CTS
     std::uint8_t xonChar = 0x11;
     std::uint8_t xoffChar = 0x13;
 };
@@ -56,10 +56,10 @@ int setModemLines(int fd, int lines, bool on);
 /// The kernel's running counts of line errors since the device was opened.
 struct ErrorCounters {
     std::uint32_t frame = 0;
-    std::uint32_t overrun = 0;   ///< the UART's own overruns
+    std::uint32_t overrun = 0;  ///< the UART's own overruns
     std::uint32_t parity = 0;
     std::uint32_t brk = 0;
-    std::uint32_t bufOverrun = 0; ///< the kernel's input buffer overflowed
+    std::uint32_t bufOverrun = 0;  ///< the kernel's input buffer overflowed
 };
 int errorCounters(int fd, ErrorCounters& out);
 
@@ -70,4 +70,4 @@ int setExclusive(int fd, bool on);
 /// Throws away the bytes queued for output.
 int flushOutput(int fd);
 
-} // namespace txhub::serial::tty
+}  // namespace txhub::serial::tty

@@ -40,4 +40,4 @@ int idleUntil(SerialPort& port, vexil::TickMs deadline, bool forInput) {
     return kSuccess;
 }
 
-} // namespace txhub::serial
+}  // namespace txhub::serial

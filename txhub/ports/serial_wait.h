@@ -23,4 +23,4 @@ vexil::TickMs deadlineAfter(long timeoutMs);
 /// when the loop is quitting, or the port's code when its device is gone.
 int idleUntil(SerialPort& port, vexil::TickMs deadline, bool forInput);
 
-} // namespace txhub::serial
+}  // namespace txhub::serial

@@ -26,7 +26,7 @@ timeval toTimeval(TickMs ms) {
     return tv;
 }
 
-} // namespace
+}  // namespace
 
 TcpClient::TcpClient(std::string host, EventLoop& loop) : host_(std::move(host)), loop_(loop) {}
 
@@ -260,4 +260,4 @@ bool TcpClient::receiveReply(std::span<char> buffer) {
     }
 }
 
-} // namespace vexil::txhub
+}  // namespace vexil::txhub

@@ -44,9 +44,9 @@ namespace vexil::txhub {
 
 class TcpClient {
 public:
-    static constexpr int kLingerSeconds = 5;          ///< SO_LINGER time
-    static constexpr TickMs kReceiveTimeoutMs = 30'000; ///< SO_RCVTIMEO, and the wait of one receive
-    static constexpr TickMs kSendTimeoutMs = 30'000;    ///< SO_SNDTIMEO, and the wait of one send or connect
+    static constexpr int kLingerSeconds = 5;             ///< SO_LINGER time
+    static constexpr TickMs kReceiveTimeoutMs = 30'000;  ///< SO_RCVTIMEO, and the wait of one receive
+    static constexpr TickMs kSendTimeoutMs = 30'000;     ///< SO_SNDTIMEO, and the wait of one send or connect
 
     /// `host` is a host name or a dotted-quad IPv4 address. `loop` must
     /// outlive the client. Nothing touches the network yet.
@@ -126,4 +126,4 @@ private:
     std::uint16_t connectedPort_ = 0;
 };
 
-} // namespace vexil::txhub
+}  // namespace vexil::txhub

@@ -27,13 +27,13 @@ void markControl(QWidget* w, int id) {
     w->setObjectName(QStringLiteral("control%1").arg(id));
 }
 
-} // namespace
+}  // namespace
 
 CMainFrame::CMainFrame(EventLoop& loop, bool exitWhenIdle)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
-                           Qt::MSWindowsFixedSizeDialogHint),
-      loop_(loop), exitWhenIdle_(exitWhenIdle) {
+                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+      loop_(loop),
+      exitWhenIdle_(exitWhenIdle) {
     setObjectName(kMainClassName);
     setWindowTitle(kAppTitle);
 
@@ -54,8 +54,9 @@ CMainFrame::CMainFrame(EventLoop& loop, bool exitWhenIdle)
     auto* active = new QGroupBox(QStringLiteral("Active Job"), this);
     auto* form = new QFormLayout(active);
     const std::pair<int, const char*> fields[] = {
-        {kCtlJobNumber, "Job #:"},          {kCtlFileName, "File:"},      {kCtlBytesSent, "Bytes Sent:"},
-        {kCtlElapsedTime, "Elapsed Time:"}, {kCtlPercent, "% Complete:"}, {kCtlFileSize, "File Size:"},
+        {kCtlJobNumber, "Job #:"},      {kCtlFileName, "File:"},
+        {kCtlBytesSent, "Bytes Sent:"}, {kCtlElapsedTime, "Elapsed Time:"},
+        {kCtlPercent, "% Complete:"},   {kCtlFileSize, "File Size:"},
         {kCtlStatus, "Status:"},
     };
     for (const auto& [id, caption] : fields) {
@@ -159,4 +160,4 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     if (closing_) event->accept();
 }
 
-} // namespace vexil::txhub
+}  // namespace vexil::txhub

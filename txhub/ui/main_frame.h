@@ -54,9 +54,9 @@ private:
     CTxhubApp* app_ = nullptr;
     QTreeWidget* list_ = nullptr;
     std::map<int, QLabel*> controls_;
-    bool showing_ = false;         ///< the widget is being filled from the model
-    bool takingSelection_ = false; ///< the operator's selection is going into the model
+    bool showing_ = false;          ///< the widget is being filled from the model
+    bool takingSelection_ = false;  ///< the operator's selection is going into the model
     bool closing_ = false;
 };
 
-} // namespace vexil::txhub
+}  // namespace vexil::txhub

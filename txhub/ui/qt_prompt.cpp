@@ -22,7 +22,7 @@ QMessageBox* makeBox(QWidget* parent, QMessageBox::Icon icon, const char* title,
     return box;
 }
 
-} // namespace
+}  // namespace
 
 void QtPrompt::showError(std::string_view text) {
     QMessageBox* box = makeBox(parent_, QMessageBox::Critical, kErrorCaption, text);
@@ -71,4 +71,4 @@ BusyAnswer QtPrompt::askAbortRetryIgnore(std::string_view text) {
     }
 }
 
-} // namespace vexil::txhub
+}  // namespace vexil::txhub

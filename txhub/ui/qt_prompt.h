@@ -23,4 +23,4 @@ private:
     QWidget* parent_;
 };
 
-} // namespace vexil::txhub
+}  // namespace vexil::txhub

@@ -39,7 +39,8 @@ QLabel* AboutDialog::control(int id) const {
 
 void AboutDialog::pressReleased(qint64 heldMs) {
     if (creditsDue(heldMs))
-        control(kAboutLegalNotice)->setText(QString::fromUtf8(kCreditsLine.data(), static_cast<qsizetype>(kCreditsLine.size())));
+        control(kAboutLegalNotice)
+            ->setText(QString::fromUtf8(kCreditsLine.data(), static_cast<qsizetype>(kCreditsLine.size())));
 }
 
 void AboutDialog::mousePressEvent(QMouseEvent* event) {

@@ -147,12 +147,9 @@ void ChangeDisplayDialog::select(int row) {
         second_->setRange(kCharMatrixLineStep, kCharMatrixMaxLines);
         first_->clear();
     }
-    if (head.colours == 1)
-        single_->setChecked(true);
-    else if (head.colours == 8)
-        eight_->setChecked(true);
-    else
-        three_->setChecked(true);
+    if (head.colours == 1) single_->setChecked(true);
+    else if (head.colours == 8) eight_->setChecked(true);
+    else three_->setChecked(true);
     const bool isTemplate = head.rows == 0;
     first_->setEnabled(isTemplate);
     second_->setEnabled(isTemplate);
@@ -167,7 +164,7 @@ void ChangeDisplayDialog::tryAccept() {
     DisplayChoice choice;
     choice.first = first_->value();
     choice.second = second_->value();
-    choice.colours = single_->isChecked() ? ColourChoice::Single
+    choice.colours = single_->isChecked()  ? ColourChoice::Single
                      : eight_->isChecked() ? ColourChoice::Eight
                                            : ColourChoice::Three;
     const DisplayChoiceResult made = makeDisplay(entries[static_cast<std::size_t>(row)], choice);

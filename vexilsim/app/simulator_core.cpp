@@ -65,15 +65,9 @@ bool SimulatorCore::switchDisplay(std::string_view text, ScreenRoom room) {
 
 std::optional<std::int64_t> SimulatorCore::handleCopyData(std::uint64_t code, std::string_view data, ScreenRoom room) {
     switch (static_cast<CopyDataCode>(code)) {
-    case CopyDataCode::Replace:
-        replace(data);
-        return 1;
-    case CopyDataCode::Add:
-        add(data);
-        return 1;
-    case CopyDataCode::SwitchDisplay:
-        switchDisplay(data, room);
-        return 1;
+    case CopyDataCode::Replace: replace(data); return 1;
+    case CopyDataCode::Add: add(data); return 1;
+    case CopyDataCode::SwitchDisplay: switchDisplay(data, room); return 1;
     }
     return std::nullopt;
 }

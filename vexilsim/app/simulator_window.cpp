@@ -8,8 +8,8 @@
 #include <QKeySequence>
 #include <QMenu>
 #include <QMetaObject>
-#include <QPainter>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QScreen>
 
 #include "platform/cp1252.h"
@@ -28,9 +28,8 @@ QString fromBytes(std::string_view bytes) { return QString::fromStdU16String(vex
 }  // namespace
 
 SimulatorWindow::SimulatorWindow(vexil::EventLoop& loop, vexil::ProfileFile settings, const Startup& startup)
-    : QWidget(nullptr,
-              Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                  Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
       loop_(loop),
       settings_(settings),
       core_(startup.display, std::move(settings)),
@@ -125,12 +124,9 @@ void SimulatorWindow::updateActions() {
 
 bool SimulatorWindow::commandEnabled(Command command) const {
     switch (command) {
-    case Command::MakeLarger:
-        return !core_.cannotGrow();
-    case Command::MakeSmaller:
-        return core_.zoom() > 0;
-    default:
-        return true;
+    case Command::MakeLarger: return !core_.cannotGrow();
+    case Command::MakeSmaller: return core_.zoom() > 0;
+    default: return true;
     }
 }
 
@@ -143,15 +139,9 @@ bool SimulatorWindow::commandChecked(Command command) const {
 void SimulatorWindow::runCommand(Command command) {
     if (closing_ || !commandEnabled(command)) return;
     switch (command) {
-    case Command::ChangeDisplay:
-        changeDisplay();
-        break;
-    case Command::MakeLarger:
-        applySizing(core_.config(), core_.zoom() + 1);
-        break;
-    case Command::MakeSmaller:
-        applySizing(core_.config(), core_.zoom() - 1);
-        break;
+    case Command::ChangeDisplay: changeDisplay(); break;
+    case Command::MakeLarger: applySizing(core_.config(), core_.zoom() + 1); break;
+    case Command::MakeSmaller: applySizing(core_.config(), core_.zoom() - 1); break;
     case Command::TwentyFourHourClock: {
         const bool on = !twentyFourHourClock();
         setTwentyFourHourClock(on);
@@ -162,9 +152,7 @@ void SimulatorWindow::runCommand(Command command) {
         setStayOnTop(!stayOnTop_);
         settings_.writeString(kSettingsSection, kKeyTopmost, stayOnTop_ ? "1" : "0");
         break;
-    case Command::About:
-        showAbout();
-        break;
+    case Command::About: showAbout(); break;
     }
     updateActions();
 }
@@ -227,7 +215,8 @@ void SimulatorWindow::screenChanged(const DotRect& pixels) {
     dirty_ |= QRect(pixels.left, pixels.top, pixels.width, pixels.height);
     if (dirtyPosted_) return;
     dirtyPosted_ = true;
-    QMetaObject::invokeMethod(this, [this] { flushDirty(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { flushDirty(); }, Qt::QueuedConnection);
 }
 
 void SimulatorWindow::flushDirty() {
@@ -250,8 +239,8 @@ void SimulatorWindow::paintEvent(QPaintEvent* event) {
         return;
     }
     screen->read([&](const Rgb32* pixels, int width, int height) {
-        const QImage image(reinterpret_cast<const uchar*>(pixels), width, height,
-                           static_cast<qsizetype>(width) * 4, QImage::Format_RGB32);
+        const QImage image(reinterpret_cast<const uchar*>(pixels), width, height, static_cast<qsizetype>(width) * 4,
+                           QImage::Format_RGB32);
         const QRect part = want & image.rect();
         painter.drawImage(part.topLeft(), image, part);
     });
@@ -278,7 +267,8 @@ void SimulatorWindow::saveOnClose() {
     settings_.writeString(kSettingsSection, kKeyTop, std::to_string(at.y()));
     // A name that cannot travel in the text form is not saved: the line
     // would not read back as this display.
-    if (const auto text = formatDisplayConfig(core_.config())) settings_.writeString(kSettingsSection, kKeyCmdInfo, *text);
+    if (const auto text = formatDisplayConfig(core_.config()))
+        settings_.writeString(kSettingsSection, kKeyCmdInfo, *text);
 }
 
 void SimulatorWindow::closeEvent(QCloseEvent* event) {

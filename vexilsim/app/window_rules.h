@@ -33,8 +33,8 @@ int spinStep(int value, bool up, int lower, int upper);
 
 /// The hidden credits show when the left button was held on the About
 /// dialog for more than 9.999 s and less than 12 s.
-inline constexpr std::int64_t kCreditsMinHeldMs = 9999;  // exclusive
-inline constexpr std::int64_t kCreditsMaxHeldMs = 12000; // exclusive
+inline constexpr std::int64_t kCreditsMinHeldMs = 9999;   // exclusive
+inline constexpr std::int64_t kCreditsMaxHeldMs = 12000;  // exclusive
 constexpr bool creditsDue(std::int64_t heldMs) { return heldMs > kCreditsMinHeldMs && heldMs < kCreditsMaxHeldMs; }
 
 }  // namespace vexilsim

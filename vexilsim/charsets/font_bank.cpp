@@ -53,8 +53,8 @@ CharsetTable readCharsetTable(std::span<const std::uint8_t> r) {
     t.fixedWidth = r[3];
     t.gap = r[4];
     t.glyphStride = 1 + t.rows * t.bytesPerRow;
-    const std::size_t needed = kHeaderSize + static_cast<std::size_t>(t.glyphCount) *
-                                                 static_cast<std::size_t>(t.glyphStride);
+    const std::size_t needed =
+        kHeaderSize + static_cast<std::size_t>(t.glyphCount) * static_cast<std::size_t>(t.glyphStride);
     if (t.glyphCount == 0 || t.rows == 0 || t.bytesPerRow == 0 || r.size() < needed) return {};
     t.firstGlyph = r.data() + kHeaderSize;
     return t;

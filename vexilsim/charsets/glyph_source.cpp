@@ -37,9 +37,7 @@ std::optional<int> parseNumber(std::string_view word) {
     return value;
 }
 
-std::string at(int line, std::string_view what) {
-    return "line " + std::to_string(line) + ": " + std::string(what);
-}
+std::string at(int line, std::string_view what) { return "line " + std::to_string(line) + ": " + std::string(what); }
 
 struct HeaderKey {
     std::string_view name;
@@ -65,8 +63,7 @@ bool checkGlyph(const TableSource& t, const GlyphSource& g, unsigned expected, s
         return false;
     }
     if (static_cast<int>(g.rows.size()) != t.rows) {
-        error = at(g.line, "has " + std::to_string(g.rows.size()) + " rows, the table " +
-                               std::to_string(t.rows));
+        error = at(g.line, "has " + std::to_string(g.rows.size()) + " rows, the table " + std::to_string(t.rows));
         return false;
     }
     const std::size_t width = g.rows.front().size();
@@ -77,9 +74,9 @@ bool checkGlyph(const TableSource& t, const GlyphSource& g, unsigned expected, s
         }
     }
     if (width == 0 || static_cast<int>(width) > t.fixedWidth || static_cast<int>(width) > 8 * t.bytesPerRow) {
-        error = at(g.line, "width " + std::to_string(width) + " does not fit the cell of " +
-                               std::to_string(t.fixedWidth) + " columns and " +
-                               std::to_string(t.bytesPerRow) + " bytes per row");
+        error =
+            at(g.line, "width " + std::to_string(width) + " does not fit the cell of " + std::to_string(t.fixedWidth) +
+                           " columns and " + std::to_string(t.bytesPerRow) + " bytes per row");
         return false;
     }
     return true;
@@ -101,8 +98,7 @@ std::vector<unsigned> expectedCodes(int id, int count) {
     case 3:
         for (const char c : std::string_view("gjpqy,")) codes.push_back(static_cast<unsigned char>(c));
         break;
-    default:
-        break;
+    default: break;
     }
     return codes;
 }
@@ -172,8 +168,7 @@ bool parseTableSource(std::string_view text, TableSource& out, std::string& erro
         const auto value = parseNumber(takeWord(rest));
         if (!value || !rest.empty() || *value < kHeaderKeys[k].min || *value > kHeaderKeys[k].max) {
             error = at(lineNo, "\"" + std::string(key) + "\" takes a number from " +
-                                   std::to_string(kHeaderKeys[k].min) + " to " +
-                                   std::to_string(kHeaderKeys[k].max));
+                                   std::to_string(kHeaderKeys[k].min) + " to " + std::to_string(kHeaderKeys[k].max));
             return false;
         }
         out.*(kHeaderKeys[k].field) = *value;

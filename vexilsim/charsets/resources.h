@@ -24,9 +24,7 @@ enum class CharsetTableKind : int { Main = 1, DoubleStroke = 2, Descenders = 3 }
 inline constexpr int kFirstCharacterSet = 1;
 inline constexpr int kLastCharacterSet = 12;
 
-constexpr int charsetResourceId(int set, CharsetTableKind table) {
-    return set + 256 * static_cast<int>(table);
-}
+constexpr int charsetResourceId(int set, CharsetTableKind table) { return set + 256 * static_cast<int>(table); }
 
 /// The bytes of a built-in resource, or an empty span when there is none of
 /// that type (compared exactly, upper case) and id. The bytes are static:

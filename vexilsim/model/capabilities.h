@@ -49,11 +49,11 @@ enum class Feature : std::uint32_t {
 /// Bits of the font mask that enable character sets. The whole value also
 /// gives the display kind (DisplayConfig::isFullMatrix).
 enum class FontBit : std::uint32_t {
-    Set5 = 0x04,       ///< font code '5'
-    Set4 = 0x08,       ///< font code '4'
-    Set6 = 0x10,       ///< font codes '6', '7', 'Y'
-    Set9 = 0x20,       ///< font codes '9', 'A', 'Z'
-    Set8 = 0x40,       ///< font code '8'
+    Set5 = 0x04,  ///< font code '5'
+    Set4 = 0x08,  ///< font code '4'
+    Set6 = 0x10,  ///< font codes '6', '7', 'Y'
+    Set9 = 0x20,  ///< font codes '9', 'A', 'Z'
+    Set8 = 0x40,  ///< font code '8'
 };
 
 /// Mode numbers as the renderer plays them (the argument of a mode word).

@@ -15,19 +15,19 @@
 namespace vexilsim {
 
 enum class StreamOp : std::uint16_t {
-    Character = 0,      ///< character code (printable bytes, the 0x08 forms)
-    Mode = 1,           ///< mode word (makeModeWord)
-    CharacterSet = 2,   ///< internal character-set number 1-12
-    Colour = 3,         ///< colour value (Colour)
-    AttributeOn = 4,    ///< one Attribute bit switched on
-    AttributeOff = 5,   ///< one Attribute bit switched off
+    Character = 0,     ///< character code (printable bytes, the 0x08 forms)
+    Mode = 1,          ///< mode word (makeModeWord)
+    CharacterSet = 2,  ///< internal character-set number 1-12
+    Colour = 3,        ///< colour value (Colour)
+    AttributeOn = 4,   ///< one Attribute bit switched on
+    AttributeOff = 5,  ///< one Attribute bit switched off
     NewLine = 6,
     NewPage = 7,
-    CallString = 16,    ///< string label
-    Speed = 17,         ///< speed 1-6, or a hold value
-    Insert = 18,        ///< Insertion kind
-    Picture = 19,       ///< picture id
-    PicturePage = 20,   ///< hold value of a picture page (the Picture word follows)
+    CallString = 16,   ///< string label
+    Speed = 17,        ///< speed 1-6, or a hold value
+    Insert = 18,       ///< Insertion kind
+    Picture = 19,      ///< picture id
+    PicturePage = 20,  ///< hold value of a picture page (the Picture word follows)
     StringEnd = 0xFFFE,
     TextEnd = 0xFFFF,
 };
@@ -73,9 +73,7 @@ enum class Position : std::uint8_t { Fill = 0, Middle = 1, Top = 2, Bottom = 3 }
 
 using StreamWord = std::uint32_t;
 
-constexpr StreamWord makeWord(StreamOp op, std::uint16_t arg) {
-    return (static_cast<StreamWord>(op) << 16) | arg;
-}
+constexpr StreamWord makeWord(StreamOp op, std::uint16_t arg) { return (static_cast<StreamWord>(op) << 16) | arg; }
 constexpr StreamOp opOf(StreamWord w) { return static_cast<StreamOp>(w >> 16); }
 constexpr std::uint16_t argOf(StreamWord w) { return static_cast<std::uint16_t>(w & 0xFFFFu); }
 

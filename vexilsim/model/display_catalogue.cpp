@@ -86,9 +86,7 @@ DisplayChoiceResult makeDisplay(const CatalogueEntry& entry, const DisplayChoice
     DisplayConfig c = entry.head;
     takeMasks(entry, c);
     switch (entry.kind()) {
-    case CatalogueEntryKind::FixedModel:
-        r.config = std::move(c);
-        return r;
+    case CatalogueEntryKind::FixedModel: r.config = std::move(c); return r;
     case CatalogueEntryKind::FullMatrixTemplate:
         if (!stepsWithin(choice.first, kFullMatrixColumnStep, kFullMatrixMaxColumns) ||
             !stepsWithin(choice.second, kFullMatrixRowStep, kFullMatrixMaxRows)) {
@@ -115,8 +113,7 @@ DisplayChoiceResult makeDisplay(const CatalogueEntry& entry, const DisplayChoice
         c.name = customName("CM", choice.first, choice.second, choice.colours);
         r.config = std::move(c);
         return r;
-    case CatalogueEntryKind::Unusable:
-        break;
+    case CatalogueEntryKind::Unusable: break;
     }
     r.error = "The display \"" + entry.head.name + "\" has no usable size in the settings file.";
     return r;

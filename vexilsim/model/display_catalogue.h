@@ -43,12 +43,10 @@ inline constexpr int kCharMatrixDotsPerLine = 8;
 
 /// Messages of a refused custom size (shown with a warning icon; focus then
 /// goes to the first size field and the dialog stays open).
-inline constexpr std::string_view kFullMatrixSizeMessage =
-    "Columns must be between 32 and 640 in increments of 32.\r\n"
-    "Rows must be between 16 and 480 in increments of 16.";
-inline constexpr std::string_view kCharMatrixSizeMessage =
-    "Chars must be between 8 and 104 in increments of 8.\r\n"
-    "Rows must be between 2 and 60 in increments of 2.";
+inline constexpr std::string_view kFullMatrixSizeMessage = "Columns must be between 32 and 640 in increments of 32.\r\n"
+                                                           "Rows must be between 16 and 480 in increments of 16.";
+inline constexpr std::string_view kCharMatrixSizeMessage = "Chars must be between 8 and 104 in increments of 8.\r\n"
+                                                           "Rows must be between 2 and 60 in increments of 2.";
 
 enum class CatalogueEntryKind {
     FixedModel,               ///< columns above 0: used unchanged
@@ -125,8 +123,8 @@ struct ApplyResult {
     /// nothing was written).
     std::string text;
     std::string error;
-    bool appended = false;       ///< a new catalogue key was written
-    bool settingsWritten = true; ///< false when a write to the file failed
+    bool appended = false;        ///< a new catalogue key was written
+    bool settingsWritten = true;  ///< false when a write to the file failed
 };
 
 /// Applies a display chosen in the dialog: writes "ExtendedMem" (section

@@ -1,8 +1,8 @@
 #include "vexilsim/model/display_config.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
-#include <algorithm>
 
 namespace vexilsim {
 
@@ -12,9 +12,7 @@ bool DisplayConfig::supportsMode(int n) const {
     return bit != 0 && (modeMask & bit) != 0;
 }
 
-DisplayConfig defaultDisplayConfig() {
-    return DisplayConfig{"Vexil Q410", 120, 24, 3, 0x3FFF, 0x3FF, 0x77};
-}
+DisplayConfig defaultDisplayConfig() { return DisplayConfig{"Vexil Q410", 120, 24, 3, 0x3FFF, 0x3FF, 0x77}; }
 
 std::optional<std::string> displayNameProblem(std::string_view name) {
     if (name.empty()) return std::string("A display needs a name.");

@@ -22,9 +22,9 @@ inline constexpr std::size_t kMaxDisplayNameLength = 159;
 
 struct DisplayConfig {
     std::string name;
-    int columns = 0;       ///< width in dots
-    int rows = 0;          ///< height in dots
-    int colours = 0;       ///< 1, 3 or 8
+    int columns = 0;  ///< width in dots
+    int rows = 0;     ///< height in dots
+    int colours = 0;  ///< 1, 3 or 8
     std::uint32_t modeMask = 0;
     std::uint32_t featureMask = 0;
     std::uint32_t fontMask = 0;

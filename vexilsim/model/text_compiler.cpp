@@ -21,7 +21,8 @@ struct ModeByte {
 ModeByte modeByteMeaning(std::uint8_t m) {
     ModeByte r;
     switch (m) {
-    case 'a': case 't': r.number = 2; break;
+    case 'a':
+    case 't': r.number = 2; break;
     case 'b': r.number = 1; break;
     case 'c': r.number = 3; break;
     case 'e': r.number = 4; break;
@@ -37,12 +38,30 @@ ModeByte modeByteMeaning(std::uint8_t m) {
     case 'r': r.number = 14; break;
     case 's': r.number = 15; break;
     case 'm': r.number = 16; break;
-    case '0': case '1': case '2': case '3': case '4': case '5': case '6': case '7':
+    case '0':
+    case '1':
+    case '2':
+    case '3':
+    case '4':
+    case '5':
+    case '6':
+    case '7':
         r.number = 17 + (m - '0');  // twinkle .. starburst
         break;
     case 'C': r.number = 25; break;
-    case 'o': r.automatic = true; r.number = 0; break;
-    case '8': case '9': case 'S': case 'U': case 'V': case 'W': case 'X': case 'Y': case 'Z':
+    case 'o':
+        r.automatic = true;
+        r.number = 0;
+        break;
+    case '8':
+    case '9':
+    case 'S':
+    case 'U':
+    case 'V':
+    case 'W':
+    case 'X':
+    case 'Y':
+    case 'Z':
         r.automatic = true;
         r.automaticAtFill = true;
         r.number = 0;
@@ -63,8 +82,7 @@ Position positionByte(std::uint8_t p) {
 
 class Compiler {
 public:
-    Compiler(signproto::Decoder& d, const DisplayConfig& cfg, PictureDirectory& pics)
-        : d_(d), cfg_(cfg), pics_(pics) {}
+    Compiler(signproto::Decoder& d, const DisplayConfig& cfg, PictureDirectory& pics) : d_(d), cfg_(cfg), pics_(pics) {}
 
     CommandStream run(StreamOp endOp) {
         while (auto b = d_.next()) {
@@ -250,8 +268,8 @@ private:
             flashing_ = false;
         }
         Position pos = positionByte(*p);
-        if (*m == 'm') pos = (position_ == Position::Top || position_ == Position::Bottom) ? Position::Bottom
-                                                                                           : Position::Fill;
+        if (*m == 'm')
+            pos = (position_ == Position::Top || position_ == Position::Bottom) ? Position::Bottom : Position::Fill;
         ModeByte meaning = modeByteMeaning(*m);
         if (meaning.automaticAtFill) pos = Position::Fill;
         if (!meaning.automatic && !cfg_.supportsMode(meaning.number)) meaning.number = 1;
@@ -290,22 +308,33 @@ std::uint8_t selectFontCode(std::uint8_t code, const DisplayConfig& d, Position 
     switch (code) {
     case '4': return d.hasFont(FontBit::Set4) ? code : '3';
     case '5': return d.hasFont(FontBit::Set5) ? code : '3';
-    case '6': case '7': case 'Y': return d.hasFont(FontBit::Set6) ? code : smallFallback;
+    case '6':
+    case '7':
+    case 'Y': return d.hasFont(FontBit::Set6) ? code : smallFallback;
     case '8': return d.hasFont(FontBit::Set8) && largeHere ? code : smallFallback;
-    case '9': case 'A': case 'Z': return d.hasFont(FontBit::Set9) && largeHere ? code : static_cast<std::uint8_t>('3');
+    case '9':
+    case 'A':
+    case 'Z': return d.hasFont(FontBit::Set9) && largeHere ? code : static_cast<std::uint8_t>('3');
     default: return code;
     }
 }
 
 int characterSetFor(std::uint8_t c, const DisplayConfig& d) {
     switch (c) {
-    case '1': case '2': case 'W': return 1;
-    case '3': case 'X': return d.isEightRows() ? 5 : 2;
+    case '1':
+    case '2':
+    case 'W': return 1;
+    case '3':
+    case 'X': return d.isEightRows() ? 5 : 2;
     case '4': return d.isEightRows() ? 7 : 4;
     case '5': return d.isEightRows() ? 6 : 3;
-    case '6': case '7': case 'Y': return 8;
+    case '6':
+    case '7':
+    case 'Y': return 8;
     case '8': return d.isSixteenRowsOrLess() ? 12 : 10;
-    case '9': case 'A': case 'Z': return d.isSixteenRowsOrLess() ? 11 : 9;
+    case '9':
+    case 'A':
+    case 'Z': return d.isSixteenRowsOrLess() ? 11 : 9;
     default: return 0;
     }
 }

@@ -197,7 +197,7 @@ bool GifWriter::writeHeader(const Frame& first) {
     putByte(out_, 0);     // no aspect ratio
     putTable(out_, global_);
     // Application extension: loop forever.
-    static constexpr unsigned char kLoop[] = {0x21, 0xFF, 0x0B, 'N', 'E', 'T', 'S', 'C', 'A', 'P',
+    static constexpr unsigned char kLoop[] = {0x21, 0xFF, 0x0B, 'N', 'E',  'T',  'S',  'C',  'A', 'P',
                                               'E',  '2',  '.',  '0', 0x03, 0x01, 0x00, 0x00, 0x00};
     out_.write(reinterpret_cast<const char*>(kLoop), sizeof kLoop);
     headerWritten_ = true;
@@ -239,7 +239,8 @@ bool GifWriter::writeFrame(const Frame& frame, const Frame* previous) {
         ColourIndex global(global_);
         bool fits = true;
         for (int y = top; y <= bottom && fits; ++y) {
-            const std::uint32_t* row = frame.pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_);
+            const std::uint32_t* row =
+                frame.pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_);
             for (int x = left; x <= right; ++x) {
                 const int index = global.find(row[x]);
                 if (index < 0) {

@@ -25,8 +25,7 @@ constexpr long long kMaxScreenPixels = 32LL << 20;
 
 std::optional<std::tm> parseLocalTime(std::string_view text) {
     // Exactly "YYYY-MM-DD HH:MM:SS".
-    if (text.size() != 19 || text[4] != '-' || text[7] != '-' || text[10] != ' ' || text[13] != ':' ||
-        text[16] != ':')
+    if (text.size() != 19 || text[4] != '-' || text[7] != '-' || text[10] != ' ' || text[13] != ':' || text[16] != ':')
         return std::nullopt;
     auto field = [&](std::size_t pos, std::size_t len) { return parseNumber<int>(text.substr(pos, len)); };
     const auto year = field(0, 4), month = field(5, 2), day = field(8, 2);
@@ -92,8 +91,9 @@ PreviewOptions parsePreviewOptions(std::span<const std::string_view> args) {
         }
         if (name == "display") {
             auto display = parseDisplayConfig(value);
-            if (!display) return error("malformed display text '" + std::string(value) +
-                                       "' (expected NAME,COLUMNS,ROWS,COLOURS,MODEMASK,FEATUREMASK,FONTMASK)");
+            if (!display)
+                return error("malformed display text '" + std::string(value) +
+                             "' (expected NAME,COLUMNS,ROWS,COLOURS,MODEMASK,FEATUREMASK,FONTMASK)");
             if (auto problem = displayProblem(*display))
                 return error("display text '" + std::string(value) + "' cannot be shown: " + *problem);
             o.display = *display;
@@ -109,7 +109,8 @@ PreviewOptions parsePreviewOptions(std::span<const std::string_view> args) {
             o.frames = *frames;
         } else if (name == "time") {
             o.time = parseLocalTime(value);
-            if (!o.time) return error("--time takes a local time \"YYYY-MM-DD HH:MM:SS\", not '" + std::string(value) + "'");
+            if (!o.time)
+                return error("--time takes a local time \"YYYY-MM-DD HH:MM:SS\", not '" + std::string(value) + "'");
         } else if (name == "seed") {
             o.seed = parseNumber<std::uint64_t>(value);
             if (!o.seed) return error("--seed takes a decimal number, not '" + std::string(value) + "'");
@@ -130,7 +131,8 @@ PreviewOptions parsePreviewOptions(std::span<const std::string_view> args) {
     const long long width = ((o.display.columns + 7LL) / 8 * 8) * pitch;
     const long long height = o.display.rows * pitch;
     if (width * height > kMaxScreenPixels) return error("the screen image would be too large: lower --zoom");
-    if (o.gif && (width > 65535 || height > 65535)) return error("the screen image is too large for a GIF: lower --zoom");
+    if (o.gif && (width > 65535 || height > 65535))
+        return error("the screen image is too large for a GIF: lower --zoom");
     return o;
 }
 

@@ -63,7 +63,8 @@ std::vector<std::uint32_t> visiblePixels(const ScreenCopy& screen, int width, in
         for (int y = 0; y < height && y < fullHeight; ++y) {
             const Rgb32* row = pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(fullWidth);
             std::copy(row, row + std::min(width, fullWidth),
-                      out.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(y) * static_cast<std::size_t>(width)));
+                      out.begin() +
+                          static_cast<std::ptrdiff_t>(static_cast<std::size_t>(y) * static_cast<std::size_t>(width)));
         }
     });
     return out;
@@ -110,7 +111,8 @@ int runPreview(const PreviewOptions& options, std::ostream& out, std::ostream& e
     GifWriter gif;
     if (options.gif) {
         const ColourTable& table = renderer.frameBuffer().normalTable();
-        if (!gif.open(*options.gif, visibleWidth, screenHeight, std::span<const std::uint32_t>(table.data(), table.size()))) {
+        if (!gif.open(*options.gif, visibleWidth, screenHeight,
+                      std::span<const std::uint32_t>(table.data(), table.size()))) {
             err << "vexilsim-render: " << gif.error() << '\n';
             return 1;
         }

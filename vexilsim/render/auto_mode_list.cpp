@@ -11,8 +11,8 @@ namespace {
 // Each group needs the mode-mask bit of its modes (all modes of a group
 // share one bit).
 const std::initializer_list<std::initializer_list<int>> kGroups = {
-    {23}, {10, 11}, {19}, {20}, {9, 8, 4, 5}, {24}, {14, 15, 14, 15}, {22}, {19}, {25},
-    {13, 12, 13, 12}, {21}, {17, 17}, {22}, {25}, {10, 11}, {18}, {20, 20},
+    {23}, {10, 11},         {19}, {20},     {9, 8, 4, 5}, {24}, {14, 15, 14, 15}, {22}, {19},
+    {25}, {13, 12, 13, 12}, {21}, {17, 17}, {22},         {25}, {10, 11},         {18}, {20, 20},
 };
 
 }  // namespace

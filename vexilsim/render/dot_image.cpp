@@ -15,7 +15,8 @@ DotRect intersect(const DotRect& a, const DotRect& b) {
 }
 
 DotImage::DotImage(int width, int height, std::uint8_t fill)
-    : width_(std::max(width, 0)), height_(std::max(height, 0)),
+    : width_(std::max(width, 0)),
+      height_(std::max(height, 0)),
       dots_(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), fill) {}
 
 std::span<std::uint8_t> DotImage::row(int y) {

@@ -31,8 +31,8 @@ struct DotRect {
     int width = 0;
     int height = 0;
 
-    int right() const { return left + width; }    ///< one past the last column
-    int bottom() const { return top + height; }   ///< one past the last row
+    int right() const { return left + width; }   ///< one past the last column
+    int bottom() const { return top + height; }  ///< one past the last row
     bool empty() const { return width <= 0 || height <= 0; }
     friend bool operator==(const DotRect&, const DotRect&) = default;
 };

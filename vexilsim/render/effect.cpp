@@ -64,8 +64,18 @@ std::unique_ptr<EffectTransition> makeEffect(FrameBuffer& fb, EffectSetup setup,
     switch (setup.mode) {
     case 2: return makeHorizontalScroll(fb, std::move(setup));
     case 3: return makeFlash(fb, std::move(setup));
-    case 4: case 5: case 6: case 7: case 8: case 9: return makeRoll(fb, std::move(setup));
-    case 10: case 11: case 12: case 13: case 14: case 15: return makeWipe(fb, std::move(setup));
+    case 4:
+    case 5:
+    case 6:
+    case 7:
+    case 8:
+    case 9: return makeRoll(fb, std::move(setup));
+    case 10:
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15: return makeWipe(fb, std::move(setup));
     case 16: return makeScroll(fb, std::move(setup));
     case 17: return makeTwinkle(fb, std::move(setup));
     case 18: return makeSparkle(fb, std::move(setup));
@@ -76,9 +86,7 @@ std::unique_ptr<EffectTransition> makeEffect(FrameBuffer& fb, EffectSetup setup,
     case 23: return makeSpray(fb, std::move(setup));
     case 24: return makeStarburst(fb, std::move(setup), random);
     case 25: return makeColourCycle(fb, std::move(setup));
-    default:
-        setup.mode = 1;
-        return makeHold(fb, std::move(setup));
+    default: setup.mode = 1; return makeHold(fb, std::move(setup));
     }
 }
 

@@ -26,14 +26,14 @@
 namespace vexilsim {
 
 struct EffectSetup {
-    int mode = 1;           ///< 1-25
-    DotRect area;           ///< in the frame buffer
-    int columns = 0;        ///< visible columns of the area (at most area.width)
-    DotImage page;          ///< area-sized; a long line for horizontal scroll; stacked lines for scroll
+    int mode = 1;               ///< 1-25
+    DotRect area;               ///< in the frame buffer
+    int columns = 0;            ///< visible columns of the area (at most area.width)
+    DotImage page;              ///< area-sized; a long line for horizontal scroll; stacked lines for scroll
     std::vector<int> lineEnds;  ///< scroll: the page row after each line
-    int hold = 1;           ///< hold length in frames
+    int hold = 1;               ///< hold length in frames
     bool firstLineEmpty = false;
-    bool continues = false; ///< horizontal scroll: the next page carries the same line on
+    bool continues = false;       ///< horizontal scroll: the next page carries the same line on
     bool singleRowBands = false;  ///< interlock: character-matrix display of 8 rows or less
 };
 

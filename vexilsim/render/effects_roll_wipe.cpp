@@ -33,8 +33,10 @@ protected:
 private:
     int stepCount() const {
         switch (mode() - firstMode_) {
-        case 0: case 1: return height();
-        case 2: case 3: return stepsOf4(width());
+        case 0:
+        case 1: return height();
+        case 2:
+        case 3: return stepsOf4(width());
         default: return stepsOf4(std::max(width() / 2, width() - width() / 2));
         }
     }
@@ -115,7 +117,7 @@ protected:
             break;
         }
         case 13: copyColumns(4 * s, 4, 4 * s); break;  // right: from the left edge
-        case 14: {                                      // in: from both edges to the centre
+        case 14: {                                     // in: from both edges to the centre
             copyColumns(4 * s, std::min(4, mid - 4 * s), 4 * s);
             const int n = std::min(4, (w - mid) - 4 * s);
             copyColumns(w - 4 * s - n, n, w - 4 * s - n);
@@ -133,7 +135,11 @@ protected:
 
 }  // namespace
 
-std::unique_ptr<EffectTransition> makeRoll(FrameBuffer& fb, EffectSetup s) { return std::make_unique<Roll>(fb, std::move(s)); }
-std::unique_ptr<EffectTransition> makeWipe(FrameBuffer& fb, EffectSetup s) { return std::make_unique<Wipe>(fb, std::move(s)); }
+std::unique_ptr<EffectTransition> makeRoll(FrameBuffer& fb, EffectSetup s) {
+    return std::make_unique<Roll>(fb, std::move(s));
+}
+std::unique_ptr<EffectTransition> makeWipe(FrameBuffer& fb, EffectSetup s) {
+    return std::make_unique<Wipe>(fb, std::move(s));
+}
 
 }  // namespace vexilsim

@@ -165,7 +165,8 @@ protected:
         if (blocks <= 0) return true;
         const int s = frame - 1;
         const int block = blocks - 1 - s / 8;
-        copyColumns(8 * block + kOrder[static_cast<std::size_t>(s % 8)], 1, 8 * block + kOrder[static_cast<std::size_t>(s % 8)]);
+        copyColumns(8 * block + kOrder[static_cast<std::size_t>(s % 8)], 1,
+                    8 * block + kOrder[static_cast<std::size_t>(s % 8)]);
         return s + 1 >= 8 * blocks;
     }
 };
@@ -175,12 +176,20 @@ protected:
 std::unique_ptr<EffectTransition> makeSparkle(FrameBuffer& fb, EffectSetup s) {
     return std::make_unique<Sparkle>(fb, std::move(s));
 }
-std::unique_ptr<EffectTransition> makeSnow(FrameBuffer& fb, EffectSetup s) { return std::make_unique<Snow>(fb, std::move(s)); }
+std::unique_ptr<EffectTransition> makeSnow(FrameBuffer& fb, EffectSetup s) {
+    return std::make_unique<Snow>(fb, std::move(s));
+}
 std::unique_ptr<EffectTransition> makeInterlock(FrameBuffer& fb, EffectSetup s) {
     return std::make_unique<Interlock>(fb, std::move(s));
 }
-std::unique_ptr<EffectTransition> makeSwitch(FrameBuffer& fb, EffectSetup s) { return std::make_unique<Switch>(fb, std::move(s)); }
-std::unique_ptr<EffectTransition> makeSlide(FrameBuffer& fb, EffectSetup s) { return std::make_unique<Slide>(fb, std::move(s)); }
-std::unique_ptr<EffectTransition> makeSpray(FrameBuffer& fb, EffectSetup s) { return std::make_unique<Spray>(fb, std::move(s)); }
+std::unique_ptr<EffectTransition> makeSwitch(FrameBuffer& fb, EffectSetup s) {
+    return std::make_unique<Switch>(fb, std::move(s));
+}
+std::unique_ptr<EffectTransition> makeSlide(FrameBuffer& fb, EffectSetup s) {
+    return std::make_unique<Slide>(fb, std::move(s));
+}
+std::unique_ptr<EffectTransition> makeSpray(FrameBuffer& fb, EffectSetup s) {
+    return std::make_unique<Spray>(fb, std::move(s));
+}
 
 }  // namespace vexilsim

@@ -20,39 +20,15 @@ using Pattern = std::array<std::string_view, 15>;
 
 // 'R' red, 'G' green, anything else off.
 constexpr Pattern kSmallA = {
-    "R...GG...R",
-    ".R..GG..R.",
-    "..R.GG.R..",
-    "GGGGRRGGGG",
-    "..R.GG.R..",
-    ".R..GG..R.",
-    "R...GG...R",
+    "R...GG...R", ".R..GG..R.", "..R.GG.R..", "GGGGRRGGGG", "..R.GG.R..", ".R..GG..R.", "R...GG...R",
 };
 constexpr Pattern kSmallB = {
-    "....RR....",
-    "..G.RR.G..",
-    "...GRRG...",
-    "RRRRGGRRRR",
-    "...GRRG...",
-    "..G.RR.G..",
-    "....RR....",
+    "....RR....", "..G.RR.G..", "...GRRG...", "RRRRGGRRRR", "...GRRG...", "..G.RR.G..", "....RR....",
 };
 constexpr Pattern kLarge = {
-    "R......GG......R",
-    ".R.....GG.....R.",
-    "..R....GG....R..",
-    "...R...RR...R...",
-    "....R..RR..R....",
-    ".....R.GG.R.....",
-    "......RGGR......",
-    "GGGRRGGRRGGRRGGG",
-    "......RGGR......",
-    ".....R.GG.R.....",
-    "....R..RR..R....",
-    "...R...RR...R...",
-    "..R....GG....R..",
-    ".R.....GG.....R.",
-    "R......GG......R",
+    "R......GG......R", ".R.....GG.....R.", "..R....GG....R..", "...R...RR...R...", "....R..RR..R....",
+    ".....R.GG.R.....", "......RGGR......", "GGGRRGGRRGGRRGGG", "......RGGR......", ".....R.GG.R.....",
+    "....R..RR..R....", "...R...RR...R...", "..R....GG....R..", ".R.....GG.....R.", "R......GG......R",
 };
 
 constexpr int kSmallWidth = 10, kSmallHeight = 7, kSmallShow = 7, kSmallBack = 5;

@@ -119,8 +119,12 @@ protected:
 
 }  // namespace
 
-std::unique_ptr<EffectTransition> makeHold(FrameBuffer& fb, EffectSetup s) { return std::make_unique<Hold>(fb, std::move(s)); }
-std::unique_ptr<EffectTransition> makeFlash(FrameBuffer& fb, EffectSetup s) { return std::make_unique<Flash>(fb, std::move(s)); }
+std::unique_ptr<EffectTransition> makeHold(FrameBuffer& fb, EffectSetup s) {
+    return std::make_unique<Hold>(fb, std::move(s));
+}
+std::unique_ptr<EffectTransition> makeFlash(FrameBuffer& fb, EffectSetup s) {
+    return std::make_unique<Flash>(fb, std::move(s));
+}
 std::unique_ptr<EffectTransition> makeTwinkle(FrameBuffer& fb, EffectSetup s) {
     return std::make_unique<Twinkle>(fb, std::move(s));
 }

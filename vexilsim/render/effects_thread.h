@@ -29,8 +29,8 @@ namespace vexilsim {
 class FrameStepper {
 public:
     virtual ~FrameStepper() = default;
-    virtual void stepFrame() = 0;       ///< one tick
-    virtual void resetForReplace() = 0; ///< drop the effect, clear and present the display
+    virtual void stepFrame() = 0;        ///< one tick
+    virtual void resetForReplace() = 0;  ///< drop the effect, clear and present the display
 };
 
 class EffectsThread {

@@ -27,8 +27,10 @@ std::array<int, 3> bandEndsFor(int rows) {
 int smallerSet(int set) {
     switch (set) {
     case 4: return 1;
-    case 8: case 12: return 3;
-    case 9: case 11: return 2;
+    case 8:
+    case 12: return 3;
+    case 9:
+    case 11: return 2;
     case 10: return 8;
     default: return 0;
     }
@@ -70,7 +72,8 @@ FontState::FontState(const DisplayConfig& d)
       fullMatrix_(d.isFullMatrix()),
       pitch_(d.characterMatrixPitch()),
       fullHeightDouble_(d.has(Feature::FullHeightDouble)) {
-    for (int s = kFirstCharacterSet; s <= kLastCharacterSet; ++s) banks_[static_cast<std::size_t>(s)] = FontBank::load(s);
+    for (int s = kFirstCharacterSet; s <= kLastCharacterSet; ++s)
+        banks_[static_cast<std::size_t>(s)] = FontBank::load(s);
     measure();
 }
 

@@ -51,7 +51,7 @@ public:
     /// Returns false when the line cannot be made to fit.
     bool select(int set, unsigned attributes, int fitHeight = 0);
 
-    int set() const { return set_; }                 ///< after fitting
+    int set() const { return set_; }                     ///< after fitting
     unsigned attributes() const { return attributes_; }  ///< after fitting and cancelling
     const FontBank& bank() const { return banks_[static_cast<std::size_t>(set_)]; }
 

@@ -49,8 +49,8 @@ void FrameBuffer::drawDots(const DotRect& area) {
     const std::size_t sw = static_cast<std::size_t>(screen_.width);
     for (int y = a.top; y < a.bottom(); ++y) {
         const std::uint8_t* src = dots_.row(y).data() + a.left;
-        std::uint8_t* block = screen_.pixels.data() + static_cast<std::size_t>(y * p) * sw +
-                              static_cast<std::size_t>(a.left * p);
+        std::uint8_t* block =
+            screen_.pixels.data() + static_cast<std::size_t>(y * p) * sw + static_cast<std::size_t>(a.left * p);
         if (p == 1) {
             std::memcpy(block, src, static_cast<std::size_t>(a.width));
             continue;

@@ -13,7 +13,9 @@ void drawBitmap(DotImage& canvas, const GlyphItem& item, int x, int top, bool sh
     const bool wide = (item.attributes & attr::kDoubleWidth) != 0;
     int y = top;
     for (int r = 0; r < g.rows; ++r) {
-        const int repeat = item.repeatRows && r < static_cast<int>(item.rowRepeat.size()) ? item.rowRepeat[static_cast<std::size_t>(r)] : 1;
+        const int repeat = item.repeatRows && r < static_cast<int>(item.rowRepeat.size())
+                               ? item.rowRepeat[static_cast<std::size_t>(r)]
+                               : 1;
         std::uint8_t colour = shadow ? item.shadowColour : item.colours[2];
         if (!shadow) {
             if (r < item.bandEnds[0]) colour = item.colours[0];
@@ -55,7 +57,8 @@ void drawItem(DotImage& canvas, const GlyphItem& item, int x, int top) {
     }
     if (!item.glyph.drawn || item.glyph.bitmap == nullptr) return;
     const int gx = x + item.glyphOffset;
-    if ((item.attributes & attr::kShadow) != 0) drawBitmap(canvas, item, gx + (item.glyph.doubleStroke ? 2 : 1), top, true);
+    if ((item.attributes & attr::kShadow) != 0)
+        drawBitmap(canvas, item, gx + (item.glyph.doubleStroke ? 2 : 1), top, true);
     drawBitmap(canvas, item, gx, top, false);
     if (item.glyph.doubleStroke) drawBitmap(canvas, item, gx + 1, top, false);
 }

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdarg>
 #include <atomic>
+#include <cstdarg>
 #include <cstdio>
 
 namespace vexilsim {
@@ -13,8 +13,8 @@ namespace {
 std::atomic<bool> gTwentyFourHour{false};
 
 constexpr std::array<std::string_view, 21> kStrings = {
-    "AM",    "PM",    "SUN.",  "MON.",  "TUE.",  "WED.",  "THU.",  "FRI.",  "SAT.",  "JAN.~", "FEB.~",
-    "MAR.~", "APR.~", "MAY~",  "JUN.~", "JUL.~", "AUG.~", "SEP.~", "OCT.~", "NOV.~", "DEC.~",
+    "AM",    "PM",    "SUN.", "MON.",  "TUE.",  "WED.",  "THU.",  "FRI.",  "SAT.",  "JAN.~", "FEB.~",
+    "MAR.~", "APR.~", "MAY~", "JUN.~", "JUL.~", "AUG.~", "SEP.~", "OCT.~", "NOV.~", "DEC.~",
 };
 
 constexpr unsigned char kDegree = 0xA9;

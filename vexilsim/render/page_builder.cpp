@@ -116,16 +116,12 @@ FillResult PageBuilder::fill(BuildState& s, const FillOptions& o) {
         const StreamWord w = next(s.cursor);
         const std::uint16_t arg = argOf(w);
         switch (opOf(w)) {
-        case StreamOp::TextEnd:
-            endPage(true);
-            return r;
+        case StreamOp::TextEnd: endPage(true); return r;
         case StreamOp::Mode:
             s = before;  // the next page starts with it
             endPage(false);
             return r;
-        case StreamOp::NewPage:
-            endPage(false);
-            return r;
+        case StreamOp::NewPage: endPage(false); return r;
         case StreamOp::NewLine:
             if (o.oneLongLine) {
                 endPage(false);
@@ -210,9 +206,7 @@ FillResult PageBuilder::fill(BuildState& s, const FillOptions& o) {
             s.page.colour = arg;
             s.colours.colour = arg == colour::kAutomatic ? pickAutomaticColour(random_, display_.colours) : arg;
             break;
-        case StreamOp::Speed:
-            s.page.speed = arg;
-            break;
+        case StreamOp::Speed: s.page.speed = arg; break;
         case StreamOp::CallString:
             if (!s.cursor.inString()) {
                 auto words = signs_.stringForInsertion(static_cast<std::uint8_t>(arg));
@@ -244,8 +238,7 @@ FillResult PageBuilder::fill(BuildState& s, const FillOptions& o) {
             r.pictureHold = 10 * static_cast<int>(arg);
             return r;
         }
-        default:
-            break;  // string ends are handled by next(); nothing else is known
+        default: break;  // string ends are handled by next(); nothing else is known
         }
     }
 }

@@ -66,21 +66,21 @@ struct BuildState {
 std::uint16_t pickAutomaticColour(SeededRandom& random, int colours);
 
 struct FillOptions {
-    int width = 0;   ///< visible columns of the area
-    int height = 0;  ///< rows of the area
-    bool fit = false;          ///< run the fitting to a divided display against the height
-    bool oneLine = false;      ///< middle position: the page takes one line
-    bool oneLongLine = false;  ///< horizontal scroll: one line, any length
-    bool anyHeight = false;    ///< scroll: lines without the height limit
+    int width = 0;                  ///< visible columns of the area
+    int height = 0;                 ///< rows of the area
+    bool fit = false;               ///< run the fitting to a divided display against the height
+    bool oneLine = false;           ///< middle position: the page takes one line
+    bool oneLongLine = false;       ///< horizontal scroll: one line, any length
+    bool anyHeight = false;         ///< scroll: lines without the height limit
     bool overflowToScroll = false;  ///< feature 0x0800 with an effect that allows it
 };
 
 struct FillResult {
     Page page;
-    bool textEnded = false;  ///< the text's end was reached: start it again next time
-    bool continues = false;  ///< a long line was cut: the next page carries it on
-    int pictureHold = -1;    ///< a picture page's hold in frames, or -1
-    bool overflowed = false; ///< overflowToScroll: a line did not fit; nothing was consumed
+    bool textEnded = false;   ///< the text's end was reached: start it again next time
+    bool continues = false;   ///< a long line was cut: the next page carries it on
+    int pictureHold = -1;     ///< a picture page's hold in frames, or -1
+    bool overflowed = false;  ///< overflowToScroll: a line did not fit; nothing was consumed
 };
 
 class PageBuilder {

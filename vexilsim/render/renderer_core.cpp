@@ -10,8 +10,8 @@ namespace vexilsim {
 
 namespace {
 
-constexpr int kBottomSplit = 8;      // an undivided display's top part when a bottom message comes
-constexpr int kDividedFromRows = 16; // top and bottom divide displays of this many rows or more
+constexpr int kBottomSplit = 8;       // an undivided display's top part when a bottom message comes
+constexpr int kDividedFromRows = 16;  // top and bottom divide displays of this many rows or more
 
 std::uint64_t seedFrom(const RendererOptions& o, const vexil::Clock& clock) {
     if (o.seed) return *o.seed;

@@ -31,8 +31,8 @@ struct TextLine {
 
 struct Page {
     std::vector<TextLine> lines;
-    int items() const;        ///< characters and pictures
-    int height() const;       ///< sum of the line heights
+    int items() const;   ///< characters and pictures
+    int height() const;  ///< sum of the line heights
     int widest() const;
     bool firstLineEmpty() const { return lines.empty() || lines.front().empty(); }
 };
@@ -47,7 +47,6 @@ int lineLeft(int lineWidth, int areaWidth, bool centre);
 /// Lays `page` out in a width x height image of off dots: lines stacked
 /// from the top, or centred vertically ((height - page height + 1) / 2);
 /// each line from the left edge or centred across `visibleWidth` columns.
-DotImage layoutPage(const Page& page, int width, int height, int visibleWidth, bool centreLines,
-                    bool centreVertically);
+DotImage layoutPage(const Page& page, int width, int height, int visibleWidth, bool centreLines, bool centreVertically);
 
 }  // namespace vexilsim
