@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-namespace signproto {
+namespace vexil::signproto {
 
 std::string toBracket(std::string_view raw) {
     static constexpr char kDigits[] = "0123456789ABCDEF";
@@ -24,4 +24,4 @@ std::string toBracket(std::string_view raw) {
     return out;
 }
 
-}  // namespace signproto
+}  // namespace vexil::signproto

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace signproto {
+namespace vexil::signproto {
 
 // Converts raw packet bytes: 0x00-0x1F and 0x80-0xFF become ']' and the byte
 // plus 0x20 (modulo 256); 0x20-0x5C and 0x60-0x7D stay; ']', '^', '_', '~'
@@ -16,4 +16,4 @@ namespace signproto {
 // notation characters escaped again; decode() it first (notation.h).
 std::string toBracket(std::string_view raw);
 
-}  // namespace signproto
+}  // namespace vexil::signproto

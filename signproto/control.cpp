@@ -1,7 +1,7 @@
 #include "signproto/control.h"
 
-namespace signproto {
+namespace vexil::signproto {
 
 std::string preamble() { return std::string(kPreambleLength, '\0'); }
 
-}  // namespace signproto
+}  // namespace vexil::signproto

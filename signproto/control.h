@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-namespace signproto {
+namespace vexil::signproto {
 
 // Framing.
 inline constexpr std::uint8_t kNul = 0x00;  // preamble filler
@@ -76,4 +76,4 @@ inline constexpr std::uint8_t kTxtCallNamedPicture = 0x1F;  // kind, 9-byte name
 inline constexpr std::uint8_t kPicRowEnd = 0x0D;  // CR ends a row
 inline constexpr std::uint8_t kPicRun = 0x11;     // 0x11, two hex digits n, pixel: n+1 dots
 
-}  // namespace signproto
+}  // namespace vexil::signproto

@@ -3,7 +3,7 @@
 #include "signproto/control.h"
 #include "signproto/notation.h"
 
-namespace signproto {
+namespace vexil::signproto {
 
 AddressEntry makeAddress(char type, std::string_view address) {
     AddressEntry e;
@@ -57,4 +57,4 @@ std::size_t headerLength(std::string_view file) {
     return 0;
 }
 
-}  // namespace signproto
+}  // namespace vexil::signproto

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-namespace signproto {
+namespace vexil::signproto {
 
 // One sign named by a header.
 struct AddressEntry {
@@ -45,4 +45,4 @@ std::vector<AddressEntry> readAddressList(std::string_view file);
 // 0 when the data holds no STX.
 std::size_t headerLength(std::string_view file);
 
-}  // namespace signproto
+}  // namespace vexil::signproto

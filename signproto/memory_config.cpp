@@ -5,7 +5,7 @@
 #include "signproto/control.h"
 #include "signproto/packet_writer.h"
 
-namespace signproto {
+namespace vexil::signproto {
 namespace {
 
 // Moves `d` just past the "E$" of the first memory-configuration command.
@@ -158,4 +158,4 @@ std::string rewriteTimeCodes(std::string_view packet, const MemoryConfig& config
     return out;
 }
 
-}  // namespace signproto
+}  // namespace vexil::signproto

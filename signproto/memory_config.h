@@ -18,7 +18,7 @@
 
 #include "signproto/notation.h"
 
-namespace signproto {
+namespace vexil::signproto {
 
 inline constexpr std::size_t kMemoryEntryLength = 11;
 inline constexpr char kTextFileType = 'A';
@@ -76,4 +76,4 @@ struct TimeCodeChange {
 std::string rewriteTimeCodes(std::string_view packet, const MemoryConfig& config,
                              const std::vector<TimeCodeChange>& changes);
 
-}  // namespace signproto
+}  // namespace vexil::signproto

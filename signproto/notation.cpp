@@ -2,7 +2,7 @@
 
 #include "signproto/control.h"
 
-namespace signproto {
+namespace vexil::signproto {
 namespace {
 
 constexpr char kHexDigits[] = "0123456789ABCDEF";
@@ -123,4 +123,4 @@ std::optional<std::uint32_t> readHex(Decoder& d, int digits) {
     return value;
 }
 
-}  // namespace signproto
+}  // namespace vexil::signproto

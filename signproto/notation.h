@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-namespace signproto {
+namespace vexil::signproto {
 
 enum class Notation { Raw, Underscore, Bracket };
 
@@ -84,4 +84,4 @@ int hexValue(std::uint8_t c);
 // EOT and below), which then stays the next byte of `d`.
 std::optional<std::uint32_t> readHex(Decoder& d, int digits);
 
-}  // namespace signproto
+}  // namespace vexil::signproto

@@ -2,7 +2,7 @@
 
 #include "signproto/control.h"
 
-namespace signproto {
+namespace vexil::signproto {
 
 std::uint16_t checksum(std::string_view command) {
     std::uint32_t sum = kStx + kEtx;
@@ -66,4 +66,4 @@ std::string writePacket(Notation n, char type, std::string_view address, const s
     return w.finish();
 }
 
-}  // namespace signproto
+}  // namespace vexil::signproto

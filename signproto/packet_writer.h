@@ -15,7 +15,7 @@
 
 #include "signproto/notation.h"
 
-namespace signproto {
+namespace vexil::signproto {
 
 // Checksum of a command whose bytes (code and payload, raw) are `command`:
 // their sum plus 0x02 + 0x03, modulo 65536.
@@ -63,4 +63,4 @@ private:
 // STX, EOT.
 std::string writePacket(Notation n, char type, std::string_view address, const std::vector<std::string>& commands);
 
-}  // namespace signproto
+}  // namespace vexil::signproto

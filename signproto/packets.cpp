@@ -5,7 +5,7 @@
 #include "signproto/control.h"
 #include "signproto/packet_writer.h"
 
-namespace signproto {
+namespace vexil::signproto {
 namespace {
 
 // Days since 1970-01-01 of a proleptic Gregorian date (month 1-12).
@@ -107,4 +107,4 @@ std::string readStatusPacket(Notation n, const AddressEntry& sign) {
     return writePacket(n, sign.type, sign.addressText(), {"F*"});
 }
 
-}  // namespace signproto
+}  // namespace vexil::signproto

@@ -15,7 +15,7 @@
 #include "signproto/header.h"
 #include "signproto/notation.h"
 
-namespace signproto {
+namespace vexil::signproto {
 
 // Wall-clock time after adding a whole number of hours, with the calendar
 // carried over (day, month, year and week day recomputed). Only tm_year,
@@ -48,4 +48,4 @@ std::string clearErrorsPacket(Notation n, const AddressEntry& sign);
 // Read-status packet: SOH, type, address, STX, "F*", EOT in notation `n`.
 std::string readStatusPacket(Notation n, const AddressEntry& sign);
 
-}  // namespace signproto
+}  // namespace vexil::signproto

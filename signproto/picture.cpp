@@ -4,7 +4,7 @@
 
 #include "signproto/control.h"
 
-namespace signproto {
+namespace vexil::signproto {
 namespace {
 
 // Collects dots within the declared size; anything beyond is dropped.
@@ -63,4 +63,4 @@ Picture readPicture(Decoder& d, int digits) {
     return pic;
 }
 
-}  // namespace signproto
+}  // namespace vexil::signproto

@@ -12,7 +12,7 @@
 
 #include "signproto/notation.h"
 
-namespace signproto {
+namespace vexil::signproto {
 
 struct Picture {
     int height = 0;  // as declared, 0-255 (I) or 0-65535 (M)
@@ -34,4 +34,4 @@ struct Picture {
 // outside the decoder's range.
 Picture readPicture(Decoder& d, int digits);
 
-}  // namespace signproto
+}  // namespace vexil::signproto

@@ -2,7 +2,7 @@
 
 #include "signproto/control.h"
 
-namespace signproto {
+namespace vexil::signproto {
 namespace {
 
 void readText(std::string_view payload, Decoder& d, std::size_t stx, char code, PacketVisitor& visitor) {
@@ -74,4 +74,4 @@ void readPacket(std::string_view payload, Notation notation, PacketVisitor& visi
     }
 }
 
-}  // namespace signproto
+}  // namespace vexil::signproto

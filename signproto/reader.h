@@ -23,7 +23,7 @@
 #include "signproto/notation.h"
 #include "signproto/picture.h"
 
-namespace signproto {
+namespace vexil::signproto {
 
 // A text or string command. Views point into the payload given to readPacket
 // and are valid for as long as that payload.
@@ -68,4 +68,4 @@ void readPacket(std::string_view payload, PacketVisitor& visitor);
 // been written "_02", which alone would look like underscore notation).
 void readPacket(std::string_view payload, Notation notation, PacketVisitor& visitor);
 
-}  // namespace signproto
+}  // namespace vexil::signproto

@@ -1,6 +1,6 @@
 #include "signproto/status.h"
 
-namespace signproto {
+namespace vexil::signproto {
 
 std::uint8_t statusByte(std::string_view answer) {
     const std::size_t e = answer.find('E');
@@ -24,4 +24,4 @@ SignStatus decodeStatus(std::string_view answer) {
     return s;
 }
 
-}  // namespace signproto
+}  // namespace vexil::signproto

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-namespace signproto {
+namespace vexil::signproto {
 
 // Bits of the error status register.
 enum class StatusCondition : std::uint8_t {
@@ -44,4 +44,4 @@ struct SignStatus {
 };
 SignStatus decodeStatus(std::string_view answer);
 
-}  // namespace signproto
+}  // namespace vexil::signproto

@@ -2,7 +2,7 @@
 
 #include "signproto/control.h"
 
-namespace signproto {
+namespace vexil::signproto {
 
 Extended readExtended(Decoder& d) {
     Extended e;
@@ -26,4 +26,4 @@ Extended readExtended(Decoder& d) {
     return e;
 }
 
-}  // namespace signproto
+}  // namespace vexil::signproto

@@ -7,7 +7,7 @@
 
 #include "signproto/notation.h"
 
-namespace signproto {
+namespace vexil::signproto {
 
 // What an extended-character code (0x08) stands for.
 struct Extended {
@@ -30,4 +30,4 @@ struct Extended {
 // Consumes the bytes it uses.
 Extended readExtended(Decoder& d);
 
-}  // namespace signproto
+}  // namespace vexil::signproto

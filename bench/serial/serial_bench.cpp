@@ -31,7 +31,7 @@
 
 namespace {
 
-using namespace txhub::serial;
+using namespace vexil::ports::serial;
 
 constexpr std::size_t kTotal = 1 << 20;
 constexpr std::size_t kBlock = 4096;

@@ -12,7 +12,7 @@
 
 namespace {
 
-using namespace signproto;
+using namespace vexil::signproto;
 
 std::string jobPacket(Notation n) {
     std::vector<std::string> commands;

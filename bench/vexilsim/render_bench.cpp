@@ -15,7 +15,7 @@
 #include "vexilsim/render/renderer.h"
 #include "vexilsim/render/screen_copy.h"
 
-namespace vexilsim {
+namespace vexil::sim {
 namespace {
 
 constexpr double kFrameSeconds = 0.010;
@@ -103,6 +103,6 @@ void BM_EffectsThreadCpuShare(benchmark::State& state) {
 BENCHMARK(BM_EffectsThreadCpuShare)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 }  // namespace
-}  // namespace vexilsim
+}  // namespace vexil::sim
 
 BENCHMARK_MAIN();

@@ -22,7 +22,7 @@
 
 namespace {
 
-using namespace signproto;
+using namespace vexil::signproto;
 
 void check(bool ok) {
     if (!ok) std::abort();

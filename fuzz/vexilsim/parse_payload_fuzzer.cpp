@@ -12,10 +12,10 @@
 
 namespace {
 
-vexilsim::DisplayConfig displayFor(std::uint8_t pick) {
+vexil::sim::DisplayConfig displayFor(std::uint8_t pick) {
     static constexpr int kRows[] = {8, 13, 16, 24, 32, 7, 480, 1};
     static constexpr int kColours[] = {1, 3, 8, 2};
-    vexilsim::DisplayConfig d = vexilsim::defaultDisplayConfig();
+    vexil::sim::DisplayConfig d = vexil::sim::defaultDisplayConfig();
     d.rows = kRows[pick & 7];
     d.colours = kColours[(pick >> 3) & 3];
     d.modeMask = (pick & 0x20) ? 0x7FFF : 0x0015;
@@ -24,7 +24,7 @@ vexilsim::DisplayConfig displayFor(std::uint8_t pick) {
     return d;
 }
 
-std::size_t touchPicture(const vexilsim::SignDisplay& d, std::uint16_t id) {
+std::size_t touchPicture(const vexil::sim::SignDisplay& d, std::uint16_t id) {
     auto p = d.picture(id);
     if (!p) return 0;
     std::size_t sum = p->dot(p->width() - 1, p->height() - 1);
@@ -34,15 +34,15 @@ std::size_t touchPicture(const vexilsim::SignDisplay& d, std::uint16_t id) {
 
 // Reads what a renderer reads: the first text file, and every string and
 // picture that the stored text files call.
-std::size_t walk(const vexilsim::SignDisplay& d) {
-    using vexilsim::StreamOp;
+std::size_t walk(const vexil::sim::SignDisplay& d) {
+    using vexil::sim::StreamOp;
     std::size_t sum = d.firstTextFile()->size();
     for (std::uint8_t label : d.textLabels()) {
-        for (vexilsim::StreamWord w : d.textFile(label)->words()) {
-            if (vexilsim::opOf(w) == StreamOp::Picture) sum += touchPicture(d, vexilsim::argOf(w));
-            if (vexilsim::opOf(w) != StreamOp::CallString) continue;
-            for (vexilsim::StreamWord s : d.stringForInsertion(static_cast<std::uint8_t>(vexilsim::argOf(w)))) {
-                if (vexilsim::opOf(s) == StreamOp::Picture) sum += touchPicture(d, vexilsim::argOf(s));
+        for (vexil::sim::StreamWord w : d.textFile(label)->words()) {
+            if (vexil::sim::opOf(w) == StreamOp::Picture) sum += touchPicture(d, vexil::sim::argOf(w));
+            if (vexil::sim::opOf(w) != StreamOp::CallString) continue;
+            for (vexil::sim::StreamWord s : d.stringForInsertion(static_cast<std::uint8_t>(vexil::sim::argOf(w)))) {
+                if (vexil::sim::opOf(s) == StreamOp::Picture) sum += touchPicture(d, vexil::sim::argOf(s));
             }
         }
     }
@@ -54,7 +54,7 @@ std::size_t walk(const vexilsim::SignDisplay& d) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
     const std::string_view payload(reinterpret_cast<const char*>(data + 1), size - 1);
-    vexilsim::SignDisplay d(displayFor(data[0]));
+    vexil::sim::SignDisplay d(displayFor(data[0]));
     d.parsePayload(payload);
     volatile std::size_t sink = walk(d);
     d.rebuild(displayFor(static_cast<std::uint8_t>(~data[0])));

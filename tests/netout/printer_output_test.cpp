@@ -139,7 +139,7 @@ TEST_F(PrinterDispatchTest, ReturnValuesOfSendTextAndSendBlock) {
 }
 
 TEST_F(PrinterDispatchTest, SerialPortGetsTheTextAndTheBlockOnARealLine) {
-    namespace serial = ::txhub::serial;
+    namespace serial = ::vexil::ports::serial;
     serial::SerialPortPtr port(serial::openPort(1, 9600, 'N', 8, 2));
     ASSERT_EQ(port->status(), 0) << "COM2 is the pseudo-terminal";
     SerialPortOutput line(*port);

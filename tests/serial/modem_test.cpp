@@ -16,7 +16,7 @@
 namespace serial_test {
 namespace {
 
-using namespace txhub::serial;
+using namespace vexil::ports::serial;
 
 using ModemTest = SerialTest;
 

@@ -28,7 +28,7 @@ void operator delete(void* p, const std::nothrow_t&) noexcept { ::operator delet
 namespace serial_test {
 namespace {
 
-using namespace txhub::serial;
+using namespace vexil::ports::serial;
 
 using SerialFallbackTest = SerialTest;
 

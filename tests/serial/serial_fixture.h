@@ -29,17 +29,18 @@ inline constexpr int kRealGraceMs = 200;
 class SerialTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        txhub::serial::setEventLoop(&loop);
-        txhub::serial::setBufferSizes(1050, 1050);
-        txhub::serial::setModemResponse(0, "OK");
+        vexil::ports::serial::setEventLoop(&loop);
+        vexil::ports::serial::setBufferSizes(1050, 1050);
+        vexil::ports::serial::setModemResponse(0, "OK");
     }
-    void TearDown() override { txhub::serial::setEventLoop(nullptr); }
+    void TearDown() override { vexil::ports::serial::setEventLoop(nullptr); }
 
     /// Maps COM<index+1> to the pair and opens it with the given line.
-    txhub::serial::SerialPortPtr open(const PtyPair& pty, int index = 0, long baud = 9600, char parity = 'N',
-                                      int dataBits = 8, int stopBits = 1) {
+    vexil::ports::serial::SerialPortPtr open(const PtyPair& pty, int index = 0, long baud = 9600, char parity = 'N',
+                                             int dataBits = 8, int stopBits = 1) {
         devices.map(index, pty.slavePath());
-        return txhub::serial::SerialPortPtr(txhub::serial::openPort(index, baud, parity, dataBits, stopBits));
+        return vexil::ports::serial::SerialPortPtr(
+            vexil::ports::serial::openPort(index, baud, parity, dataBits, stopBits));
     }
 
     /// Virtual milliseconds since `start`.

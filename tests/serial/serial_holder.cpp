@@ -21,7 +21,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: serial_holder PORT-INDEX hold|exit\n");
         return 2;
     }
-    using namespace txhub::serial;
+    using namespace vexil::ports::serial;
     SerialPort* port = openPort(std::atoi(argv[1]), 9600, 'N', 8, 1);
     int locked = 0;
     if (PosixPortState* st = posixState(*port); st && !st->device.lockFile().empty())

@@ -16,7 +16,7 @@
 namespace serial_test {
 namespace {
 
-using namespace txhub::serial;
+using namespace vexil::ports::serial;
 using namespace std::string_literals;
 
 void awaitWaiting(SerialPort& port, int n) {

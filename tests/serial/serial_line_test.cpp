@@ -18,7 +18,7 @@
 namespace serial_test {
 namespace {
 
-using namespace txhub::serial;
+using namespace vexil::ports::serial;
 
 tty::LineConfig deviceLine(const PtyPair& pty) {
     tty::LineConfig cfg;

@@ -30,7 +30,7 @@ extern char** environ;
 namespace serial_test {
 namespace {
 
-using namespace txhub::serial;
+using namespace vexil::ports::serial;
 
 // serial_holder, the other program: opens a port and reports its status.
 class Holder {

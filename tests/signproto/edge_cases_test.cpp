@@ -13,7 +13,7 @@
 #include "signproto/text.h"
 #include "tests/support/calendar.h"
 
-namespace signproto {
+namespace vexil::signproto {
 namespace {
 
 using namespace std::string_literals;
@@ -96,4 +96,4 @@ TEST(SignProtocolEdgeCases, Table) {
 }
 
 }  // namespace
-}  // namespace signproto
+}  // namespace vexil::signproto

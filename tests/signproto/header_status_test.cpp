@@ -7,7 +7,7 @@
 #include "signproto/header.h"
 #include "signproto/status.h"
 
-namespace signproto {
+namespace vexil::signproto {
 namespace {
 
 using namespace std::string_literals;
@@ -114,4 +114,4 @@ TEST(SignStatus, Decoding) {
 }
 
 }  // namespace
-}  // namespace signproto
+}  // namespace vexil::signproto

@@ -9,7 +9,7 @@
 #include "signproto/notation.h"
 #include "signproto/packet_writer.h"
 
-namespace signproto {
+namespace vexil::signproto {
 namespace {
 
 using namespace std::string_literals;
@@ -147,4 +147,4 @@ TEST(MemoryConfig, RewriteIgnoresBadChanges) {
 }
 
 }  // namespace
-}  // namespace signproto
+}  // namespace vexil::signproto

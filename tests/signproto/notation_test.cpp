@@ -6,7 +6,7 @@
 #include "signproto/bracket.h"
 #include "signproto/notation.h"
 
-namespace signproto {
+namespace vexil::signproto {
 namespace {
 
 using namespace std::string_literals;
@@ -128,4 +128,4 @@ TEST(BracketConversion, DecodesBackToTheInput) {
 }
 
 }  // namespace
-}  // namespace signproto
+}  // namespace vexil::signproto

@@ -11,7 +11,7 @@
 #include "signproto/packets.h"
 #include "tests/support/calendar.h"
 
-namespace signproto {
+namespace vexil::signproto {
 namespace {
 
 using namespace std::string_literals;
@@ -110,4 +110,4 @@ TEST(PacketWriter, ChecksumWrapsAt16Bits) {
 }
 
 }  // namespace
-}  // namespace signproto
+}  // namespace vexil::signproto

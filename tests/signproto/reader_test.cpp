@@ -10,7 +10,7 @@
 #include "signproto/packet_writer.h"
 #include "signproto/reader.h"
 
-namespace signproto {
+namespace vexil::signproto {
 namespace {
 
 using namespace std::string_literals;
@@ -202,4 +202,4 @@ TEST(PacketReader, WriteThenReadInEachNotation) {
 }
 
 }  // namespace
-}  // namespace signproto
+}  // namespace vexil::signproto

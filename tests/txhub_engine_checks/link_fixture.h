@@ -45,7 +45,7 @@ protected:
 
     LinkFixture() : loop_(clock_, kGraceMs) {
         useUtc();
-        ::txhub::serial::setEventLoop(&loop_);
+        ::vexil::ports::serial::setEventLoop(&loop_);
         job_.fileName = "message.ezt";
         job_.fileSizeText = "321";
         link_.job = &job_;
@@ -55,15 +55,15 @@ protected:
 
     ~LinkFixture() override {
         if (link_.serial) link_.serial->close();
-        ::txhub::serial::setEventLoop(nullptr);
+        ::vexil::ports::serial::setEventLoop(nullptr);
     }
 
     /// Opens COM1 on `device` the way the run does (2 stop bits) and puts it
     /// into the link.
     void openSerial(const std::string& device) {
         ports_.map("COM1", device);
-        ::txhub::serial::setBufferSizes(5000, 5000);
-        link_.serial = ::txhub::serial::openPort(0, 9600, 'N', 8, 2);
+        ::vexil::ports::serial::setBufferSizes(5000, 5000);
+        link_.serial = ::vexil::ports::serial::openPort(0, 9600, 'N', 8, 2);
         ASSERT_EQ(link_.serial->status(), 0) << "cannot open the pty as COM1";
         link_.kind = LinkKind::Serial;
     }

@@ -76,7 +76,7 @@ TEST_F(SerialRun, AJobOfThreeFilesGoesOutInOrderAndItsFolderGoes) {
     EXPECT_EQ(errorBoxes_, 0);
     EXPECT_TRUE(app_->doc().empty());
     EXPECT_TRUE(app_->view().jobList().empty());
-    EXPECT_EQ(::txhub::serial::SerialPort::openCount(), 0u) << "the port is closed at the job's end";
+    EXPECT_EQ(::vexil::ports::serial::SerialPort::openCount(), 0u) << "the port is closed at the job's end";
     EXPECT_TRUE(contains(statuses_, "Clearing Errors . . ."));
     EXPECT_TRUE(contains(statuses_, "Checking for Errors . . ."));
     EXPECT_EQ(statuses_.back(), "Idle");
@@ -146,8 +146,8 @@ TEST_F(SerialRun, ABusyPortIsAskedAboutAndTriedAgainOnRetry) {
         bool sent;
     };
     for (const Case c : {Case{true, true}, Case{false, false}}) {
-        ::txhub::serial::setBufferSizes(5000, 5000);
-        ::txhub::serial::SerialPort* holder = ::txhub::serial::openPort(1, 9600, 'N', 8, 2);
+        ::vexil::ports::serial::setBufferSizes(5000, 5000);
+        ::vexil::ports::serial::SerialPort* holder = ::vexil::ports::serial::openPort(1, 9600, 'N', 8, 2);
         ASSERT_EQ(holder->status(), 0);
         prompt_.busyQuestions.clear();
         prompt_.onBusy = [&] {
@@ -271,7 +271,7 @@ TEST_F(SerialRun, ALineThatHangsUpInTheMiddleOfAFileKeepsTheJob) {
     EXPECT_EQ(errorBoxes_, 1);
     EXPECT_EQ(ProfileFile(home_ / "resubmit.ini").getString("Resubmittals", "Resub1"), "25");
     EXPECT_TRUE(app_->doc().empty());
-    EXPECT_EQ(::txhub::serial::SerialPort::openCount(), 0u);
+    EXPECT_EQ(::vexil::ports::serial::SerialPort::openCount(), 0u);
 }
 
 }  // namespace

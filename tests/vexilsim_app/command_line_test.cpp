@@ -8,7 +8,7 @@
 #include "vexilsim/app/command_line.h"
 #include "vexilsim/app/window_rules.h"
 
-namespace vexilsim {
+namespace vexil::sim {
 namespace {
 
 CommandLine parse(std::vector<std::string_view> args) { return CommandLine::parse(args); }
@@ -108,4 +108,4 @@ TEST(WindowRulesTest, CreditsNeedAPressOfTenToTwelveSeconds) {
 }
 
 }  // namespace
-}  // namespace vexilsim
+}  // namespace vexil::sim

@@ -13,7 +13,7 @@
 #include "test_support.h"
 #include "vexilsim/preview/gif_writer.h"
 
-namespace vexilsim {
+namespace vexil::sim {
 namespace {
 
 using test::TempDir;
@@ -191,4 +191,4 @@ TEST(GifWriterTest, RefusesWhatItCannotWrite) {
 }
 
 }  // namespace
-}  // namespace vexilsim
+}  // namespace vexil::sim

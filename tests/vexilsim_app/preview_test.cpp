@@ -11,7 +11,7 @@
 
 #include "test_support.h"
 
-namespace vexilsim {
+namespace vexil::sim {
 namespace {
 
 using test::runProgram;
@@ -144,4 +144,4 @@ TEST_F(PreviewTest, ErrorsAreClearAndNonZero) {
 }
 
 }  // namespace
-}  // namespace vexilsim
+}  // namespace vexil::sim

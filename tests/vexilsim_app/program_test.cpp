@@ -11,7 +11,7 @@
 #include "platform/profile.h"
 #include "test_support.h"
 
-namespace vexilsim {
+namespace vexil::sim {
 namespace {
 
 using test::Program;
@@ -108,4 +108,4 @@ TEST_F(ProgramTest, AClassNameThatCannotBeRegisteredEndsTheStart) {
 }
 
 }  // namespace
-}  // namespace vexilsim
+}  // namespace vexil::sim

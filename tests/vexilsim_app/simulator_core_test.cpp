@@ -12,7 +12,7 @@
 #include "vexilsim/app/simulator_core.h"
 #include "vexilsim/model/display_catalogue.h"
 
-namespace vexilsim {
+namespace vexil::sim {
 namespace {
 
 using test::stringPacket;
@@ -126,4 +126,4 @@ TEST_F(SimulatorCoreTest, ThreadedReplaceRunsThePauseHandshakeAndPresents) {
 }
 
 }  // namespace
-}  // namespace vexilsim
+}  // namespace vexil::sim

@@ -24,7 +24,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-namespace vexilsim::test {
+namespace vexil::sim::test {
 
 using namespace std::chrono_literals;
 
@@ -123,4 +123,4 @@ inline std::string stringPacket(char label, const std::string& text) {
            text + "\x04";
 }
 
-}  // namespace vexilsim::test
+}  // namespace vexil::sim::test

@@ -20,7 +20,7 @@
 #include "vexilsim/model/display_catalogue.h"
 #include "vexilsim/render/insertions.h"
 
-namespace vexilsim {
+namespace vexil::sim {
 namespace {
 
 using test::TempDir;
@@ -303,4 +303,4 @@ TEST_F(DialogTest, AboutShowsTheBuildVersionAndHidesTheCredits) {
 }
 
 }  // namespace
-}  // namespace vexilsim
+}  // namespace vexil::sim

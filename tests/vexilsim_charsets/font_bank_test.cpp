@@ -8,7 +8,7 @@
 #include "vexilsim/charsets/font_bank.h"
 #include "vexilsim/charsets/resources.h"
 
-using namespace vexilsim;
+using namespace vexil::sim;
 
 namespace {
 

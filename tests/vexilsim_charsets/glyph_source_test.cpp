@@ -7,7 +7,7 @@
 
 #include "vexilsim/charsets/glyph_source.h"
 
-using namespace vexilsim;
+using namespace vexil::sim;
 
 namespace {
 

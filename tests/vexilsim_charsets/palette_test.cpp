@@ -6,7 +6,7 @@
 #include "vexilsim/charsets/palette.h"
 #include "vexilsim/charsets/resources.h"
 
-using namespace vexilsim;
+using namespace vexil::sim;
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include <unistd.h>
 
-namespace vexilsim {
+namespace vexil::sim {
 namespace {
 
 class Catalogue : public ::testing::Test {
@@ -189,4 +189,4 @@ TEST_F(Catalogue, ANameThatCannotTravelWritesNothing) {
 }
 
 }  // namespace
-}  // namespace vexilsim
+}  // namespace vexil::sim

@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace vexilsim {
+namespace vexil::sim {
 namespace {
 
 TEST(DisplayConfigText, DefaultDisplayFormatsAndReadsBack) {
@@ -134,4 +134,4 @@ TEST(DisplayCapabilities, RowLimitsAndDisplayKind) {
 }
 
 }  // namespace
-}  // namespace vexilsim
+}  // namespace vexil::sim

@@ -14,7 +14,7 @@
 #include "signproto/packet_writer.h"
 #include "words.h"
 
-namespace vexilsim {
+namespace vexil::sim {
 namespace {
 
 using namespace testwords;
@@ -379,4 +379,4 @@ TEST(SignDisplay, ARendererThreadReadsWhilePacketsArrive) {
 }
 
 }  // namespace
-}  // namespace vexilsim
+}  // namespace vexil::sim

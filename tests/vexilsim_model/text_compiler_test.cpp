@@ -9,7 +9,7 @@
 
 #include "words.h"
 
-namespace vexilsim {
+namespace vexil::sim {
 namespace {
 
 using namespace testwords;
@@ -498,4 +498,4 @@ TEST(TextCompiler, StringFilesEndInTheStringEndWord) {
 }
 
 }  // namespace
-}  // namespace vexilsim
+}  // namespace vexil::sim

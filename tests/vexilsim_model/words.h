@@ -7,7 +7,7 @@
 
 #include "vexilsim/model/command_stream.h"
 
-namespace vexilsim::testwords {
+namespace vexil::sim::testwords {
 
 using Words = std::vector<StreamWord>;
 
@@ -41,4 +41,4 @@ inline Words operator+(Words a, const Words& b) {
     return a;
 }
 
-}  // namespace vexilsim::testwords
+}  // namespace vexil::sim::testwords

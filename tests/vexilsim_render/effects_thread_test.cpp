@@ -12,7 +12,7 @@
 
 #include "render_fixture.h"
 
-namespace vexilsim::testing {
+namespace vexil::sim::testing {
 namespace {
 
 using namespace std::chrono_literals;
@@ -120,4 +120,4 @@ TEST(Renderer, PauseWithoutTheThreadResetsAndHoldsTicks) {
 }
 
 }  // namespace
-}  // namespace vexilsim::testing
+}  // namespace vexil::sim::testing

@@ -8,7 +8,7 @@
 #include "vexilsim/charsets/palette.h"
 #include "vexilsim/render/screen_copy.h"
 
-namespace vexilsim {
+namespace vexil::sim {
 namespace {
 
 Rgb32 paletteColour(int index) {
@@ -201,4 +201,4 @@ TEST(FrameBuffer, PresentCopiesOnlyTheAreaInItsTable) {
 }
 
 }  // namespace
-}  // namespace vexilsim
+}  // namespace vexil::sim

@@ -12,7 +12,7 @@
 #include "vexilsim/render/dot_dump.h"
 #include "vexilsim/render/font_state.h"
 
-namespace vexilsim {
+namespace vexil::sim {
 namespace {
 
 DisplayConfig displayOf(int columns, int rows, std::uint32_t features = 0x3FF, std::uint32_t fonts = 0x77) {
@@ -271,4 +271,4 @@ TEST(FontState, FittingStepsDownUntilTheLineFits) {
 }
 
 }  // namespace
-}  // namespace vexilsim
+}  // namespace vexil::sim

@@ -6,7 +6,7 @@
 
 #include "render_fixture.h"
 
-namespace vexilsim::testing {
+namespace vexil::sim::testing {
 namespace {
 
 std::tm at(int y, int m, int d, int h, int mi) {
@@ -106,4 +106,4 @@ TEST(Insertions, AreDrawnFromTheRenderersClock) {
 }
 
 }  // namespace
-}  // namespace vexilsim::testing
+}  // namespace vexil::sim::testing

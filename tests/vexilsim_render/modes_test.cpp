@@ -9,7 +9,7 @@
 
 #include "render_fixture.h"
 
-namespace vexilsim::testing {
+namespace vexil::sim::testing {
 namespace {
 
 const DisplayConfig kAllModes = display("Q,120,24,3,7FFF,3FF,77");
@@ -291,4 +291,4 @@ TEST(Modes, StarburstGoesOffAtTheMiddleFirstAndGivesThePageBack) {
 }
 
 }  // namespace
-}  // namespace vexilsim::testing
+}  // namespace vexil::sim::testing

@@ -8,7 +8,7 @@
 #include "vexilsim/render/auto_mode_list.h"
 #include "vexilsim/render/durations.h"
 
-namespace vexilsim::testing {
+namespace vexil::sim::testing {
 namespace {
 
 const DisplayConfig kSmall = display("T,32,16,3,3FFF,3FF,77");
@@ -413,4 +413,4 @@ TEST(AutoModes, MaskZeroAlwaysHoldsAndTheDefaultTakesTheListInTurn) {
 }
 
 }  // namespace
-}  // namespace vexilsim::testing
+}  // namespace vexil::sim::testing

@@ -18,7 +18,7 @@
 #include "vexilsim/render/renderer.h"
 #include "vexilsim/render/screen_copy.h"
 
-namespace vexilsim::testing {
+namespace vexil::sim::testing {
 
 /// Local time `y-m-d h:mi:00` as the clock's wall time.
 using vexil::test_support::localTime;
@@ -102,4 +102,4 @@ private:
     std::unique_ptr<Renderer> renderer_;
 };
 
-}  // namespace vexilsim::testing
+}  // namespace vexil::sim::testing

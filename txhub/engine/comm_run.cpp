@@ -30,7 +30,7 @@ CommRun::CommRun(CTxhubApp& app, CommRunSettings settings)
       printer_(settings.printer),
       netUse_(settings.printer.netuseFile),
       failures_(app.home(), std::move(settings.errorBox)) {
-    ::txhub::serial::setEventLoop(&loop_);
+    ::vexil::ports::serial::setEventLoop(&loop_);
     link_.loop = &loop_;
     link_.observer = this;
     link_.printer = &printer_;
@@ -41,7 +41,7 @@ CommRun::CommRun(CTxhubApp& app, CommRunSettings settings)
 CommRun::~CommRun() {
     closeLink();
     view_.setProgressTick({});
-    ::txhub::serial::setEventLoop(nullptr);
+    ::vexil::ports::serial::setEventLoop(nullptr);
 }
 
 void CommRun::sendJobs(CTxhubView& view) {

@@ -14,7 +14,7 @@
 
 namespace vexil::txhub {
 
-namespace serial = ::txhub::serial;
+namespace serial = ::vexil::ports::serial;
 
 namespace {
 

@@ -16,7 +16,7 @@
 
 namespace vexil::txhub {
 
-namespace serial = ::txhub::serial;
+namespace serial = ::vexil::ports::serial;
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 namespace vexil::txhub {
 
-namespace serial = ::txhub::serial;
+namespace serial = ::vexil::ports::serial;
 
 LinkKind linkKindOf(const SendJob& job) {
     if (job.tcpip != 0) return LinkKind::Tcp;

@@ -60,12 +60,12 @@ public:
 /// The serial port seen through the output dispatcher's interface.
 class SerialPortOutput final : public SerialOutput {
 public:
-    explicit SerialPortOutput(::txhub::serial::SerialPort& port) : port_(port) {}
+    explicit SerialPortOutput(::vexil::ports::serial::SerialPort& port) : port_(port) {}
     int writeString(const char* text) override;
     int write(const std::uint8_t* bytes, std::size_t length) override;
 
 private:
-    ::txhub::serial::SerialPort& port_;
+    ::vexil::ports::serial::SerialPort& port_;
 };
 
 struct SiteLink {
@@ -76,7 +76,7 @@ struct SiteLink {
 
     /// The open serial port of a serial or modem job; null otherwise, and
     /// after the run closed it.
-    ::txhub::serial::SerialPort* serial = nullptr;
+    ::vexil::ports::serial::SerialPort* serial = nullptr;
     /// The TCP client of a TCP/IP job; null otherwise.
     TcpClient* tcp = nullptr;
     /// The output dispatcher (serial and printer blocks); may be null for a

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <string>
 
-namespace txhub::serial {
+namespace vexil::ports::serial {
 
 namespace {
 
@@ -84,4 +84,4 @@ int modemDial(SerialPort& port, std::string_view number) {
     return writeStringAndWait(port, text, kCr);
 }
 
-}  // namespace txhub::serial
+}  // namespace vexil::ports::serial

@@ -18,7 +18,7 @@
 
 #include <string_view>
 
-namespace txhub::serial {
+namespace vexil::ports::serial {
 
 /// Longest texts the modem commands accept.
 inline constexpr std::size_t kMaxRegisterCommand = 11;  ///< "ATS<r>=<v>"
@@ -46,4 +46,4 @@ int modemWaitForCarrier(SerialPort& port, int seconds);
 /// for the output to drain: the caller reads CONNECT or BUSY itself.
 int modemDial(SerialPort& port, std::string_view number);
 
-}  // namespace txhub::serial
+}  // namespace vexil::ports::serial

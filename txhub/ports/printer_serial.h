@@ -2,7 +2,7 @@
 // only, so txhub_netout does not depend on txhub_serial; a caller that uses
 // it links both.
 //
-//   txhub::serial::SerialPortPtr port(txhub::serial::openPort(1, 9600, 'N', 8, 2));
+//   vexil::ports::serial::SerialPortPtr port(vexil::ports::serial::openPort(1, 9600, 'N', 8, 2));
 //   vexil::txhub::SerialPortOutput serial(*port);
 //   output.sendBlock(0, &serial, bytes, n);
 #pragma once
@@ -18,16 +18,16 @@ namespace vexil::txhub {
 class SerialPortOutput final : public SerialOutput {
 public:
     /// `port` stays the caller's and must outlive this object.
-    explicit SerialPortOutput(::txhub::serial::SerialPort& port) : port_(port) {}
+    explicit SerialPortOutput(::vexil::ports::serial::SerialPort& port) : port_(port) {}
 
     int writeString(const char* text) override {
-        return ::txhub::serial::writeString(port_, text != nullptr ? std::string_view(text) : std::string_view(),
-                                            ::txhub::serial::kTermNone);
+        return ::vexil::ports::serial::writeString(port_, text != nullptr ? std::string_view(text) : std::string_view(),
+                                                   ::vexil::ports::serial::kTermNone);
     }
     int write(const std::uint8_t* bytes, std::size_t length) override { return port_.write(bytes, length); }
 
 private:
-    ::txhub::serial::SerialPort& port_;
+    ::vexil::ports::serial::SerialPort& port_;
 };
 
 }  // namespace vexil::txhub

@@ -2,7 +2,7 @@
 
 #include <cerrno>
 
-namespace txhub::serial {
+namespace vexil::ports::serial {
 
 int codeFromErrno(int err) {
     switch (err) {
@@ -20,4 +20,4 @@ int codeFromErrno(int err) {
     }
 }
 
-}  // namespace txhub::serial
+}  // namespace vexil::ports::serial

@@ -14,7 +14,7 @@
 // The codes are this library's own and never errno values.
 #pragma once
 
-namespace txhub::serial {
+namespace vexil::ports::serial {
 
 inline constexpr int kSuccess = 0;
 inline constexpr int kGeneralFailure = -1;  ///< system error without a mapping
@@ -43,4 +43,4 @@ inline constexpr int kStringFull = -31;  ///< receive string buffer full
 ///   anything else                       -> kGeneralFailure
 int codeFromErrno(int err);
 
-}  // namespace txhub::serial
+}  // namespace vexil::ports::serial

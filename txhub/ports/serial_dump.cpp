@@ -5,7 +5,7 @@
 #include <cstdarg>
 #include <cstdio>
 
-namespace txhub::serial {
+namespace vexil::ports::serial {
 
 namespace {
 
@@ -50,4 +50,4 @@ void printDump(const PosixPortState& st, const DumpFigures& f, const LinePrinter
     printLine(printer, "8250:%04x", static_cast<unsigned>(st.uartBase));
 }
 
-}  // namespace txhub::serial
+}  // namespace vexil::ports::serial

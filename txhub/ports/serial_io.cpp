@@ -8,7 +8,7 @@
 
 #include <algorithm>
 
-namespace txhub::serial {
+namespace vexil::ports::serial {
 
 namespace {
 
@@ -168,4 +168,4 @@ int delay(SerialPort& port, long ms) {
     return store(port, kSuccess);
 }
 
-}  // namespace txhub::serial
+}  // namespace vexil::ports::serial

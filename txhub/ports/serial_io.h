@@ -10,7 +10,7 @@
 #include <cstddef>
 #include <string_view>
 
-namespace txhub::serial {
+namespace vexil::ports::serial {
 
 /// Terminators of writeString and readString: a byte 0-255, or one of these.
 inline constexpr int kTermNone = -1;  ///< writeString sends nothing after the text
@@ -53,4 +53,4 @@ int readCharTimed(SerialPort& port, long timeoutMs);
 /// the loop is quitting.
 int delay(SerialPort& port, long ms);
 
-}  // namespace txhub::serial
+}  // namespace vexil::ports::serial

@@ -6,7 +6,7 @@
 
 #include <string>
 
-namespace txhub::serial {
+namespace vexil::ports::serial {
 
 namespace {
 
@@ -54,4 +54,4 @@ void setEventLoop(vexil::EventLoop* loop) { settings().loop = loop; }
 
 vexil::EventLoop& eventLoop() { return settings().loop ? *settings().loop : ownLoop(); }
 
-}  // namespace txhub::serial
+}  // namespace vexil::ports::serial

@@ -28,7 +28,7 @@ namespace vexil {
 class EventLoop;
 }
 
-namespace txhub::serial {
+namespace vexil::ports::serial {
 
 /// Queue sizes used by the next open. Nothing is validated.
 void setBufferSizes(int receive, int transmit);
@@ -59,4 +59,4 @@ const std::string& expectedModemReply();
 void setEventLoop(vexil::EventLoop* loop);
 vexil::EventLoop& eventLoop();
 
-}  // namespace txhub::serial
+}  // namespace vexil::ports::serial

@@ -19,7 +19,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace txhub::serial {
+namespace vexil::ports::serial {
 
 namespace {
 
@@ -146,4 +146,4 @@ int DeviceHold::release() {
     return err;
 }
 
-}  // namespace txhub::serial
+}  // namespace vexil::ports::serial

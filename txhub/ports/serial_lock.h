@@ -12,7 +12,7 @@
 
 #include <string>
 
-namespace txhub::serial {
+namespace vexil::ports::serial {
 
 /// The folder of the shared lock files.
 inline constexpr const char* kLockFolder = "/run/lock";
@@ -46,4 +46,4 @@ private:
     std::string lockFile_;
 };
 
-}  // namespace txhub::serial
+}  // namespace vexil::ports::serial

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <new>
 
-namespace txhub::serial {
+namespace vexil::ports::serial {
 
 namespace {
 
@@ -124,4 +124,4 @@ void SerialPort::closeAll() {
     }
 }
 
-}  // namespace txhub::serial
+}  // namespace vexil::ports::serial

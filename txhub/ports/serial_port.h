@@ -28,7 +28,7 @@
 #include <string_view>
 #include <utility>
 
-namespace txhub::serial {
+namespace vexil::ports::serial {
 
 class SerialPort;
 
@@ -198,4 +198,4 @@ struct SerialPortCloser {
 };
 using SerialPortPtr = std::unique_ptr<SerialPort, SerialPortCloser>;
 
-}  // namespace txhub::serial
+}  // namespace vexil::ports::serial

@@ -13,7 +13,7 @@
 
 #include <unistd.h>
 
-namespace txhub::serial {
+namespace vexil::ports::serial {
 
 namespace {
 
@@ -380,4 +380,4 @@ SerialPort* openPosixPort(int portIndex, long baud, char parity, int dataBits, i
     return port;
 }
 
-}  // namespace txhub::serial
+}  // namespace vexil::ports::serial

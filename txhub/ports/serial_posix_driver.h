@@ -20,7 +20,7 @@
 #include <cstdint>
 #include <string>
 
-namespace txhub::serial {
+namespace vexil::ports::serial {
 
 /// The driver's copy of the device settings, field by field as the line
 /// settings record that the port dump shows.
@@ -100,4 +100,4 @@ struct DumpFigures {
 };
 void printDump(const PosixPortState& state, const DumpFigures& figures, const LinePrinter& printer);
 
-}  // namespace txhub::serial
+}  // namespace vexil::ports::serial

@@ -11,7 +11,7 @@
 
 #include <sys/ioctl.h>
 
-namespace txhub::serial::tty {
+namespace vexil::ports::serial::tty {
 
 namespace {
 
@@ -149,4 +149,4 @@ int setExclusive(int fd, bool on) { return ioctlError(::ioctl(fd, on ? TIOCEXCL 
 
 int flushOutput(int fd) { return ioctlError(::ioctl(fd, TCFLSH, TCOFLUSH)); }
 
-}  // namespace txhub::serial::tty
+}  // namespace vexil::ports::serial::tty

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-namespace txhub::serial::tty {
+namespace vexil::ports::serial::tty {
 
 enum class Parity { None, Odd, Even, Mark, Space };
 
@@ -70,4 +70,4 @@ int setExclusive(int fd, bool on);
 /// Throws away the bytes queued for output.
 int flushOutput(int fd);
 
-}  // namespace txhub::serial::tty
+}  // namespace vexil::ports::serial::tty

@@ -8,7 +8,7 @@
 
 #include <poll.h>
 
-namespace txhub::serial {
+namespace vexil::ports::serial {
 
 vexil::TickMs loopNow() { return eventLoop().clock().ticks(); }
 
@@ -40,4 +40,4 @@ int idleUntil(SerialPort& port, vexil::TickMs deadline, bool forInput) {
     return kSuccess;
 }
 
-}  // namespace txhub::serial
+}  // namespace vexil::ports::serial

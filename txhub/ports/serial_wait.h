@@ -7,7 +7,7 @@
 
 #include <limits>
 
-namespace txhub::serial {
+namespace vexil::ports::serial {
 
 /// A deadline that never comes (a time-out of -1).
 inline constexpr vexil::TickMs kNoDeadline = std::numeric_limits<vexil::TickMs>::max();
@@ -23,4 +23,4 @@ vexil::TickMs deadlineAfter(long timeoutMs);
 /// when the loop is quitting, or the port's code when its device is gone.
 int idleUntil(SerialPort& port, vexil::TickMs deadline, bool forInput);
 
-}  // namespace txhub::serial
+}  // namespace vexil::ports::serial

@@ -9,7 +9,7 @@
 #include "vexilsim/app/version_info.h"
 #include "vexilsim/app/window_rules.h"
 
-namespace vexilsim {
+namespace vexil::sim {
 
 VersionStrings versionStrings() {
     return {kVersionFileDescription, kVersionLegalNotice, kVersionFileVersion, kVersionSpecialBuild};
@@ -55,4 +55,4 @@ void AboutDialog::mouseReleaseEvent(QMouseEvent* event) {
     QDialog::mouseReleaseEvent(event);
 }
 
-}  // namespace vexilsim
+}  // namespace vexil::sim

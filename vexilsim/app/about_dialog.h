@@ -14,7 +14,7 @@
 
 class QLabel;
 
-namespace vexilsim {
+namespace vexil::sim {
 
 /// The four strings of the version information, in control order.
 struct VersionStrings {
@@ -50,4 +50,4 @@ private:
     QElapsedTimer held_;
 };
 
-}  // namespace vexilsim
+}  // namespace vexil::sim

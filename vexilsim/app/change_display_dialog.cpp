@@ -16,7 +16,7 @@
 #include "vexilsim/app/resource_ids.h"
 #include "vexilsim/app/window_rules.h"
 
-namespace vexilsim {
+namespace vexil::sim {
 
 namespace {
 
@@ -182,4 +182,4 @@ void ChangeDisplayDialog::tryAccept() {
     accept();
 }
 
-}  // namespace vexilsim
+}  // namespace vexil::sim

@@ -29,7 +29,7 @@ class QListWidget;
 class QPushButton;
 class QRadioButton;
 
-namespace vexilsim {
+namespace vexil::sim {
 
 /// An edit field with a spin whose arrows step in multiples of its lower
 /// limit (window_rules.h spinStep). The field holds digits only and may be
@@ -99,4 +99,4 @@ private:
     QDialogButtonBox* buttons_ = nullptr;
 };
 
-}  // namespace vexilsim
+}  // namespace vexil::sim

@@ -7,7 +7,7 @@
 #include "vexilsim/app/display_limits.h"
 #include "vexilsim/app/resource_ids.h"
 
-namespace vexilsim {
+namespace vexil::sim {
 
 namespace {
 
@@ -104,4 +104,4 @@ DisplayConfig startupDisplay(const CommandLine& commandLine, std::string_view cm
     return *saved;
 }
 
-}  // namespace vexilsim
+}  // namespace vexil::sim

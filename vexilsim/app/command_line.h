@@ -23,7 +23,7 @@
 
 #include "vexilsim/model/display_config.h"
 
-namespace vexilsim {
+namespace vexil::sim {
 
 class CommandLine {
 public:
@@ -54,4 +54,4 @@ private:
 /// display, or names one the simulator cannot show, counts as empty.
 DisplayConfig startupDisplay(const CommandLine& commandLine, std::string_view cmdInfo);
 
-}  // namespace vexilsim
+}  // namespace vexil::sim

@@ -9,7 +9,7 @@
 
 #include "vexilsim/model/display_config.h"
 
-namespace vexilsim {
+namespace vexil::sim {
 
 inline constexpr int kMaxDisplayColumns = 4096;
 inline constexpr int kMaxDisplayRows = 4096;
@@ -28,4 +28,4 @@ inline std::optional<std::string> displayProblem(const DisplayConfig& display) {
     return std::nullopt;
 }
 
-}  // namespace vexilsim
+}  // namespace vexil::sim

@@ -20,7 +20,7 @@
 #include "vexilsim/model/display_catalogue.h"
 
 int main(int argc, char** argv) {
-    using namespace vexilsim;
+    using namespace vexil::sim;
     const std::vector<std::string_view> args(argv + 1, argv + argc);
     const CommandLine commandLine = CommandLine::parse(args);
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace vexilsim {
+namespace vexil::sim {
 
 // --- window class and copy-data codes ---------------------------------------
 
@@ -76,4 +76,4 @@ inline constexpr std::string_view kKeyCmdInfo = "cmdInfo";
 
 inline constexpr int kDefaultZoom = 5;
 
-}  // namespace vexilsim
+}  // namespace vexil::sim

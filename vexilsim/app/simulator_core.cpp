@@ -5,7 +5,7 @@
 #include "vexilsim/app/window_rules.h"
 #include "vexilsim/model/display_catalogue.h"
 
-namespace vexilsim {
+namespace vexil::sim {
 
 SimulatorCore::SimulatorCore(DisplayConfig config, vexil::ProfileFile settings)
     : settings_(std::move(settings)), display_(std::move(config)) {}
@@ -72,4 +72,4 @@ std::optional<std::int64_t> SimulatorCore::handleCopyData(std::uint64_t code, st
     return std::nullopt;
 }
 
-}  // namespace vexilsim
+}  // namespace vexil::sim

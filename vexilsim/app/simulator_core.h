@@ -38,7 +38,7 @@
 #include "vexilsim/render/renderer.h"
 #include "vexilsim/render/screen_copy.h"
 
-namespace vexilsim {
+namespace vexil::sim {
 
 /// The room a window may take on its screen, in pixels.
 struct ScreenRoom {
@@ -108,4 +108,4 @@ private:
     std::unique_ptr<Renderer> renderer_;
 };
 
-}  // namespace vexilsim
+}  // namespace vexil::sim

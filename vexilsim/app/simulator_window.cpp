@@ -19,7 +19,7 @@
 #include "vexilsim/model/display_catalogue.h"
 #include "vexilsim/render/insertions.h"
 
-namespace vexilsim {
+namespace vexil::sim {
 
 namespace {
 
@@ -281,4 +281,4 @@ void SimulatorWindow::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
-}  // namespace vexilsim
+}  // namespace vexil::sim

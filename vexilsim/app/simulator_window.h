@@ -36,7 +36,7 @@
 class QAction;
 class QMenu;
 
-namespace vexilsim {
+namespace vexil::sim {
 
 class SimulatorWindow final : public QWidget {
 public:
@@ -113,4 +113,4 @@ private:
     bool dirtyPosted_ = false;
 };
 
-}  // namespace vexilsim
+}  // namespace vexil::sim

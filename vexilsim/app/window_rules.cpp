@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace vexilsim {
+namespace vexil::sim {
 
 ZoomFit fitZoom(int columns, int rows, int zoom, int screenWidth, int screenHeight) {
     ZoomFit fit{std::max(zoom, 0), false};
@@ -32,4 +32,4 @@ int spinStep(int value, bool up, int lower, int upper) {
     return static_cast<int>(std::clamp<long long>(q * lower, lower, upper));
 }
 
-}  // namespace vexilsim
+}  // namespace vexil::sim

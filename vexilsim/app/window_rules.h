@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-namespace vexilsim {
+namespace vexil::sim {
 
 struct ZoomFit {
     int zoom = 0;
@@ -37,4 +37,4 @@ inline constexpr std::int64_t kCreditsMinHeldMs = 9999;   // exclusive
 inline constexpr std::int64_t kCreditsMaxHeldMs = 12000;  // exclusive
 constexpr bool creditsDue(std::int64_t heldMs) { return heldMs > kCreditsMinHeldMs && heldMs < kCreditsMaxHeldMs; }
 
-}  // namespace vexilsim
+}  // namespace vexil::sim

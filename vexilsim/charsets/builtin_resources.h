@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace vexilsim::detail {
+namespace vexil::sim::detail {
 
 struct BuiltInResource {
     int id;
@@ -21,4 +21,4 @@ extern const std::size_t kCharsetResourceCount;
 /// palette_resource.cpp: resource 130.
 extern const BuiltInResource kPaletteResource;
 
-}  // namespace vexilsim::detail
+}  // namespace vexil::sim::detail

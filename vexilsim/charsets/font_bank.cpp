@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-namespace vexilsim {
+namespace vexil::sim {
 namespace {
 
 constexpr unsigned kFirstCode = 0x20;
@@ -134,4 +134,4 @@ Glyph FontBank::lookup(unsigned c, unsigned attributes) const {
     return out;
 }
 
-}  // namespace vexilsim
+}  // namespace vexil::sim

@@ -27,7 +27,7 @@
 
 #include "vexilsim/charsets/resources.h"
 
-namespace vexilsim {
+namespace vexil::sim {
 
 /// The attribute bits that the lookup reads: the same bits as the attribute
 /// words of the command stream.
@@ -117,4 +117,4 @@ private:
     CharsetTable descenders_;
 };
 
-}  // namespace vexilsim
+}  // namespace vexil::sim

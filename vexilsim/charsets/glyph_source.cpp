@@ -4,7 +4,7 @@
 #include <charconv>
 #include <optional>
 
-namespace vexilsim {
+namespace vexil::sim {
 namespace {
 
 constexpr std::string_view kBlank = " \t\r";
@@ -220,4 +220,4 @@ std::vector<std::uint8_t> encodeTable(const TableSource& table) {
     return bytes;
 }
 
-}  // namespace vexilsim
+}  // namespace vexil::sim

@@ -27,7 +27,7 @@
 #include <string_view>
 #include <vector>
 
-namespace vexilsim {
+namespace vexil::sim {
 
 struct GlyphSource {
     unsigned code = 0;
@@ -61,4 +61,4 @@ std::vector<unsigned> expectedCodes(int id, int count);
 /// most significant bit leftmost, unused bits zero.
 std::vector<std::uint8_t> encodeTable(const TableSource& table);
 
-}  // namespace vexilsim
+}  // namespace vexil::sim

@@ -2,7 +2,7 @@
 
 #include "vexilsim/charsets/resources.h"
 
-namespace vexilsim {
+namespace vexil::sim {
 namespace {
 
 constexpr std::size_t kHeaderSize = 4;
@@ -35,4 +35,4 @@ std::optional<LogicalPalette> createPalette() {
     return parsePalette(findResource(kPaletteResourceType, kPaletteResourceId));
 }
 
-}  // namespace vexilsim
+}  // namespace vexil::sim

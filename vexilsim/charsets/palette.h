@@ -17,7 +17,7 @@
 #include <span>
 #include <vector>
 
-namespace vexilsim {
+namespace vexil::sim {
 
 struct PaletteEntry {
     std::uint8_t red = 0;
@@ -60,4 +60,4 @@ std::optional<LogicalPalette> parsePalette(std::span<const std::uint8_t> bytes);
 /// missing or unreadable (the renderer then works without a palette).
 std::optional<LogicalPalette> createPalette();
 
-}  // namespace vexilsim
+}  // namespace vexil::sim

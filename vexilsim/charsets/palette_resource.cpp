@@ -5,7 +5,7 @@
 
 #include <array>
 
-namespace vexilsim::detail {
+namespace vexil::sim::detail {
 namespace {
 
 struct Rgb {
@@ -89,4 +89,4 @@ constexpr std::array<std::uint8_t, kSize> kPaletteBytes = makePalette();
 
 const BuiltInResource kPaletteResource{kPaletteResourceId, kPaletteBytes.data(), kPaletteBytes.size()};
 
-}  // namespace vexilsim::detail
+}  // namespace vexil::sim::detail

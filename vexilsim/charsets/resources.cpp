@@ -2,7 +2,7 @@
 
 #include "vexilsim/charsets/builtin_resources.h"
 
-namespace vexilsim {
+namespace vexil::sim {
 
 std::span<const std::uint8_t> findResource(std::string_view type, int id) {
     if (type == kCharsetResourceType) {
@@ -17,4 +17,4 @@ std::span<const std::uint8_t> findResource(std::string_view type, int id) {
     return {};
 }
 
-}  // namespace vexilsim
+}  // namespace vexil::sim

@@ -12,7 +12,7 @@
 #include <span>
 #include <string_view>
 
-namespace vexilsim {
+namespace vexil::sim {
 
 inline constexpr std::string_view kCharsetResourceType = "CHARSET";
 inline constexpr std::string_view kPaletteResourceType = "PALETTE";
@@ -31,4 +31,4 @@ constexpr int charsetResourceId(int set, CharsetTableKind table) { return set + 
 /// they live for the whole program and must not be freed.
 std::span<const std::uint8_t> findResource(std::string_view type, int id);
 
-}  // namespace vexilsim
+}  // namespace vexil::sim

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-namespace vexilsim {
+namespace vexil::sim {
 
 /// Bits of the mode mask: the display modes a display supports. Hold and the
 /// automatic mode need no bit.
@@ -99,4 +99,4 @@ constexpr std::uint32_t modeBitFor(int n) {
     return 0;
 }
 
-}  // namespace vexilsim
+}  // namespace vexil::sim

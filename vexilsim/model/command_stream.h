@@ -12,7 +12,7 @@
 #include <span>
 #include <vector>
 
-namespace vexilsim {
+namespace vexil::sim {
 
 enum class StreamOp : std::uint16_t {
     Character = 0,     ///< character code (printable bytes, the 0x08 forms)
@@ -111,4 +111,4 @@ private:
     std::vector<StreamWord> words_;
 };
 
-}  // namespace vexilsim
+}  // namespace vexil::sim

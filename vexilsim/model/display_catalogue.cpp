@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-namespace vexilsim {
+namespace vexil::sim {
 
 namespace {
 
@@ -137,4 +137,4 @@ ApplyResult applyDisplay(vexil::ProfileFile& settings, const DisplayConfig& conf
     return r;
 }
 
-}  // namespace vexilsim
+}  // namespace vexil::sim

@@ -22,7 +22,7 @@
 #include "platform/profile.h"
 #include "vexilsim/model/display_config.h"
 
-namespace vexilsim {
+namespace vexil::sim {
 
 inline constexpr std::string_view kDisplaysSection = "Displays";
 inline constexpr std::string_view kSettingsSection = "Settings";
@@ -136,4 +136,4 @@ ApplyResult applyDisplay(vexil::ProfileFile& settings, const DisplayConfig& conf
 /// "D%03d".
 std::string catalogueKey(int n);
 
-}  // namespace vexilsim
+}  // namespace vexil::sim

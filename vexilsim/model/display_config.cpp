@@ -4,7 +4,7 @@
 #include <cctype>
 #include <charconv>
 
-namespace vexilsim {
+namespace vexil::sim {
 
 bool DisplayConfig::supportsMode(int n) const {
     if (n == static_cast<int>(ModeNumber::Hold)) return true;
@@ -138,4 +138,4 @@ std::optional<DisplayConfig> parseDisplayConfig(std::string_view text) { return 
 
 std::optional<DisplayConfig> parseDisplayConfigHead(std::string_view text) { return parseFields(text, false); }
 
-}  // namespace vexilsim
+}  // namespace vexil::sim

@@ -16,7 +16,7 @@
 
 #include "vexilsim/model/capabilities.h"
 
-namespace vexilsim {
+namespace vexil::sim {
 
 inline constexpr std::size_t kMaxDisplayNameLength = 159;
 
@@ -88,4 +88,4 @@ std::optional<DisplayConfig> parseDisplayConfig(std::string_view text);
 /// reads them; masks stay 0. Nullopt when any of the four is missing.
 std::optional<DisplayConfig> parseDisplayConfigHead(std::string_view text);
 
-}  // namespace vexilsim
+}  // namespace vexil::sim

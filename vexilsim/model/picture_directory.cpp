@@ -1,6 +1,6 @@
 #include "vexilsim/model/picture_directory.h"
 
-namespace vexilsim {
+namespace vexil::sim {
 
 std::optional<std::uint16_t> PictureDirectory::idFor(std::string_view name) {
     if (auto known = find(name)) return known;
@@ -21,4 +21,4 @@ void PictureDirectory::clear() {
     flashing_.clear();
 }
 
-}  // namespace vexilsim
+}  // namespace vexil::sim

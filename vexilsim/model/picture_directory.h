@@ -16,7 +16,7 @@
 #include <string_view>
 #include <unordered_set>
 
-namespace vexilsim {
+namespace vexil::sim {
 
 inline constexpr std::uint16_t kFirstNamedPictureId = 256;
 inline constexpr std::size_t kPictureNameLength = 9;
@@ -44,4 +44,4 @@ private:
     std::unordered_set<std::uint16_t> flashing_;
 };
 
-}  // namespace vexilsim
+}  // namespace vexil::sim

@@ -7,7 +7,7 @@
 #include "signproto/reader.h"
 #include "vexilsim/model/text_compiler.h"
 
-namespace vexilsim {
+namespace vexil::sim {
 
 namespace {
 
@@ -201,4 +201,4 @@ std::size_t SignDisplay::pictureStoreBytes() const {
     return pictureBytes_;
 }
 
-}  // namespace vexilsim
+}  // namespace vexil::sim

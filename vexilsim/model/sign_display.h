@@ -42,7 +42,7 @@
 #include "vexilsim/model/sign_picture.h"
 #include "vexilsim/model/text_file_store.h"
 
-namespace vexilsim {
+namespace vexil::sim {
 
 /// A string file is inserted as at most this many words before its end word.
 inline constexpr std::size_t kMaxInsertedStringWords = 125;
@@ -125,4 +125,4 @@ private:
     std::map<std::uint8_t, StoredText> strings_;
 };
 
-}  // namespace vexilsim
+}  // namespace vexil::sim

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace vexilsim {
+namespace vexil::sim {
 
 SignPicture::SignPicture(const signproto::Picture& sent, std::uint8_t base)
     : height_(std::clamp(sent.height, 0, kMaxPictureSide)),
@@ -29,4 +29,4 @@ std::uint8_t SignPicture::dot(int x, int y) const {
     return r.empty() ? kPictureRowEnd : r[static_cast<std::size_t>(x)];
 }
 
-}  // namespace vexilsim
+}  // namespace vexil::sim

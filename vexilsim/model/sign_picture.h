@@ -23,7 +23,7 @@
 
 #include "signproto/picture.h"
 
-namespace vexilsim {
+namespace vexil::sim {
 
 inline constexpr int kMaxPictureSide = 2048;
 inline constexpr std::uint8_t kPictureRowEnd = 0xFF;
@@ -63,4 +63,4 @@ private:
     std::vector<std::uint8_t> dots_;  // storedRows() x (width_ + 1)
 };
 
-}  // namespace vexilsim
+}  // namespace vexil::sim

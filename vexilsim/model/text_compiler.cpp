@@ -5,7 +5,7 @@
 #include "signproto/control.h"
 #include "signproto/text.h"
 
-namespace vexilsim {
+namespace vexil::sim {
 
 namespace {
 
@@ -117,7 +117,7 @@ private:
     }
 
     void control(std::uint8_t code) {
-        using namespace signproto;
+        using namespace vexil::signproto;
         switch (code) {
         case kTxtDoubleHeight: switchWith(cfg_.allowsDoubleHeight(), Attribute::DoubleHeight); break;
         case kTxtTrueDescenders: switchWith(cfg_.allowsTrueDescenders(), Attribute::TrueDescenders); break;
@@ -362,4 +362,4 @@ CommandStream compileText(signproto::Decoder& text, const DisplayConfig& display
     return Compiler(text, display, pictures).run(endOp);
 }
 
-}  // namespace vexilsim
+}  // namespace vexil::sim

@@ -28,7 +28,7 @@
 #include "vexilsim/model/display_config.h"
 #include "vexilsim/model/picture_directory.h"
 
-namespace vexilsim {
+namespace vexil::sim {
 
 /// Compiles the text read by `text` (positioned after the label) up to its
 /// end (0x03, 0x04 or the end of the range) and appends the end word
@@ -51,4 +51,4 @@ int characterSetFor(std::uint8_t fontCode, const DisplayConfig& display);
 /// reduction; nullopt for a code that gives no colour.
 std::optional<std::uint16_t> colourFor(std::uint8_t code, const DisplayConfig& display);
 
-}  // namespace vexilsim
+}  // namespace vexil::sim

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace vexilsim {
+namespace vexil::sim {
 
 namespace {
 std::size_t groupOf(std::uint8_t label) { return label >> 4; }
@@ -42,4 +42,4 @@ void TextFileStore::clear() {
     for (auto& group : groups_) group.clear();
 }
 
-}  // namespace vexilsim
+}  // namespace vexil::sim

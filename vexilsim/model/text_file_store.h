@@ -19,7 +19,7 @@
 #include "signproto/notation.h"
 #include "vexilsim/model/command_stream.h"
 
-namespace vexilsim {
+namespace vexil::sim {
 
 /// The bytes a text or string file was compiled from: a copy of its command
 /// from STX to the end of the command, in the notation received, and where
@@ -66,4 +66,4 @@ private:
     std::array<std::vector<StoredText>, kGroups> groups_;  // each in play order
 };
 
-}  // namespace vexilsim
+}  // namespace vexil::sim

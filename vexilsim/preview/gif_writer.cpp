@@ -4,7 +4,7 @@
 #include <array>
 #include <unordered_map>
 
-namespace vexilsim {
+namespace vexil::sim {
 
 namespace {
 
@@ -332,4 +332,4 @@ bool GifWriter::finish() {
     return true;
 }
 
-}  // namespace vexilsim
+}  // namespace vexil::sim

@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-namespace vexilsim {
+namespace vexil::sim {
 
 /// GIF delays are counted in hundredths of a second.
 inline constexpr int kGifMaxDelay = 65535;
@@ -86,4 +86,4 @@ private:
 /// the sub-block framing.
 std::vector<std::uint8_t> gifLzwEncode(std::span<const std::uint8_t> indices);
 
-}  // namespace vexilsim
+}  // namespace vexil::sim

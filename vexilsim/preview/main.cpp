@@ -9,14 +9,14 @@
 
 int main(int argc, char** argv) {
     const std::vector<std::string_view> args(argv + 1, argv + argc);
-    const vexilsim::PreviewOptions options = vexilsim::parsePreviewOptions(args);
+    const vexil::sim::PreviewOptions options = vexil::sim::parsePreviewOptions(args);
     if (!options.error.empty()) {
-        std::cerr << "vexilsim-render: " << options.error << "\n\n" << vexilsim::previewUsage();
+        std::cerr << "vexilsim-render: " << options.error << "\n\n" << vexil::sim::previewUsage();
         return 2;
     }
     if (options.help) {
-        std::cout << vexilsim::previewUsage();
+        std::cout << vexil::sim::previewUsage();
         return 0;
     }
-    return vexilsim::runPreview(options, std::cout, std::cerr);
+    return vexil::sim::runPreview(options, std::cout, std::cerr);
 }

@@ -4,7 +4,7 @@
 
 #include "vexilsim/app/display_limits.h"
 
-namespace vexilsim {
+namespace vexil::sim {
 
 namespace {
 
@@ -158,4 +158,4 @@ std::string previewUsage() {
            "The first PAYLOAD file replaces the sign's memory, each further one adds to it.\n";
 }
 
-}  // namespace vexilsim
+}  // namespace vexil::sim

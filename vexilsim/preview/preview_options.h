@@ -21,7 +21,7 @@
 
 #include "vexilsim/model/display_config.h"
 
-namespace vexilsim {
+namespace vexil::sim {
 
 /// Bounds of the preview's numbers.
 inline constexpr int kPreviewMaxZoom = 31;
@@ -59,4 +59,4 @@ std::optional<std::tm> parseLocalTime(std::string_view text);
 /// The text of --help.
 std::string previewUsage();
 
-}  // namespace vexilsim
+}  // namespace vexil::sim

@@ -19,7 +19,7 @@
 #include "vexilsim/render/renderer.h"
 #include "vexilsim/render/screen_copy.h"
 
-namespace vexilsim {
+namespace vexil::sim {
 
 namespace {
 
@@ -143,4 +143,4 @@ int runPreview(const PreviewOptions& options, std::ostream& out, std::ostream& e
     return 0;
 }
 
-}  // namespace vexilsim
+}  // namespace vexil::sim

@@ -7,11 +7,11 @@
 
 #include "vexilsim/preview/preview_options.h"
 
-namespace vexilsim {
+namespace vexil::sim {
 
 /// Runs one preview. The dot dump goes to `out`, messages to `err`.
 /// Returns the exit status: 0 done, 1 a payload file could not be read or an
 /// output file could not be written (the message names it).
 int runPreview(const PreviewOptions& options, std::ostream& out, std::ostream& err);
 
-}  // namespace vexilsim
+}  // namespace vexil::sim

@@ -4,7 +4,7 @@
 
 #include "vexilsim/model/capabilities.h"
 
-namespace vexilsim {
+namespace vexil::sim {
 
 namespace {
 
@@ -30,4 +30,4 @@ int AutoModeList::next() {
     return modes_[position_++];
 }
 
-}  // namespace vexilsim
+}  // namespace vexil::sim

@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace vexilsim {
+namespace vexil::sim {
 
 class AutoModeList {
 public:
@@ -30,4 +30,4 @@ private:
     std::size_t position_ = 0;
 };
 
-}  // namespace vexilsim
+}  // namespace vexil::sim

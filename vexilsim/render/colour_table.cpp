@@ -1,6 +1,6 @@
 #include "vexilsim/render/colour_table.h"
 
-namespace vexilsim {
+namespace vexil::sim {
 
 std::uint8_t reduceColour(std::uint8_t index, int colours) {
     const int flashing = index & 0x80;
@@ -34,4 +34,4 @@ ColourTable makeDarkTable(const ColourTable& normal) {
     return t;
 }
 
-}  // namespace vexilsim
+}  // namespace vexil::sim

@@ -10,7 +10,7 @@
 
 #include "vexilsim/charsets/palette.h"
 
-namespace vexilsim {
+namespace vexil::sim {
 
 using Rgb32 = std::uint32_t;  ///< 0xFFRRGGBB
 using ColourTable = std::array<Rgb32, 256>;
@@ -36,4 +36,4 @@ ColourTable makeNormalTable(const LogicalPalette* palette, int colours);
 /// 129-245 all taking the colour of entry 10 (off).
 ColourTable makeDarkTable(const ColourTable& normal);
 
-}  // namespace vexilsim
+}  // namespace vexil::sim

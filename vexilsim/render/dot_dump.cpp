@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace vexilsim {
+namespace vexil::sim {
 
 char dotDumpChar(std::uint8_t index) {
     if (index == kDotOff) return '0';
@@ -30,4 +30,4 @@ std::string dumpDots(const FrameBuffer& buffer, std::uint64_t frame) {
     return out;
 }
 
-}  // namespace vexilsim
+}  // namespace vexil::sim

@@ -15,7 +15,7 @@
 #include "vexilsim/render/dot_image.h"
 #include "vexilsim/render/frame_buffer.h"
 
-namespace vexilsim {
+namespace vexil::sim {
 
 /// The dump character of one dot.
 char dotDumpChar(std::uint8_t index);
@@ -27,4 +27,4 @@ std::string dumpDotRows(const DotImage& dots, int columns = -1);
 /// The whole dump of `buffer` after `frame` frames.
 std::string dumpDots(const FrameBuffer& buffer, std::uint64_t frame);
 
-}  // namespace vexilsim
+}  // namespace vexil::sim

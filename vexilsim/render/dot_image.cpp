@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-namespace vexilsim {
+namespace vexil::sim {
 
 DotRect intersect(const DotRect& a, const DotRect& b) {
     const int l = std::max(a.left, b.left);
@@ -84,4 +84,4 @@ void DotImage::shiftDown(const DotRect& area, int n) {
                     static_cast<std::size_t>(a.width));
 }
 
-}  // namespace vexilsim
+}  // namespace vexil::sim

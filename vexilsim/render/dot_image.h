@@ -11,7 +11,7 @@
 #include <span>
 #include <vector>
 
-namespace vexilsim {
+namespace vexil::sim {
 
 /// Palette index of a dot that is off.
 inline constexpr std::uint8_t kDotOff = 10;
@@ -95,4 +95,4 @@ private:
     std::vector<std::uint8_t> dots_;
 };
 
-}  // namespace vexilsim
+}  // namespace vexil::sim

@@ -1,6 +1,6 @@
 #include "vexilsim/render/durations.h"
 
-namespace vexilsim {
+namespace vexil::sim {
 
 int pageMeasure(int items, int areaWidth, int areaHeight) {
     if (items <= 0 || areaHeight <= 0) return 0;
@@ -19,4 +19,4 @@ int holdFrames(int speed, int m) {
     }
 }
 
-}  // namespace vexilsim
+}  // namespace vexil::sim

@@ -5,7 +5,7 @@
 // Integer divisions throughout.
 #pragma once
 
-namespace vexilsim {
+namespace vexil::sim {
 
 /// m for a page of `items` characters and pictures in an area of the given
 /// size (0 when items is 0 or the height is not positive).
@@ -14,4 +14,4 @@ int pageMeasure(int items, int areaWidth, int areaHeight);
 /// Hold length in frames for `speed` and page measure `m`.
 int holdFrames(int speed, int m);
 
-}  // namespace vexilsim
+}  // namespace vexil::sim

@@ -4,7 +4,7 @@
 
 #include "vexilsim/render/effects_list.h"
 
-namespace vexilsim {
+namespace vexil::sim {
 
 EffectTransition::EffectTransition(FrameBuffer& fb, EffectSetup setup) : fb_(fb), setup_(std::move(setup)) {
     setup_.columns = std::clamp(setup_.columns, 0, setup_.area.width);
@@ -90,4 +90,4 @@ std::unique_ptr<EffectTransition> makeEffect(FrameBuffer& fb, EffectSetup setup,
     }
 }
 
-}  // namespace vexilsim
+}  // namespace vexil::sim

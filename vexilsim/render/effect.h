@@ -23,7 +23,7 @@
 #include "vexilsim/render/frame_buffer.h"
 #include "vexilsim/render/random.h"
 
-namespace vexilsim {
+namespace vexil::sim {
 
 struct EffectSetup {
     int mode = 1;               ///< 1-25
@@ -91,4 +91,4 @@ std::unique_ptr<EffectTransition> makeEffect(FrameBuffer& fb, EffectSetup setup,
 /// Steps of 4 columns (the last one narrower) that cover `n` columns.
 constexpr int stepsOf4(int n) { return n <= 0 ? 0 : (n + 3) / 4; }
 
-}  // namespace vexilsim
+}  // namespace vexil::sim

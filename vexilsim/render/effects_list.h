@@ -6,7 +6,7 @@
 
 #include "vexilsim/render/effect.h"
 
-namespace vexilsim {
+namespace vexil::sim {
 
 // effects_static.cpp: modes 1, 3, 17, 25 (fixed length).
 std::unique_ptr<EffectTransition> makeHold(FrameBuffer& fb, EffectSetup setup);
@@ -33,4 +33,4 @@ std::unique_ptr<EffectTransition> makeSpray(FrameBuffer& fb, EffectSetup setup);
 // effects_starburst.cpp: mode 24.
 std::unique_ptr<EffectTransition> makeStarburst(FrameBuffer& fb, EffectSetup setup, SeededRandom& random);
 
-}  // namespace vexilsim
+}  // namespace vexil::sim

@@ -6,7 +6,7 @@
 
 #include "vexilsim/render/effects_list.h"
 
-namespace vexilsim {
+namespace vexil::sim {
 
 namespace {
 
@@ -142,4 +142,4 @@ std::unique_ptr<EffectTransition> makeWipe(FrameBuffer& fb, EffectSetup s) {
     return std::make_unique<Wipe>(fb, std::move(s));
 }
 
-}  // namespace vexilsim
+}  // namespace vexil::sim

@@ -6,7 +6,7 @@
 
 #include "vexilsim/render/effects_list.h"
 
-namespace vexilsim {
+namespace vexil::sim {
 
 namespace {
 
@@ -84,4 +84,4 @@ std::unique_ptr<EffectTransition> makeScroll(FrameBuffer& fb, EffectSetup s) {
     return std::make_unique<Scroll>(fb, std::move(s));
 }
 
-}  // namespace vexilsim
+}  // namespace vexil::sim

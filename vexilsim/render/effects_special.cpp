@@ -5,7 +5,7 @@
 
 #include "vexilsim/render/effects_list.h"
 
-namespace vexilsim {
+namespace vexil::sim {
 
 namespace {
 
@@ -192,4 +192,4 @@ std::unique_ptr<EffectTransition> makeSpray(FrameBuffer& fb, EffectSetup s) {
     return std::make_unique<Spray>(fb, std::move(s));
 }
 
-}  // namespace vexilsim
+}  // namespace vexil::sim

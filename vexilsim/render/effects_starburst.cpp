@@ -12,7 +12,7 @@
 
 #include "vexilsim/render/effects_list.h"
 
-namespace vexilsim {
+namespace vexil::sim {
 
 namespace {
 
@@ -103,4 +103,4 @@ std::unique_ptr<EffectTransition> makeStarburst(FrameBuffer& fb, EffectSetup s, 
     return std::make_unique<Starburst>(fb, std::move(s), random);
 }
 
-}  // namespace vexilsim
+}  // namespace vexil::sim

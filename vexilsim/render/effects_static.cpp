@@ -5,7 +5,7 @@
 
 #include "vexilsim/render/effects_list.h"
 
-namespace vexilsim {
+namespace vexil::sim {
 
 namespace {
 
@@ -132,4 +132,4 @@ std::unique_ptr<EffectTransition> makeColourCycle(FrameBuffer& fb, EffectSetup s
     return std::make_unique<ColourCycle>(fb, std::move(s));
 }
 
-}  // namespace vexilsim
+}  // namespace vexil::sim

@@ -3,7 +3,7 @@
 #include <pthread.h>
 #include <time.h>
 
-namespace vexilsim {
+namespace vexil::sim {
 
 EffectsThread::EffectsThread(FrameStepper& stepper)
     : stepper_(stepper), thread_([this](std::stop_token stop) { run(std::move(stop)); }) {}
@@ -72,4 +72,4 @@ std::uint64_t EffectsThread::cpuTimeNs() const {
     return static_cast<std::uint64_t>(ts.tv_sec) * 1'000'000'000u + static_cast<std::uint64_t>(ts.tv_nsec);
 }
 
-}  // namespace vexilsim
+}  // namespace vexil::sim

@@ -23,7 +23,7 @@
 #include <mutex>
 #include <thread>
 
-namespace vexilsim {
+namespace vexil::sim {
 
 /// What the thread steps (the Renderer).
 class FrameStepper {
@@ -67,4 +67,4 @@ private:
     std::jthread thread_;  // last: starts after the state above exists, stops first
 };
 
-}  // namespace vexilsim
+}  // namespace vexil::sim

@@ -4,7 +4,7 @@
 
 #include "vexilsim/model/command_stream.h"
 
-namespace vexilsim {
+namespace vexil::sim {
 
 namespace {
 
@@ -181,4 +181,4 @@ GlyphItem FontState::picture(std::shared_ptr<const SignPicture> pic) const {
     return item;
 }
 
-}  // namespace vexilsim
+}  // namespace vexil::sim

@@ -24,7 +24,7 @@
 #include "vexilsim/model/display_config.h"
 #include "vexilsim/render/glyph_item.h"
 
-namespace vexilsim {
+namespace vexil::sim {
 
 /// The colour of the text being laid out and its place in the colour
 /// sequence of rainbow two and colour mix.
@@ -81,4 +81,4 @@ private:
     int descent_ = 0;
 };
 
-}  // namespace vexilsim
+}  // namespace vexil::sim

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-namespace vexilsim {
+namespace vexil::sim {
 
 namespace {
 
@@ -74,4 +74,4 @@ void FrameBuffer::present(PresentTarget* target, const DotRect& area, const Colo
     if (target != nullptr) target->present(screen_, toPixels(a), colours);
 }
 
-}  // namespace vexilsim
+}  // namespace vexil::sim

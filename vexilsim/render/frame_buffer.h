@@ -23,7 +23,7 @@
 #include "vexilsim/render/dot_image.h"
 #include "vexilsim/render/led_dot_mask.h"
 
-namespace vexilsim {
+namespace vexil::sim {
 
 /// Frames of each half of the flashing phase.
 inline constexpr int kFlashHalfFrames = 25;
@@ -123,4 +123,4 @@ private:
     FlashPhase flash_;
 };
 
-}  // namespace vexilsim
+}  // namespace vexil::sim

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace vexilsim {
+namespace vexil::sim {
 
 namespace {
 
@@ -63,4 +63,4 @@ void drawItem(DotImage& canvas, const GlyphItem& item, int x, int top) {
     if (item.glyph.doubleStroke) drawBitmap(canvas, item, gx + 1, top, false);
 }
 
-}  // namespace vexilsim
+}  // namespace vexil::sim

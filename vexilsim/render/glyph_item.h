@@ -17,7 +17,7 @@
 #include "vexilsim/model/sign_picture.h"
 #include "vexilsim/render/dot_image.h"
 
-namespace vexilsim {
+namespace vexil::sim {
 
 /// Attribute bits of the page state (the same bits as the stream's words).
 namespace attr {
@@ -63,4 +63,4 @@ struct GlyphItem {
 /// item.ascent rows.
 void drawItem(DotImage& canvas, const GlyphItem& item, int x, int top);
 
-}  // namespace vexilsim
+}  // namespace vexil::sim

@@ -6,7 +6,7 @@
 #include <cstdarg>
 #include <cstdio>
 
-namespace vexilsim {
+namespace vexil::sim {
 
 namespace {
 
@@ -73,4 +73,4 @@ std::string insertionText(int kind, const std::tm& t, bool twentyFourHour) {
     }
 }
 
-}  // namespace vexilsim
+}  // namespace vexil::sim

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-namespace vexilsim {
+namespace vexil::sim {
 
 inline constexpr int kStringAm = 128;
 inline constexpr int kStringPm = 129;
@@ -38,4 +38,4 @@ bool twentyFourHourClock();
 /// The bytes are character codes of the sign (0xA9 the degree sign).
 std::string insertionText(int kind, const std::tm& t, bool twentyFourHour);
 
-}  // namespace vexilsim
+}  // namespace vexil::sim

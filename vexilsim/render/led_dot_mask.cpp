@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace vexilsim {
+namespace vexil::sim {
 
 LedDotMask::LedDotMask(int pitch) : pitch_(std::max(pitch, 1)) {
     cells_.assign(static_cast<std::size_t>(pitch_ * pitch_), 0);
@@ -29,4 +29,4 @@ int LedDotMask::litCount() const {
     return static_cast<int>(std::count(cells_.begin(), cells_.end(), std::uint8_t{0xFF}));
 }
 
-}  // namespace vexilsim
+}  // namespace vexil::sim

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace vexilsim {
+namespace vexil::sim {
 
 class LedDotMask {
 public:
@@ -30,4 +30,4 @@ private:
     std::vector<std::uint8_t> cells_;
 };
 
-}  // namespace vexilsim
+}  // namespace vexil::sim

@@ -4,7 +4,7 @@
 
 #include "vexilsim/render/insertions.h"
 
-namespace vexilsim {
+namespace vexil::sim {
 
 namespace {
 
@@ -243,4 +243,4 @@ FillResult PageBuilder::fill(BuildState& s, const FillOptions& o) {
     }
 }
 
-}  // namespace vexilsim
+}  // namespace vexil::sim

@@ -30,7 +30,7 @@
 #include "vexilsim/render/random.h"
 #include "vexilsim/render/text_layout.h"
 
-namespace vexilsim {
+namespace vexil::sim {
 
 /// The page state's words other than the stream and its index.
 struct PageState {
@@ -118,4 +118,4 @@ private:
     bool textAllowed_ = true;
 };
 
-}  // namespace vexilsim
+}  // namespace vexil::sim

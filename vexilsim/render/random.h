@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-namespace vexilsim {
+namespace vexil::sim {
 
 class SeededRandom {
 public:
@@ -32,4 +32,4 @@ private:
     std::uint64_t state_ = 0;
 };
 
-}  // namespace vexilsim
+}  // namespace vexil::sim

@@ -2,7 +2,7 @@
 
 #include "vexilsim/render/renderer_core.h"
 
-namespace vexilsim {
+namespace vexil::sim {
 
 Renderer::Renderer(const SignDisplay& display, RendererOptions options)
     : core_(std::make_unique<RendererCore>(display, options)) {}
@@ -62,4 +62,4 @@ DotRect Renderer::currentArea() const { return core_->currentArea(); }
 int Renderer::splitHeight() const { return core_->splitHeight(); }
 const AutoModeList& Renderer::autoModes() const { return core_->autoModes(); }
 
-}  // namespace vexilsim
+}  // namespace vexil::sim

@@ -43,7 +43,7 @@
 #include "vexilsim/render/effects_thread.h"
 #include "vexilsim/render/frame_buffer.h"
 
-namespace vexilsim {
+namespace vexil::sim {
 
 struct RendererOptions {
     /// Dot pitch minus one: each dot is zoom + 1 screen pixels square.
@@ -119,4 +119,4 @@ private:
     bool pausedWithoutThread_ = false;
 };
 
-}  // namespace vexilsim
+}  // namespace vexil::sim

@@ -6,7 +6,7 @@
 #include "vexilsim/render/durations.h"
 #include "vexilsim/render/glyph_item.h"
 
-namespace vexilsim {
+namespace vexil::sim {
 
 namespace {
 
@@ -202,4 +202,4 @@ void RendererCore::reset() {
     restDirty_ = false;
 }
 
-}  // namespace vexilsim
+}  // namespace vexil::sim

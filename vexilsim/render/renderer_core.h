@@ -21,7 +21,7 @@
 #include "vexilsim/render/random.h"
 #include "vexilsim/render/renderer.h"
 
-namespace vexilsim {
+namespace vexil::sim {
 
 class RendererCore {
 public:
@@ -73,4 +73,4 @@ private:
     std::uint64_t pages_ = 0;
 };
 
-}  // namespace vexilsim
+}  // namespace vexil::sim

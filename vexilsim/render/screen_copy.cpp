@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-namespace vexilsim {
+namespace vexil::sim {
 
 ScreenCopy::ScreenCopy(int width, int height)
     : width_(std::max(width, 0)),
@@ -53,4 +53,4 @@ std::uint64_t ScreenCopy::presentCount() const {
     return presents_;
 }
 
-}  // namespace vexilsim
+}  // namespace vexil::sim

@@ -17,7 +17,7 @@
 
 #include "vexilsim/render/frame_buffer.h"
 
-namespace vexilsim {
+namespace vexil::sim {
 
 class ScreenCopy final : public PresentTarget {
 public:
@@ -53,4 +53,4 @@ private:
     std::function<void(const DotRect&)> changed_;
 };
 
-}  // namespace vexilsim
+}  // namespace vexil::sim

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace vexilsim {
+namespace vexil::sim {
 
 void TextLine::cut(std::size_t n) {
     if (n >= items.size()) return;
@@ -66,4 +66,4 @@ DotImage layoutPage(const Page& page, int width, int height, int visibleWidth, b
     return image;
 }
 
-}  // namespace vexilsim
+}  // namespace vexil::sim

@@ -9,7 +9,7 @@
 #include "vexilsim/render/dot_image.h"
 #include "vexilsim/render/glyph_item.h"
 
-namespace vexilsim {
+namespace vexil::sim {
 
 struct TextLine {
     std::vector<GlyphItem> items;
@@ -49,4 +49,4 @@ int lineLeft(int lineWidth, int areaWidth, bool centre);
 /// each line from the left edge or centred across `visibleWidth` columns.
 DotImage layoutPage(const Page& page, int width, int height, int visibleWidth, bool centreLines, bool centreVertically);
 
-}  // namespace vexilsim
+}  // namespace vexil::sim

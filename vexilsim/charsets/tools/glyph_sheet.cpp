@@ -19,7 +19,7 @@
 
 #include "vexilsim/charsets/font_bank.h"
 
-using namespace vexilsim;
+using namespace vexil::sim;
 
 namespace {
 
