@@ -3,8 +3,8 @@
 // printer port whose queue is on a private cupsd.
 #include "e2e_fixture.h"
 
-#include "tests/netout/loopback_peer.h"
-#include "tests/netout/private_cupsd.h"
+#include "tests/support/loopback_peer.h"
+#include "tests/support/private_cupsd.h"
 
 #include <gmock/gmock.h>
 
@@ -126,11 +126,11 @@ TEST_F(NetworkE2e, TheSameSignBehindSer2netGetsTheJob) {
 }
 
 TEST_F(NetworkE2e, APrinterSiteSendsEachBlockAsARawJobOfItsQueue) {
-    if (!netout_test::PrivateCupsd::installed()) GTEST_SKIP() << "cupsd is not installed";
-    netout_test::PrivateCupsd cupsd;
+    if (!test_support::PrivateCupsd::installed()) GTEST_SKIP() << "cupsd is not installed";
+    test_support::PrivateCupsd cupsd;
     std::string error;
     ASSERT_TRUE(cupsd.start(&error)) << error;
-    netout_test::LoopbackPeer sink(netout_test::LoopbackPeer::Mode::Collect);
+    test_support::LoopbackPeer sink(test_support::LoopbackPeer::Mode::Collect);
     ASSERT_TRUE(cupsd.addRawQueue("vexilq", "socket://127.0.0.1:" + std::to_string(sink.port()), &error)) << error;
     ports_.map("LPT1", "cups:vexilq");
     ::setenv("CUPS_SERVER", cupsd.socketPath().c_str(), 1);

@@ -5,11 +5,11 @@
 #pragma once
 
 #include "platform/virtual_loop.h"
+#include "ports/serial/serial_library.h"
 #include "tests/peers/sign_peers.h"
 #include "tests/support/calendar.h"
 #include "txhub/app/send_job.h"
 #include "txhub/engine/site_link.h"
-#include "txhub/ports/serial_library.h"
 
 #include <gtest/gtest.h>
 

@@ -261,7 +261,7 @@ protected:
     }
 
     FakeSign sign_;
-    TcpClient client_;
+    ports::TcpClient client_;
 };
 
 TEST_F(TcpCheck, ClearAndCheckGoOverTheConnectionWithoutPreamble) {

@@ -1,8 +1,8 @@
 // The run over a serial line: a fake sign on a pty as COM2, in virtual time.
 #include "run_fixture.h"
 
+#include "ports/serial/serial_library.h"
 #include "signproto/packet_writer.h"
-#include "txhub/ports/serial_library.h"
 
 #include <gmock/gmock.h>
 

@@ -3,6 +3,7 @@
 #include "txhub/engine/comm_run.h"
 
 #include "platform/profile.h"
+#include "ports/serial/serial_library.h"
 #include "txhub/app/commands.h"
 #include "txhub/app/job_folder.h"
 #include "txhub/app/resources.h"
@@ -13,7 +14,6 @@
 #include "txhub/engine/file_convert.h"
 #include "txhub/engine/modem_dial.h"
 #include "txhub/engine/run_progress.h"
-#include "txhub/ports/serial_library.h"
 
 #include <fstream>
 #include <system_error>
@@ -217,7 +217,7 @@ void CommRun::logJobEnd() {
 
 int CommRun::showMessage(std::string_view text) {
     app_.prompt().showMessage(text, MessageIcon::Information);
-    return kIdOk;
+    return ports::kIdOk;
 }
 
 bool CommRun::twentyFourHourClock() const {

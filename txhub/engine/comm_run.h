@@ -27,14 +27,14 @@
 // holds for a job whose link cannot be opened at all.
 #pragma once
 
+#include "ports/printer/netuse_connections.h"
+#include "ports/printer/printer_messages.h"
+#include "ports/printer/printer_output.h"
 #include "txhub/app/transmission_run.h"
 #include "txhub/engine/resubmit.h"
 #include "txhub/engine/sign_check.h"
 #include "txhub/engine/site_link.h"
 #include "txhub/engine/txlog.h"
-#include "txhub/ports/netuse_connections.h"
-#include "txhub/ports/printer_messages.h"
-#include "txhub/ports/printer_output.h"
 
 #include <cstddef>
 #include <ctime>
@@ -73,12 +73,12 @@ inline constexpr std::string_view kPrinterFailedText = "Printer output failed.  
 
 struct CommRunSettings {
     /// Where printer-port blocks go (netuse.ini, the CUPS server).
-    PrinterSettings printer;
+    ports::PrinterSettings printer;
     /// Starts "errorbox" for a failed job; empty: the real program.
     FailureRecorder::Starter errorBox;
 };
 
-class CommRun final : public TransmissionRun, private LinkObserver, private MessageSink {
+class CommRun final : public TransmissionRun, private LinkObserver, private ports::MessageSink {
 public:
     /// `app` must outlive the run; the run installs itself as the view's
     /// progress tick and points the serial library at the app's loop.
@@ -93,7 +93,7 @@ private:
     // LinkObserver: status texts to the panel, log lines to today's log.
     void status(std::string_view text) override;
     void logLine(std::string_view text) override;
-    // MessageSink: the network error messages of a printer mapping.
+    // ports::MessageSink: the network error messages of a printer mapping.
     int showMessage(std::string_view text) override;
 
     // One cycle for `record` (comm_run.cpp).
@@ -135,12 +135,12 @@ private:
     CTxhubView& view_;
     EventLoop& loop_;
     TxLog log_;
-    PrinterOutput printer_;
-    NetUse netUse_;
+    ports::PrinterOutput printer_;
+    ports::NetUse netUse_;
     FailureRecorder failures_;
     SignCheck check_;
     SiteLink link_;
-    std::unique_ptr<TcpClient> tcp_;
+    std::unique_ptr<ports::TcpClient> tcp_;
     std::string savedMapping_;  ///< LPTn's redirection before the job mapped it (99 bytes at most)
     std::vector<char> buffer_;  ///< the transfer buffer of the file in progress
 

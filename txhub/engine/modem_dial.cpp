@@ -1,12 +1,12 @@
 #include "txhub/engine/modem_dial.h"
 
+#include "ports/serial/modem_commands.h"
+#include "ports/serial/serial_codes.h"
+#include "ports/serial/serial_io.h"
+#include "ports/serial/serial_library.h"
+#include "ports/serial/serial_wait.h"
 #include "txhub/app/send_job.h"
 #include "txhub/engine/strings.h"
-#include "txhub/ports/modem_commands.h"
-#include "txhub/ports/serial_codes.h"
-#include "txhub/ports/serial_io.h"
-#include "txhub/ports/serial_library.h"
-#include "txhub/ports/serial_wait.h"
 
 #include <array>
 #include <cctype>

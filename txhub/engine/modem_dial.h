@@ -1,7 +1,7 @@
 // Dialing a site's number through the modem on the job's serial port, and
 // hanging up at the end of the job.
 //
-// Dial sequence (the modem commands of txhub/ports/modem_commands.h):
+// Dial sequence (the modem commands of ports/serial/modem_commands.h):
 //   1. the number text: the job's dial prefix followed by its address;
 //   2. modem response mode: wait up to 1000 ms for each reply, expected
 //      reply unchanged ("OK");

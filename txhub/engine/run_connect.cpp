@@ -2,13 +2,13 @@
 // is given up because its link cannot be opened.
 #include "txhub/engine/comm_run.h"
 
+#include "ports/serial/serial_library.h"
 #include "txhub/app/job_folder.h"
 #include "txhub/app/resources.h"
 #include "txhub/app/send_job.h"
 #include "txhub/app/txhub_app.h"
 #include "txhub/app/txhub_doc.h"
 #include "txhub/app/txhub_view.h"
-#include "txhub/ports/serial_library.h"
 
 #include <cstdio>
 #include <new>
@@ -57,7 +57,7 @@ bool CommRun::connect(const SendJob& record) {
         link_.socketError = 0;
         if (!tcp_) {
             try {
-                tcp_ = std::make_unique<TcpClient>(record.ipAddress, loop_);
+                tcp_ = std::make_unique<ports::TcpClient>(record.ipAddress, loop_);
             } catch (const std::bad_alloc&) {
                 app_.prompt().showError("Socket memory allocation failed.");
                 return false;
@@ -111,14 +111,15 @@ void CommRun::mapPrinter(const SendJob& record) {
     if (record.address.empty()) return;
     const std::string local = lptName(record.portCode);
     int result = netUse_.addConnection(record.address, "", local);
-    if (result == kNetAlreadyAssigned) {
+    if (result == ports::kNetAlreadyAssigned) {
         std::string present;
-        if (netUse_.getConnection(local, present) == kNetOk) savedMapping_ = present.substr(0, kMappingBuffer - 1);
+        if (netUse_.getConnection(local, present) == ports::kNetOk)
+            savedMapping_ = present.substr(0, kMappingBuffer - 1);
         netUse_.cancelConnection(local, true);
         netUse_.addConnection(record.address, "", local);
         return;
     }
-    if (result != kNetOk) showNetworkError(result, *this);
+    if (result != ports::kNetOk) ports::showNetworkError(result, *this);
 }
 
 void CommRun::closeSerial() {

@@ -2,12 +2,12 @@
 // and the signs that the link failed while the file went out.
 #include "txhub/engine/comm_run.h"
 
+#include "ports/serial/serial_codes.h"
 #include "signproto/control.h"
 #include "txhub/app/resources.h"
 #include "txhub/app/send_job.h"
 #include "txhub/app/txhub_view.h"
 #include "txhub/engine/strings.h"
-#include "txhub/ports/serial_codes.h"
 
 #include <algorithm>
 #include <array>

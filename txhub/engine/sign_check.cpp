@@ -1,11 +1,11 @@
 #include "txhub/engine/sign_check.h"
 
+#include "ports/serial/serial_io.h"
 #include "signproto/bracket.h"
 #include "signproto/packets.h"
 #include "signproto/status.h"
 #include "txhub/app/send_job.h"
 #include "txhub/engine/strings.h"
-#include "txhub/ports/serial_io.h"
 
 #include <array>
 #include <span>

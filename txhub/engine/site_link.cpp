@@ -1,8 +1,8 @@
 #include "txhub/engine/site_link.h"
 
+#include "ports/serial/serial_io.h"
 #include "signproto/control.h"
 #include "txhub/app/send_job.h"
-#include "txhub/ports/serial_io.h"
 
 #include <string>
 
@@ -12,7 +12,7 @@ namespace serial = ::vexil::ports::serial;
 
 LinkKind linkKindOf(const SendJob& job) {
     if (job.tcpip != 0) return LinkKind::Tcp;
-    if (job.portCode >= kFirstPrinterPort && job.portCode <= kLastPrinterPort) return LinkKind::Printer;
+    if (job.portCode >= ports::kFirstPrinterPort && job.portCode <= ports::kLastPrinterPort) return LinkKind::Printer;
     return LinkKind::Serial;
 }
 

@@ -21,9 +21,9 @@
 #pragma once
 
 #include "platform/event_loop.h"
-#include "txhub/ports/printer_output.h"
-#include "txhub/ports/serial_port.h"
-#include "txhub/ports/tcp_client.h"
+#include "ports/printer/printer_output.h"
+#include "ports/serial/serial_port.h"
+#include "ports/tcp/tcp_client.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -58,7 +58,7 @@ public:
 };
 
 /// The serial port seen through the output dispatcher's interface.
-class SerialPortOutput final : public SerialOutput {
+class SerialPortOutput final : public ports::SerialOutput {
 public:
     explicit SerialPortOutput(::vexil::ports::serial::SerialPort& port) : port_(port) {}
     int writeString(const char* text) override;
@@ -78,10 +78,10 @@ struct SiteLink {
     /// after the run closed it.
     ::vexil::ports::serial::SerialPort* serial = nullptr;
     /// The TCP client of a TCP/IP job; null otherwise.
-    TcpClient* tcp = nullptr;
+    ports::TcpClient* tcp = nullptr;
     /// The output dispatcher (serial and printer blocks); may be null for a
     /// TCP/IP job.
-    PrinterOutput* printer = nullptr;
+    ports::PrinterOutput* printer = nullptr;
     /// 5-7 for a printer job, else 0.
     int printerPort = 0;
 

@@ -1,0 +1,26 @@
+// The library's idle routine: one step of a wait on the library's event loop.
+// Used by the line routines, the modem commands and the driver's break.
+#pragma once
+
+#include "platform/clock.h"
+#include "ports/serial/serial_port.h"
+
+#include <limits>
+
+namespace vexil::ports::serial {
+
+/// A deadline that never comes (a time-out of -1).
+inline constexpr vexil::TickMs kNoDeadline = std::numeric_limits<vexil::TickMs>::max();
+
+/// The tick count of the library's event loop.
+vexil::TickMs loopNow();
+
+/// The deadline `timeoutMs` from now; a negative time-out waits for ever.
+vexil::TickMs deadlineAfter(long timeoutMs);
+
+/// Lets the event loop run until `deadline`, or, with `forInput`, until bytes
+/// arrive on the port (or it hangs up) if sooner. Returns 0, kGeneralFailure
+/// when the loop is quitting, or the port's code when its device is gone.
+int idleUntil(SerialPort& port, vexil::TickMs deadline, bool forInput);
+
+}  // namespace vexil::ports::serial

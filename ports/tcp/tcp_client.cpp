@@ -1,0 +1,263 @@
+#include "ports/tcp/tcp_client.h"
+
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+#include <arpa/inet.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+namespace vexil::ports {
+
+namespace {
+
+constexpr char kEot = 0x04;
+
+timeval toTimeval(TickMs ms) {
+    timeval tv{};
+    tv.tv_sec = static_cast<time_t>(ms / 1000);
+    tv.tv_usec = static_cast<suseconds_t>((ms % 1000) * 1000);
+    return tv;
+}
+
+}  // namespace
+
+TcpClient::TcpClient(std::string host, EventLoop& loop) : host_(std::move(host)), loop_(loop) {}
+
+TcpClient::~TcpClient() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+bool TcpClient::create() {
+    if (fd_ >= 0) close();
+    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd_ < 0) {
+        lastError_ = errno;
+        return false;
+    }
+    bool ok = true;
+    const linger lg{1, kLingerSeconds};
+    if (::setsockopt(fd_, SOL_SOCKET, SO_LINGER, &lg, sizeof lg) != 0) {
+        lastError_ = errno;
+        ok = false;
+    }
+    // The socket is non-blocking and its waits run on the event loop with
+    // the same limits; the options stay set as the link's contract.
+    const timeval rcv = toTimeval(kReceiveTimeoutMs);
+    if (::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &rcv, sizeof rcv) != 0) {
+        lastError_ = errno;
+        ok = false;
+    }
+    const timeval snd = toTimeval(kSendTimeoutMs);
+    if (::setsockopt(fd_, SOL_SOCKET, SO_SNDTIMEO, &snd, sizeof snd) != 0) {
+        lastError_ = errno;
+        ok = false;
+    }
+    // Sign packets are small and each waits for the sign: no Nagle delay
+    // (with delayed acknowledgements it costs some 40 ms a packet). Not part
+    // of the link's contract, so a failure here is not an error.
+    const int one = 1;
+    (void)::setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    if (ok) lastError_ = 0;
+    return ok;
+}
+
+bool TcpClient::close() {
+    if (fd_ < 0) {
+        lastError_ = ENOTSOCK;
+        return false;
+    }
+    const int fd = std::exchange(fd_, -1);
+    // Linux releases the descriptor even when close reports an error, so it
+    // is gone either way.
+    if (::close(fd) != 0) {
+        lastError_ = errno;
+        return false;
+    }
+    return true;
+}
+
+bool TcpClient::resolve() {
+    address_ = sockaddr_in{};
+    address_.sin_family = AF_INET;
+    address_.sin_port = htons(requestedPort_);
+
+    in_addr quad{};
+    if (::inet_pton(AF_INET, host_.c_str(), &quad) == 1) {
+        address_.sin_addr = quad;
+        lastError_ = 0;
+        return true;
+    }
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    const int rc = ::getaddrinfo(host_.c_str(), nullptr, &hints, &found);
+    if (rc != 0 || found == nullptr || found->ai_addr == nullptr) {
+        lastError_ = rc == EAI_SYSTEM ? errno : (rc != 0 ? rc : EAI_NONAME);
+        if (found != nullptr) ::freeaddrinfo(found);
+        return false;
+    }
+    sockaddr_in first{};
+    std::memcpy(&first, found->ai_addr, sizeof first);
+    ::freeaddrinfo(found);
+    address_.sin_addr = first.sin_addr;
+    lastError_ = 0;
+    return true;
+}
+
+bool TcpClient::waitSocket(short events, TickMs timeoutMs) {
+    const TickMs deadline = loop_.clock().ticks() + timeoutMs;
+    while (true) {
+        WaitFd wf{fd_, events, 0};
+        const WaitStatus st = loop_.waitUntil(deadline, std::span<WaitFd>(&wf, 1));
+        // A handler that ran during the wait may have closed the socket.
+        if (fd_ < 0 || wf.fd != fd_) {
+            lastError_ = ENOTSOCK;
+            return false;
+        }
+        if (st == WaitStatus::Ready) return true;
+        if (loop_.quitting()) {
+            lastError_ = EINTR;
+            return false;
+        }
+        if (st == WaitStatus::Timeout || loop_.clock().ticks() >= deadline) {
+            lastError_ = ETIMEDOUT;
+            return false;
+        }
+        // Woken by another thread: go on waiting.
+    }
+}
+
+bool TcpClient::connect() {
+    if (requestedPort_ != 0) connectedPort_ = requestedPort_;
+    if (fd_ < 0) {
+        lastError_ = ENOTSOCK;
+        return false;
+    }
+    if (!resolve()) return false;
+
+    if (::connect(fd_, reinterpret_cast<const sockaddr*>(&address_), sizeof address_) == 0) {
+        lastError_ = 0;
+        return true;
+    }
+    if (errno != EINPROGRESS) {
+        lastError_ = errno;
+        return false;
+    }
+    if (!waitSocket(POLLOUT, kSendTimeoutMs)) return false;
+    int soError = 0;
+    socklen_t len = sizeof soError;
+    if (::getsockopt(fd_, SOL_SOCKET, SO_ERROR, &soError, &len) != 0) soError = errno;
+    lastError_ = soError;
+    return soError == 0;
+}
+
+bool TcpClient::sendAll(const char* data, std::size_t length) {
+    std::size_t sent = 0;
+    while (sent < length) {
+        const ssize_t n = ::send(fd_, data + sent, length - sent, MSG_NOSIGNAL);
+        if (n > 0) {
+            sent += static_cast<std::size_t>(n);
+            continue;
+        }
+        if (n == 0) {
+            lastError_ = 0;
+            return false;
+        }
+        if (errno == EINTR) continue;
+        if (errno != EAGAIN && errno != EWOULDBLOCK) {
+            lastError_ = errno;
+            return false;
+        }
+        if (!waitSocket(POLLOUT, kSendTimeoutMs)) return false;
+    }
+    lastError_ = 0;
+    return true;
+}
+
+bool TcpClient::sendText(const char* text) {
+    if (text == nullptr) return false;
+    return sendText(std::string_view(text));
+}
+
+bool TcpClient::sendText(std::string_view text) {
+    if (fd_ < 0) return false;
+    if (const auto nul = text.find('\0'); nul != std::string_view::npos) text = text.substr(0, nul);
+
+    if (connectedPort_ != requestedPort_) {
+        if (connectedPort_ != 0) {
+            close();
+            // An option that failed leaves a usable socket; no socket at all
+            // keeps the error of socket().
+            if (!create() && fd_ < 0) return false;
+        }
+        // A connection that failed keeps its own error rather than the
+        // send's "not connected".
+        if (!connect()) return false;
+    }
+    if (fd_ < 0) return false;
+    if (text.empty()) {
+        // Nothing to send: the result says whether the link is up.
+        sockaddr_in peer{};
+        socklen_t plen = sizeof peer;
+        if (::getpeername(fd_, reinterpret_cast<sockaddr*>(&peer), &plen) != 0) {
+            lastError_ = errno;
+            return false;
+        }
+        lastError_ = 0;
+        return true;
+    }
+    return sendAll(text.data(), text.size());
+}
+
+bool TcpClient::receiveReply(std::span<char> buffer) {
+    if (buffer.empty() || fd_ < 0) return false;
+    const std::size_t room = buffer.size() - 1;
+    std::size_t stored = 0;
+    buffer[0] = '\0';
+    while (true) {
+        if (stored == room) {
+            // Full without an end mark.
+            buffer[stored] = '\0';
+            lastError_ = 0;
+            return false;
+        }
+        char c = 0;
+        const ssize_t n = ::recv(fd_, &c, 1, 0);
+        if (n == 0) {
+            buffer[stored] = '\0';
+            lastError_ = 0;
+            return false;
+        }
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            if (errno == EAGAIN || errno == EWOULDBLOCK) {
+                if (!waitSocket(POLLIN, kReceiveTimeoutMs)) {
+                    buffer[stored] = '\0';
+                    return false;
+                }
+                continue;
+            }
+            lastError_ = errno;
+            buffer[stored] = '\0';
+            return false;
+        }
+        if (c == '\0') continue;
+        const bool end = c == kEot || (c == '$' && stored > 0 && buffer[stored - 1] == ']');
+        buffer[stored++] = c;
+        if (end) {
+            buffer[stored] = '\0';
+            lastError_ = 0;
+            return true;
+        }
+    }
+}
+
+}  // namespace vexil::ports

@@ -1,0 +1,129 @@
+// TcpClient: the Communications Manager's small TCP client for signs behind a
+// terminal server or network adapter. It sends job data as NUL-terminated
+// text and reads a sign's reply up to its end mark (EOT, or '$' right after
+// ']').
+//
+// One client per TCP job; the transmission engine owns it. Calling order:
+// construct (site address) -> create -> setPort (site port) -> sendText (the
+// first one connects) -> sendText per block -> close -> destroy.
+//
+// Waits: connect, send and receive never block the program. The socket is
+// non-blocking, and each wait for it goes through EventLoop::waitUntil, so
+// the loop keeps dispatching its events (timers, posted calls, window
+// messages) meanwhile; handlers that run then must not use or delete this
+// client. Each connect, send or receive call gives up after 30 s without
+// progress, as the socket time-outs would. Two steps do block the thread: a
+// host-name look-up (getaddrinfo; a dotted quad needs none), and close(),
+// which waits up to the 5-second linger for unsent data.
+//
+// Errors: every operation returns true or false and records lastError():
+//   0                  the last operation succeeded (also: the peer closed the
+//                      connection cleanly during receiveReply, or the reply
+//                      filled the buffer without an end mark)
+//   > 0                an errno value of the socket call that failed, standing
+//                      for the platform's socket error code; ETIMEDOUT when a
+//                      30-second time-out ran out, EINTR when the event loop
+//                      was quitting, ENOTSOCK when there is no socket,
+//                      EPIPE (or ENOTCONN) when sending on a socket that
+//                      is not connected
+//   < 0                a getaddrinfo() code (EAI_NONAME and so on; negative in
+//                      this C library, so it never collides with errno values)
+#pragma once
+
+#include "platform/event_loop.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include <netinet/in.h>
+
+namespace vexil::ports {
+
+class TcpClient {
+public:
+    static constexpr int kLingerSeconds = 5;             ///< SO_LINGER time
+    static constexpr TickMs kReceiveTimeoutMs = 30'000;  ///< SO_RCVTIMEO, and the wait of one receive
+    static constexpr TickMs kSendTimeoutMs = 30'000;     ///< SO_SNDTIMEO, and the wait of one send or connect
+
+    /// `host` is a host name or a dotted-quad IPv4 address. `loop` must
+    /// outlive the client. Nothing touches the network yet.
+    TcpClient(std::string host, EventLoop& loop);
+    /// Closes a socket that is still open (callers normally close first).
+    ~TcpClient();
+    TcpClient(const TcpClient&) = delete;
+    TcpClient& operator=(const TcpClient&) = delete;
+
+    /// Makes an IPv4 stream socket and sets, in this order, SO_LINGER (on,
+    /// 5 s), SO_RCVTIMEO and SO_SNDTIMEO (30 s). False when the socket cannot
+    /// be made, or when an option fails (the remaining options are still
+    /// set, and the socket is kept). A socket that was already there is
+    /// closed first.
+    bool create();
+
+    /// Closes the socket. False (last error recorded) when there is none or
+    /// the system call fails. Blocks up to the linger time while unsent data
+    /// goes out.
+    bool close();
+
+    int lastError() const { return lastError_; }
+
+    /// The port for the next connection; a change takes effect at the next
+    /// sendText, which then reconnects.
+    void setPort(std::uint16_t port) { requestedPort_ = port; }
+
+    /// Resolves the host and connects to it on the requested port, which
+    /// (when non-zero) becomes the connected port even if the attempt fails.
+    /// False on a failed look-up (address left 0), with no socket, on a
+    /// refused or timed-out connection.
+    bool connect();
+
+    /// Sends `text` up to its terminating NUL. When the requested port
+    /// differs from the connected one, it first (re)connects: the socket of
+    /// an earlier connection is closed and a new one created; a connection
+    /// that fails gives false with its own error, nothing sent. True exactly
+    /// when every byte was sent; an empty text only connects (true when the
+    /// socket is connected). False with a null text or no socket.
+    bool sendText(const char* text);
+    /// The same for bytes: they are cut at the first NUL, as a text would be.
+    bool sendText(std::string_view text);
+
+    /// Reads the reply one byte at a time, so bytes after its end mark stay
+    /// for the next call. NUL bytes are dropped. Ends with true at EOT (0x04),
+    /// or at a '$' directly after a stored ']'; the end mark is stored and a
+    /// NUL written after it. At most buffer.size() - 1 characters are stored,
+    /// so the NUL always fits. False when the peer closes, on an error or
+    /// time-out, or when the buffer fills without an end mark (its contents
+    /// are then not a reply, though still NUL-terminated). False with an
+    /// empty buffer or no socket.
+    bool receiveReply(std::span<char> buffer);
+
+    const std::string& host() const { return host_; }
+    std::uint16_t requestedPort() const { return requestedPort_; }
+    std::uint16_t connectedPort() const { return connectedPort_; }
+    /// The address of the last resolution (family AF_INET, port and address
+    /// in network order); the address is 0 after a failed look-up.
+    const sockaddr_in& address() const { return address_; }
+    bool hasSocket() const { return fd_ >= 0; }
+    /// The socket descriptor, -1 when there is none; still owned by the client.
+    int nativeHandle() const { return fd_; }
+
+private:
+    bool resolve();
+    /// Waits until the socket is ready for `events` or `timeoutMs` pass;
+    /// false (error recorded) on time-out or when the loop is quitting.
+    bool waitSocket(short events, TickMs timeoutMs);
+    bool sendAll(const char* data, std::size_t length);
+
+    std::string host_;
+    EventLoop& loop_;
+    int lastError_ = 0;
+    sockaddr_in address_{};
+    int fd_ = -1;
+    std::uint16_t requestedPort_ = 0;
+    std::uint16_t connectedPort_ = 0;
+};
+
+}  // namespace vexil::ports

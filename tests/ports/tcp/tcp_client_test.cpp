@@ -1,0 +1,273 @@
+// TcpClient against real loopback peers. Peers that answer are waited for on
+// a real-time loop with generous limits; the peer that never answers runs on
+// virtual time, so its 30-second time-out passes at once.
+#include "ports/tcp/tcp_client.h"
+
+#include "platform/poll_loop.h"
+#include "platform/virtual_loop.h"
+#include "tests/support/loopback_peer.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include <sys/time.h>
+
+#include <arpa/inet.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace vexil::ports {
+namespace {
+
+using test_support::LoopbackPeer;
+using namespace std::chrono_literals;
+
+constexpr auto kPeerWait = 30s;
+
+struct ReplyCase {
+    const char* name;
+    std::string sent;  // what the peer answers
+    std::size_t bufferSize;
+    bool ok;
+    std::string stored;  // what the buffer holds before its NUL
+};
+
+TEST(TcpClientReply, EndMarksNulsAndCapacity) {
+    const ReplyCase cases[] = {
+        {"leading NULs, EOT", std::string("\0\0\0OK\x04", 6), 81, true, "OK\x04"},
+        {"ends at $ after ]", "AB]$", 81, true, "AB]$"},
+        {"$ without ] is data", "1$2]x$]$", 81, true, "1$2]x$]$"},
+        {"a dropped NUL between ] and $", std::string("]\0$", 3), 81, true, "]$"},
+        {"EOT alone", "\x04", 81, true, "\x04"},
+        {"end mark fills the last byte", "ABC\x04", 5, true, "ABC\x04"},
+        {"longer than the buffer", "ABCDEFGHIJ\x04", 5, false, "ABCD"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoopbackPeer peer(LoopbackPeer::Mode::Reply, c.sent);
+        PollLoop loop;
+        TcpClient client("127.0.0.1", loop);
+        ASSERT_TRUE(client.create());
+        client.setPort(peer.port());
+        ASSERT_TRUE(client.sendText(""));
+        std::string buffer(c.bufferSize, '\x7f');
+        EXPECT_EQ(client.receiveReply(buffer), c.ok);
+        EXPECT_EQ(std::string(buffer.c_str()), c.stored);
+        EXPECT_EQ(client.lastError(), 0);
+        EXPECT_TRUE(client.close());
+    }
+}
+
+TEST(TcpClientReply, BytesAfterTheEndMarkStayForTheNextReply) {
+    LoopbackPeer peer(LoopbackPeer::Mode::Reply, std::string("X\x04\0Y]$Z", 8));
+    PollLoop loop;
+    TcpClient client("127.0.0.1", loop);
+    ASSERT_TRUE(client.create());
+    client.setPort(peer.port());
+    ASSERT_TRUE(client.sendText(""));
+    std::array<char, 16> buffer{};
+    ASSERT_TRUE(client.receiveReply(buffer));
+    EXPECT_STREQ(buffer.data(), "X\x04");
+    ASSERT_TRUE(client.receiveReply(buffer));
+    EXPECT_STREQ(buffer.data(), "Y]$");
+    client.close();
+}
+
+TEST(TcpClientReply, PeerThatClosesEndsReceiveAndSendsWithoutASignal) {
+    LoopbackPeer peer(LoopbackPeer::Mode::CloseAtOnce);
+    PollLoop loop;
+    TcpClient client("127.0.0.1", loop);
+    ASSERT_TRUE(client.create());
+    client.setPort(peer.port());
+    ASSERT_TRUE(client.sendText(""));
+    peer.waitEnded(1, kPeerWait);
+    std::array<char, 16> buffer{};
+    EXPECT_FALSE(client.receiveReply(buffer));
+    EXPECT_EQ(client.lastError(), 0) << "a clean close by the peer is not an error of the socket";
+
+    // The first send may still be taken by the kernel; a later one meets the
+    // reset. Without MSG_NOSIGNAL this would end the process with SIGPIPE.
+    bool failed = false;
+    for (int i = 0; i < 50 && !failed; ++i) failed = !client.sendText("data");
+    ASSERT_TRUE(failed);
+    EXPECT_TRUE(client.lastError() == EPIPE || client.lastError() == ECONNRESET) << client.lastError();
+    client.close();
+}
+
+TEST(TcpClientReply, SilentPeerTimesOutAfter30sWhileTheLoopKeepsRunning) {
+    LoopbackPeer peer(LoopbackPeer::Mode::Collect);
+    VirtualClock clock;
+    VirtualLoop loop(clock, 50);  // real peers get 50 ms before virtual time jumps
+    int ticks = 0;
+    loop.startTimer(1000, [&] { ++ticks; });
+    bool posted = false;
+    TcpClient client("127.0.0.1", loop);
+    ASSERT_TRUE(client.create());
+    client.setPort(peer.port());
+    ASSERT_TRUE(client.sendText("request"));
+
+    loop.post([&] { posted = true; });
+    const TickMs start = clock.ticks();
+    std::array<char, 16> buffer{};
+    EXPECT_FALSE(client.receiveReply(buffer));
+    EXPECT_EQ(client.lastError(), ETIMEDOUT);
+    EXPECT_GE(clock.ticks() - start, TcpClient::kReceiveTimeoutMs);
+    EXPECT_LT(clock.ticks() - start, TcpClient::kReceiveTimeoutMs + 1000);
+    EXPECT_TRUE(posted) << "posted calls run during the wait";
+    EXPECT_GE(ticks, 29) << "timers run during the wait";
+    client.close();
+}
+
+TEST(TcpClientConnect, FirstSendConnectsAndAChangedPortReconnects) {
+    LoopbackPeer first(LoopbackPeer::Mode::Collect);
+    LoopbackPeer second(LoopbackPeer::Mode::Collect);
+    PollLoop loop;
+    TcpClient client("127.0.0.1", loop);
+    ASSERT_TRUE(client.create());
+    EXPECT_EQ(client.connectedPort(), 0);
+
+    client.setPort(first.port());
+    ASSERT_TRUE(client.sendText("")) << "an empty text only connects";
+    ASSERT_TRUE(client.sendText("one"));
+    ASSERT_TRUE(client.sendText(std::string_view("two\0hidden", 10))) << "cut at the first NUL";
+    EXPECT_EQ(client.connectedPort(), first.port());
+    EXPECT_EQ(first.waitAccepted(1, kPeerWait), 1u);
+
+    client.setPort(second.port());
+    ASSERT_TRUE(client.sendText("three"));
+    EXPECT_EQ(client.connectedPort(), second.port());
+    const auto firstEnded = first.waitEnded(1, kPeerWait);
+    ASSERT_EQ(firstEnded.size(), 1u) << "the old connection is closed";
+    EXPECT_EQ(firstEnded[0], "onetwo") << "sends on the same port keep the connection";
+    EXPECT_EQ(first.accepted(), 1u);
+
+    ASSERT_TRUE(client.close());
+    const auto secondEnded = second.waitEnded(1, kPeerWait);
+    ASSERT_EQ(secondEnded.size(), 1u);
+    EXPECT_EQ(secondEnded[0], "three");
+    EXPECT_EQ(second.accepted(), 1u);
+}
+
+TEST(TcpClientConnect, LargeTextArrivesWholeThroughPartialSends) {
+    LoopbackPeer peer(LoopbackPeer::Mode::Collect);
+    PollLoop loop;
+    TcpClient client("127.0.0.1", loop);
+    ASSERT_TRUE(client.create());
+    client.setPort(peer.port());
+    // Far more than a socket buffer takes at once, so send() goes partial.
+    std::string text(8u << 20, ' ');
+    for (std::size_t i = 0; i < text.size(); ++i) text[i] = static_cast<char>(1 + i % 255);
+    ASSERT_TRUE(client.sendText(text));
+    ASSERT_TRUE(client.close());
+    const auto ended = peer.waitEnded(1, kPeerWait);
+    ASSERT_EQ(ended.size(), 1u);
+    EXPECT_TRUE(ended[0] == text) << "received " << ended[0].size() << " of " << text.size() << " bytes";
+}
+
+TEST(TcpClientConnect, HostNamesAreLookedUpAndDottedQuadsUsedAsTheyStand) {
+    LoopbackPeer peer(LoopbackPeer::Mode::Collect);
+    PollLoop loop;
+    for (const char* host : {"127.0.0.1", "localhost"}) {
+        SCOPED_TRACE(host);
+        TcpClient client(host, loop);
+        ASSERT_TRUE(client.create());
+        client.setPort(peer.port());
+        EXPECT_TRUE(client.sendText("x"));
+        EXPECT_EQ(client.address().sin_family, AF_INET);
+        EXPECT_EQ(ntohl(client.address().sin_addr.s_addr), INADDR_LOOPBACK);
+        EXPECT_EQ(ntohs(client.address().sin_port), peer.port());
+        client.close();
+    }
+    // "a..b" cannot be a DNS name, so the look-up fails without a query.
+    TcpClient bad("a..b", loop);
+    ASSERT_TRUE(bad.create());
+    bad.setPort(peer.port());
+    EXPECT_FALSE(bad.sendText("x"));
+    EXPECT_LT(bad.lastError(), 0) << "a look-up failure keeps the resolver's own code";
+    EXPECT_EQ(bad.address().sin_addr.s_addr, 0u);
+    EXPECT_EQ(bad.connectedPort(), peer.port());
+    bad.close();
+}
+
+TEST(TcpClientConnect, RefusedConnectionKeepsItsError) {
+    PollLoop loop;
+    TcpClient client("127.0.0.1", loop);
+    ASSERT_TRUE(client.create());
+    client.setPort(test_support::unusedPort());
+    EXPECT_FALSE(client.sendText(""));
+    EXPECT_EQ(client.lastError(), ECONNREFUSED);
+    EXPECT_FALSE(client.sendText("x")) << "no reconnect on the same port";
+    client.close();
+}
+
+TEST(TcpClientConnect, ConnectThatGetsNoAnswerTimesOutOnVirtualTime) {
+    // A listener with a full backlog drops further connection requests, so
+    // the next connect hears nothing at all.
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(::listen(listener, 0), 0);
+    socklen_t len = sizeof addr;
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len);
+    std::vector<int> fillers;
+    for (int i = 0; i < 3; ++i) {
+        const int f = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        ::connect(f, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+        fillers.push_back(f);
+    }
+    ::usleep(200'000);
+
+    VirtualClock clock;
+    VirtualLoop loop(clock, 50);
+    TcpClient client("127.0.0.1", loop);
+    ASSERT_TRUE(client.create());
+    client.setPort(ntohs(addr.sin_port));
+    const TickMs start = clock.ticks();
+    EXPECT_FALSE(client.sendText(""));
+    EXPECT_EQ(client.lastError(), ETIMEDOUT);
+    EXPECT_GE(clock.ticks() - start, TcpClient::kSendTimeoutMs);
+    client.close();
+    for (int f : fillers) ::close(f);
+    ::close(listener);
+}
+
+TEST(TcpClientSocket, OptionsAndCallsWithoutASocket) {
+    PollLoop loop;
+    TcpClient client("127.0.0.1", loop);
+    std::array<char, 8> buffer{};
+    EXPECT_FALSE(client.sendText("x"));
+    EXPECT_FALSE(client.sendText(nullptr));
+    EXPECT_FALSE(client.receiveReply(buffer));
+    EXPECT_FALSE(client.close());
+    EXPECT_FALSE(client.connect());
+    EXPECT_EQ(client.lastError(), ENOTSOCK);
+
+    ASSERT_TRUE(client.create());
+    ASSERT_TRUE(client.hasSocket());
+    linger lg{};
+    socklen_t len = sizeof lg;
+    ASSERT_EQ(::getsockopt(client.nativeHandle(), SOL_SOCKET, SO_LINGER, &lg, &len), 0);
+    EXPECT_EQ(lg.l_onoff, 1);
+    EXPECT_EQ(lg.l_linger, 5);
+    for (int option : {SO_RCVTIMEO, SO_SNDTIMEO}) {
+        timeval tv{};
+        len = sizeof tv;
+        ASSERT_EQ(::getsockopt(client.nativeHandle(), SOL_SOCKET, option, &tv, &len), 0);
+        EXPECT_EQ(tv.tv_sec, 30);
+        EXPECT_EQ(tv.tv_usec, 0);
+    }
+    EXPECT_FALSE(client.receiveReply(std::span<char>())) << "no room for a reply";
+    EXPECT_TRUE(client.close());
+    EXPECT_FALSE(client.hasSocket());
+}
+
+}  // namespace
+}  // namespace vexil::ports
