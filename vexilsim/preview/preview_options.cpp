@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "vexilsim/app/display_limits.h"
+#include "vexilsim/model/display_limits.h"
 
 namespace vexil::sim {
 

@@ -9,13 +9,18 @@
 
 #include "platform/message_port.h"
 #include "platform/profile.h"
-#include "test_support.h"
+#include "tests/support/child_process.h"
+#include "tests/support/programs.h"
+#include "tests/vexilsim/sim_test_support.h"
 
 namespace vexil::sim {
 namespace {
 
-using test::Program;
+using Program = test_support::ChildProcess;
 using test::textPacket;
+
+/// How long a started simulator may take to end.
+constexpr std::chrono::seconds kEndLimit{30};
 
 bool waitForClass(const std::string& name, std::chrono::milliseconds limit = std::chrono::seconds(30)) {
     const auto end = std::chrono::steady_clock::now() + limit;
@@ -31,7 +36,7 @@ protected:
     ProgramTest() { ::setenv("QT_QPA_PLATFORM", "offscreen", 1); }
 
     std::unique_ptr<Program> start(const std::vector<std::string>& args, const std::string& tag = "sim") {
-        return std::make_unique<Program>(test::binDir() / "vexilsim", args, env.dir() / (tag + ".out"),
+        return std::make_unique<Program>(test_support::binDir() / "vexilsim", args, env.dir() / (tag + ".out"),
                                          env.dir() / (tag + ".err"));
     }
 
@@ -58,7 +63,7 @@ TEST_F(ProgramTest, TakesTheThreeCodesThroughItsPortAndSavesOnSigterm) {
     EXPECT_TRUE(sim->running());
 
     sim->signal(SIGTERM);
-    EXPECT_EQ(sim->wait(), 0) << sim->stderrText();
+    EXPECT_EQ(sim->wait(kEndLimit), 0) << sim->stderrText();
     EXPECT_FALSE(vexil::findClass("SimUnderTest"));
     // The switched display and the zoom it kept; a position was written.
     EXPECT_EQ(settings.getString("Settings", "cmdInfo"), "Test,96,16,1,3FFF,3FF,77");
@@ -72,14 +77,14 @@ TEST_F(ProgramTest, CommandLineDisplayIsSavedWhenTheTitleIsGiven) {
     auto sim = start({"-class", "SimTitle", "-title", "Demo", "-x", "160", "-y", "16"});
     ASSERT_TRUE(waitForClass("SimTitle")) << sim->stderrText();
     sim->signal(SIGINT);
-    EXPECT_EQ(sim->wait(), 0) << sim->stderrText();
+    EXPECT_EQ(sim->wait(kEndLimit), 0) << sim->stderrText();
     EXPECT_EQ(settings.getString("Settings", "cmdInfo"), "Demo,160,16,3,3FFF,3FF,77");
 
     // Without a title the saved display wins over x.
     auto again = start({"-class", "SimTitle", "-x", "200"}, "again");
     ASSERT_TRUE(waitForClass("SimTitle")) << again->stderrText();
     again->signal(SIGTERM);
-    EXPECT_EQ(again->wait(), 0);
+    EXPECT_EQ(again->wait(kEndLimit), 0);
     EXPECT_EQ(settings.getString("Settings", "cmdInfo"), "Demo,160,16,3,3FFF,3FF,77");
 }
 
@@ -88,7 +93,7 @@ TEST_F(ProgramTest, ASecondStartWithTheSameClassShowsTheFirstAndExits) {
     auto first = start({}, "first");
     ASSERT_TRUE(waitForClass("NFWVexilSimWnd")) << first->stderrText();
     auto second = start({"-class", "NFWVexilSimWnd"}, "second");
-    EXPECT_EQ(second->wait(), 0) << second->stderrText();
+    EXPECT_EQ(second->wait(kEndLimit), 0) << second->stderrText();
     EXPECT_TRUE(first->running());
 
     // Another class is another window.
@@ -97,13 +102,13 @@ TEST_F(ProgramTest, ASecondStartWithTheSameClassShowsTheFirstAndExits) {
     EXPECT_TRUE(other->running());
     other->signal(SIGTERM);
     first->signal(SIGTERM);
-    EXPECT_EQ(other->wait(), 0);
-    EXPECT_EQ(first->wait(), 0);
+    EXPECT_EQ(other->wait(kEndLimit), 0);
+    EXPECT_EQ(first->wait(kEndLimit), 0);
 }
 
 TEST_F(ProgramTest, AClassNameThatCannotBeRegisteredEndsTheStart) {
     auto sim = start({"-class", "no/such"});
-    EXPECT_EQ(sim->wait(), 1);
+    EXPECT_EQ(sim->wait(kEndLimit), 1);
     EXPECT_NE(sim->stderrText().find("cannot register"), std::string::npos) << sim->stderrText();
 }
 

@@ -1,4 +1,4 @@
-#include "vexilsim/app/change_display_dialog.h"
+#include "vexilsim/ui/change_display_dialog.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -13,8 +13,8 @@
 #include <QVBoxLayout>
 
 #include "platform/cp1252.h"
-#include "vexilsim/app/resource_ids.h"
-#include "vexilsim/app/window_rules.h"
+#include "vexilsim/core/resource_ids.h"
+#include "vexilsim/core/window_rules.h"
 
 namespace vexil::sim {
 

@@ -10,13 +10,13 @@
 #include <memory>
 #include <random>
 
-#include "test_support.h"
+#include "tests/support/files.h"
 #include "vexilsim/preview/gif_writer.h"
 
 namespace vexil::sim {
 namespace {
 
-using test::TempDir;
+using test_support::TempDir;
 using Frame = std::vector<std::uint32_t>;
 
 QGuiApplication& app() {
@@ -56,7 +56,7 @@ std::vector<ReadFrame> readGif(const std::filesystem::path& file, int width, int
 /// read by walking the file's blocks. Viewers, Qt's reader among them, show
 /// a delay of 1 as 10, so the stored value is checked here.
 std::vector<int> storedDelays(const std::filesystem::path& file) {
-    const std::string b = test::readFile(file);
+    const std::string b = test_support::fileText(file);
     std::vector<int> delays;
     auto byte = [&](std::size_t i) { return i < b.size() ? static_cast<unsigned char>(b[i]) : 0u; };
     std::size_t pos = 13 + ((byte(10) & 0x80) ? 3u * (2u << (byte(10) & 7)) : 0u);

@@ -1,9 +1,9 @@
-#include "vexilsim/app/simulator_core.h"
+#include "vexilsim/core/simulator_core.h"
 
-#include "vexilsim/app/display_limits.h"
-#include "vexilsim/app/resource_ids.h"
-#include "vexilsim/app/window_rules.h"
+#include "vexilsim/core/resource_ids.h"
+#include "vexilsim/core/window_rules.h"
 #include "vexilsim/model/display_catalogue.h"
+#include "vexilsim/model/display_limits.h"
 
 namespace vexil::sim {
 

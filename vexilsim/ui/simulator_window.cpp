@@ -1,4 +1,4 @@
-#include "vexilsim/app/simulator_window.h"
+#include "vexilsim/ui/simulator_window.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -13,11 +13,11 @@
 #include <QScreen>
 
 #include "platform/cp1252.h"
-#include "vexilsim/app/about_dialog.h"
-#include "vexilsim/app/change_display_dialog.h"
-#include "vexilsim/app/window_rules.h"
+#include "vexilsim/core/window_rules.h"
 #include "vexilsim/model/display_catalogue.h"
 #include "vexilsim/render/insertions.h"
+#include "vexilsim/ui/about_dialog.h"
+#include "vexilsim/ui/change_display_dialog.h"
 
 namespace vexil::sim {
 

@@ -30,8 +30,8 @@
 #include "platform/event_loop.h"
 #include "platform/message_port.h"
 #include "platform/profile.h"
-#include "vexilsim/app/resource_ids.h"
-#include "vexilsim/app/simulator_core.h"
+#include "vexilsim/core/resource_ids.h"
+#include "vexilsim/core/simulator_core.h"
 
 class QAction;
 class QMenu;

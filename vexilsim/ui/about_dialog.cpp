@@ -1,13 +1,13 @@
-#include "vexilsim/app/about_dialog.h"
+#include "vexilsim/ui/about_dialog.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QVBoxLayout>
 
-#include "vexilsim/app/resource_ids.h"
-#include "vexilsim/app/version_info.h"
-#include "vexilsim/app/window_rules.h"
+#include "vexilsim/core/resource_ids.h"
+#include "vexilsim/core/window_rules.h"
+#include "vexilsim/ui/version_info.h"
 
 namespace vexil::sim {
 

@@ -7,17 +7,18 @@
 #include <thread>
 
 #include "platform/profile.h"
-#include "test_support.h"
-#include "vexilsim/app/resource_ids.h"
-#include "vexilsim/app/simulator_core.h"
+#include "tests/support/files.h"
+#include "tests/vexilsim/sim_test_support.h"
+#include "vexilsim/core/resource_ids.h"
+#include "vexilsim/core/simulator_core.h"
 #include "vexilsim/model/display_catalogue.h"
 
 namespace vexil::sim {
 namespace {
 
 using test::stringPacket;
-using test::TempDir;
 using test::textPacket;
+using test_support::TempDir;
 
 constexpr ScreenRoom kRoom{1024, 768};
 

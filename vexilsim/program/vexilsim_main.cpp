@@ -14,10 +14,10 @@
 #include "platform/profile.h"
 #include "platform/qt/qt_event_loop.h"
 #include "platform/signals.h"
-#include "vexilsim/app/command_line.h"
-#include "vexilsim/app/resource_ids.h"
-#include "vexilsim/app/simulator_window.h"
+#include "vexilsim/core/command_line.h"
+#include "vexilsim/core/resource_ids.h"
 #include "vexilsim/model/display_catalogue.h"
+#include "vexilsim/ui/simulator_window.h"
 
 int main(int argc, char** argv) {
     using namespace vexil::sim;

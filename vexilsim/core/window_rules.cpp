@@ -1,4 +1,4 @@
-#include "vexilsim/app/window_rules.h"
+#include "vexilsim/core/window_rules.h"
 
 #include <algorithm>
 

@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "vexilsim/app/command_line.h"
-#include "vexilsim/app/window_rules.h"
+#include "vexilsim/core/command_line.h"
+#include "vexilsim/core/window_rules.h"
 
 namespace vexil::sim {
 namespace {

@@ -13,18 +13,19 @@
 
 #include "platform/profile.h"
 #include "platform/qt/qt_event_loop.h"
-#include "test_support.h"
-#include "vexilsim/app/about_dialog.h"
-#include "vexilsim/app/change_display_dialog.h"
-#include "vexilsim/app/simulator_window.h"
+#include "tests/support/files.h"
+#include "tests/vexilsim/sim_test_support.h"
 #include "vexilsim/model/display_catalogue.h"
 #include "vexilsim/render/insertions.h"
+#include "vexilsim/ui/about_dialog.h"
+#include "vexilsim/ui/change_display_dialog.h"
+#include "vexilsim/ui/simulator_window.h"
 
 namespace vexil::sim {
 namespace {
 
-using test::TempDir;
 using test::textPacket;
+using test_support::TempDir;
 
 QApplication& app() {
     static int argc = 1;

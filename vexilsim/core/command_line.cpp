@@ -1,11 +1,11 @@
-#include "vexilsim/app/command_line.h"
+#include "vexilsim/core/command_line.h"
 
 #include <cctype>
 #include <cstdint>
 
 #include "platform/cp1252.h"
-#include "vexilsim/app/display_limits.h"
-#include "vexilsim/app/resource_ids.h"
+#include "vexilsim/core/resource_ids.h"
+#include "vexilsim/model/display_limits.h"
 
 namespace vexil::sim {
 

@@ -9,16 +9,18 @@
 #include <algorithm>
 #include <sstream>
 
-#include "test_support.h"
+#include "tests/support/files.h"
+#include "tests/support/programs.h"
+#include "tests/vexilsim/sim_test_support.h"
 
 namespace vexil::sim {
 namespace {
 
-using test::runProgram;
-using test::TempDir;
 using test::textPacket;
+using test_support::runProgram;
+using test_support::TempDir;
 
-std::filesystem::path renderProgram() { return test::binDir() / "vexilsim-render"; }
+std::filesystem::path renderProgram() { return test_support::binDir() / "vexilsim-render"; }
 
 QGuiApplication& app() {
     static int argc = 1;
@@ -31,13 +33,13 @@ QGuiApplication& app() {
 class PreviewTest : public ::testing::Test {
 protected:
     PreviewTest() {
-        test::writeFile(dir / "hello.ezt", textPacket('A', "\x1b"
-                                                           "0b"
-                                                           "\x1c"
-                                                           "1HELLO"));
-        test::writeFile(dir / "string.ezg", test::stringPacket('1', "WORLD"));
+        test_support::writeFile(dir / "hello.ezt", textPacket('A', "\x1b"
+                                                                   "0b"
+                                                                   "\x1c"
+                                                                   "1HELLO"));
+        test_support::writeFile(dir / "string.ezg", test::stringPacket('1', "WORLD"));
     }
-    test::RunResult run(std::vector<std::string> args) { return runProgram(renderProgram(), args, dir.path()); }
+    test_support::RunResult run(std::vector<std::string> args) { return runProgram(renderProgram(), args, dir.path()); }
     TempDir dir;
 };
 
@@ -71,11 +73,11 @@ TEST_F(PreviewTest, DotsDumpTheLastFrame) {
 
 TEST_F(PreviewTest, SameSeedAndTimeGiveTheSameFrames) {
     // Automatic mode and colour are random choices: the seed fixes them.
-    test::writeFile(dir / "auto.ezt", textPacket('A', "\x1b"
-                                                      "0o"
-                                                      "\x1c"
-                                                      "CTIME \x13 DATE \x0b"
-                                                      "8"));
+    test_support::writeFile(dir / "auto.ezt", textPacket('A', "\x1b"
+                                                              "0o"
+                                                              "\x1c"
+                                                              "CTIME \x13 DATE \x0b"
+                                                              "8"));
     const std::vector<std::string> args{
         "--frames", "120", "--seed", "42", "--time", "2004-01-03 13:05:00", "--dots", (dir / "auto.ezt").string()};
     const auto a = run(args);
