@@ -30,6 +30,7 @@ void SimulatorCore::applySizing(const DisplayConfig& config, int zoom, ScreenRoo
 
     RendererOptions options;
     options.zoom = zoom_;
+    options.twentyFourHour = twentyFourHour_;
     const int pitch = zoom_ + 1;
     screen_ = std::make_unique<ScreenCopy>((config.columns + 7) / 8 * 8 * pitch, config.rows * pitch);
     if (changed_) screen_->setChangedCallback(changed_);
@@ -41,6 +42,11 @@ void SimulatorCore::applySizing(const DisplayConfig& config, int zoom, ScreenRoo
 void SimulatorCore::setChangedCallback(ChangedCallback callback) {
     changed_ = std::move(callback);
     if (screen_) screen_->setChangedCallback(changed_);
+}
+
+void SimulatorCore::setTwentyFourHourClock(bool on) {
+    twentyFourHour_ = on;
+    if (renderer_) renderer_->setTwentyFourHourClock(on);
 }
 
 void SimulatorCore::replace(std::string_view payload) {

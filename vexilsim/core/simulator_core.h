@@ -94,6 +94,11 @@ public:
     /// Installed on every ScreenCopy made from now on (and the current one).
     void setChangedCallback(ChangedCallback callback);
 
+    /// The time insertions in 24-hour form: handed to the running renderer
+    /// (from its next page on) and to every renderer a sizing makes.
+    void setTwentyFourHourClock(bool on);
+    bool twentyFourHourClock() const { return twentyFourHour_; }
+
     /// Stops and destroys the renderer (the window's close).
     void stopRenderer();
 
@@ -103,6 +108,7 @@ private:
     int zoom_ = 0;
     bool cannotGrow_ = false;
     bool threaded_ = true;
+    bool twentyFourHour_ = false;
     ChangedCallback changed_;
     std::unique_ptr<ScreenCopy> screen_;  // outlives renderer_ (declared before it)
     std::unique_ptr<Renderer> renderer_;

@@ -15,7 +15,6 @@
 #include "vexilsim/model/sign_display.h"
 #include "vexilsim/preview/gif_writer.h"
 #include "vexilsim/render/dot_dump.h"
-#include "vexilsim/render/insertions.h"
 #include "vexilsim/render/renderer.h"
 #include "vexilsim/render/screen_copy.h"
 
@@ -77,7 +76,6 @@ int runPreview(const PreviewOptions& options, std::ostream& out, std::ostream& e
     for (std::size_t i = 0; i < options.payloads.size(); ++i)
         if (!readPayload(options.payloads[i], payloads[i], err)) return 1;
 
-    setTwentyFourHourClock(options.twentyFourHour);
     std::time_t start = std::time(nullptr);
     if (options.time) {
         std::tm tm = *options.time;
@@ -97,6 +95,7 @@ int runPreview(const PreviewOptions& options, std::ostream& out, std::ostream& e
     ro.clock = &clock;
     ro.seed = options.seed;
     ro.target = &screen;
+    ro.twentyFourHour = options.twentyFourHour;
     Renderer renderer(display, ro);
 
     // The first file arrives as a replace (code 586), the others as adds

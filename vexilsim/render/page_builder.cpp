@@ -217,7 +217,7 @@ FillResult PageBuilder::fill(BuildState& s, const FillOptions& o) {
             }
             break;
         case StreamOp::Insert: {
-            std::string text = insertionText(arg, clock_.localTime(), twentyFourHourClock());
+            std::string text = insertionText(arg, clock_.localTime(), o.twentyFourHour);
             if (!text.empty()) {
                 s.cursor.insertion = std::make_shared<const std::string>(std::move(text));
                 s.cursor.insertionIndex = 0;

@@ -73,6 +73,7 @@ struct FillOptions {
     bool oneLongLine = false;       ///< horizontal scroll: one line, any length
     bool anyHeight = false;         ///< scroll: lines without the height limit
     bool overflowToScroll = false;  ///< feature 0x0800 with an effect that allows it
+    bool twentyFourHour = false;    ///< the time insertions in 24-hour form
 };
 
 struct FillResult {

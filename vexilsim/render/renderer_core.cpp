@@ -35,7 +35,8 @@ RendererCore::RendererCore(const SignDisplay& display, const RendererOptions& op
       fb_(makeFrameBuffer(config_, zoom_, options)),
       autoModes_(config_.modeMask),
       builder_(config_, signs_, clock_, random_),
-      split_(fb_.rows()) {}
+      split_(fb_.rows()),
+      twentyFourHour_(options.twentyFourHour) {}
 
 BuildState RendererCore::startValues() const {
     BuildState s;
@@ -103,6 +104,7 @@ void RendererCore::startPage() {
     o.oneLongLine = mode == 2;
     o.anyHeight = mode == 16;
     o.overflowToScroll = config_.has(Feature::LineOverflow) && mode != 2 && mode != 16;
+    o.twentyFourHour = twentyFourHourClock();
     FillResult page = builder_.fill(state_, o);
     if (page.overflowed) {
         // A line too long for the display: this page scrolls instead.

@@ -1,6 +1,7 @@
 // RendererCore: the renderer's state and its tick, without any thread.
 // Renderer (renderer.h) wraps it with the EffectsThread and the pause
-// handshake; everything here runs on one thread at a time.
+// handshake; everything here runs on one thread at a time, except the
+// 24-hour clock flag, which any thread may set.
 //
 // Page state across pages: the BuildState (page state words, stream
 // position with its return point, colour), whether a stream is loaded,
@@ -8,6 +9,7 @@
 // the scroll continuation.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -44,6 +46,10 @@ public:
     int splitHeight() const { return split_; }
     const AutoModeList& autoModes() const { return autoModes_; }
 
+    /// Any thread; read when a page is built.
+    void setTwentyFourHourClock(bool on) { twentyFourHour_.store(on, std::memory_order_relaxed); }
+    bool twentyFourHourClock() const { return twentyFourHour_.load(std::memory_order_relaxed); }
+
 private:
     BuildState startValues() const;
     void startPage();
@@ -64,6 +70,7 @@ private:
     std::unique_ptr<EffectTransition> effect_;
     int split_;
     bool continuation_ = false;
+    std::atomic<bool> twentyFourHour_;
 
     FlashPhase restPhase_;   // the rest of the display, with feature 0x2000
     bool restDirty_ = true;  // the rest changed since it was last presented

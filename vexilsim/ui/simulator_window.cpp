@@ -15,7 +15,6 @@
 #include "platform/cp1252.h"
 #include "vexilsim/core/window_rules.h"
 #include "vexilsim/model/display_catalogue.h"
-#include "vexilsim/render/insertions.h"
 #include "vexilsim/ui/about_dialog.h"
 #include "vexilsim/ui/change_display_dialog.h"
 
@@ -38,7 +37,7 @@ SimulatorWindow::SimulatorWindow(vexil::EventLoop& loop, vexil::ProfileFile sett
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_NoSystemBackground);
     setFocusPolicy(Qt::StrongFocus);
-    setTwentyFourHourClock(startup.twentyFourHour);
+    core_.setTwentyFourHourClock(startup.twentyFourHour);
 
     // Menu 156 and accelerators 155: the actions carry the shortcuts, so a
     // disabled command is ignored from the keyboard too.
@@ -118,7 +117,7 @@ void SimulatorWindow::placeAtStart() {
 void SimulatorWindow::updateActions() {
     actions_[Command::MakeLarger]->setEnabled(commandEnabled(Command::MakeLarger));
     actions_[Command::MakeSmaller]->setEnabled(commandEnabled(Command::MakeSmaller));
-    actions_[Command::TwentyFourHourClock]->setChecked(twentyFourHourClock());
+    actions_[Command::TwentyFourHourClock]->setChecked(core_.twentyFourHourClock());
     actions_[Command::StayOnTop]->setChecked(stayOnTop_);
 }
 
@@ -131,7 +130,7 @@ bool SimulatorWindow::commandEnabled(Command command) const {
 }
 
 bool SimulatorWindow::commandChecked(Command command) const {
-    if (command == Command::TwentyFourHourClock) return twentyFourHourClock();
+    if (command == Command::TwentyFourHourClock) return core_.twentyFourHourClock();
     if (command == Command::StayOnTop) return stayOnTop_;
     return false;
 }
@@ -143,8 +142,8 @@ void SimulatorWindow::runCommand(Command command) {
     case Command::MakeLarger: applySizing(core_.config(), core_.zoom() + 1); break;
     case Command::MakeSmaller: applySizing(core_.config(), core_.zoom() - 1); break;
     case Command::TwentyFourHourClock: {
-        const bool on = !twentyFourHourClock();
-        setTwentyFourHourClock(on);
+        const bool on = !core_.twentyFourHourClock();
+        core_.setTwentyFourHourClock(on);
         settings_.writeString(kSettingsSection, kKeyTwentyFourHour, on ? "1" : "0");
         break;
     }

@@ -88,6 +88,25 @@ TEST_F(SimulatorCoreTest, SwitchDisplayKeepsTheZoomAndRecompilesTheStores) {
     }
 }
 
+// The clock format is the core's: it reaches the renderer that runs and
+// every renderer a sizing makes, threaded or not.
+TEST_F(SimulatorCoreTest, TheClockFormatGoesToEveryRendererItMakes) {
+    SimulatorCore core(defaultDisplayConfig(), settings);
+    core.setTwentyFourHourClock(true);  // before the first renderer
+    core.applySizing(defaultDisplayConfig(), 2, kRoom, false);
+    EXPECT_TRUE(core.renderer()->twentyFourHourClock());
+    core.setTwentyFourHourClock(false);
+    EXPECT_FALSE(core.renderer()->twentyFourHourClock());
+
+    core.setTwentyFourHourClock(true);
+    core.applySizing(defaultDisplayConfig(), 3, kRoom, false);
+    EXPECT_TRUE(core.renderer()->twentyFourHourClock());
+    core.applySizing(defaultDisplayConfig(), 3, kRoom, true);
+    EXPECT_TRUE(core.renderer()->twentyFourHourClock());
+    core.setTwentyFourHourClock(false);  // while its effects thread plays
+    EXPECT_FALSE(core.renderer()->twentyFourHourClock());
+}
+
 TEST_F(SimulatorCoreTest, OtherCodesAreNotHandled) {
     SimulatorCore core(defaultDisplayConfig(), settings);
     core.applySizing(defaultDisplayConfig(), 5, kRoom, false);

@@ -76,11 +76,11 @@ TEST(Insertions, AreDrawnFromTheRenderersClock) {
         {"\x13", "13:05", true},
     };
     for (const auto& c : cases) {
-        setTwentyFourHourClock(c.hours24);
         Sim inserted(textPacket("\x1B"
                                 "0b\x1C"
                                 "A" +
                                 c.code));
+        inserted.renderer().setTwentyFourHourClock(c.hours24);
         inserted.tick();
         Sim typed(textPacket("\x1B"
                              "0b\x1C"
@@ -90,7 +90,6 @@ TEST(Insertions, AreDrawnFromTheRenderersClock) {
         EXPECT_EQ(inserted.rows(), typed.rows()) << c.typed;
         EXPECT_NE(inserted.rows().find_first_of("123"), std::string::npos);
     }
-    setTwentyFourHourClock(false);
 
     // Half past midnight, 12-hour form.
     Sim night(textPacket("\x1B"

@@ -16,7 +16,6 @@
 #include "tests/support/files.h"
 #include "tests/vexilsim/sim_test_support.h"
 #include "vexilsim/model/display_catalogue.h"
-#include "vexilsim/render/insertions.h"
 #include "vexilsim/ui/about_dialog.h"
 #include "vexilsim/ui/change_display_dialog.h"
 #include "vexilsim/ui/simulator_window.h"
@@ -45,8 +44,6 @@ vexil::PortMessage copyData(std::uint64_t code, std::string data) {
 
 class WindowTest : public ::testing::Test {
 protected:
-    ~WindowTest() override { setTwentyFourHourClock(false); }
-
     std::unique_ptr<SimulatorWindow> makeWindow(SimulatorWindow::Startup startup = {}) {
         startup.threaded = false;  // the tests tick the renderer themselves
         return std::make_unique<SimulatorWindow>(loop, settings, startup);
@@ -139,7 +136,8 @@ TEST_F(WindowTest, CommandsWriteTheirSettingsAndCloseSavesPlacementAndDisplay) {
     EXPECT_EQ(w->pos(), QPoint(40, 30));
 
     w->runCommand(Command::TwentyFourHourClock);
-    EXPECT_TRUE(twentyFourHourClock());
+    EXPECT_TRUE(w->core().twentyFourHourClock());
+    EXPECT_TRUE(w->core().renderer()->twentyFourHourClock());
     EXPECT_EQ(settings.getString("Settings", "24Hour"), "1");
     w->runCommand(Command::StayOnTop);
     EXPECT_TRUE(w->stayOnTop());
