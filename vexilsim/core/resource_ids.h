@@ -1,6 +1,7 @@
-// Resource numbers, settings keys and fixed texts of the sign simulator's
-// window. The numbers are the program's resource identifiers and keep their
-// values; the texts are shown as they stand.
+// Resource numbers of the sign simulator's window, its window class and the
+// copy-data codes it answers. The numbers are the program's resource
+// identifiers and keep their values. The settings keys are in
+// vexilsim/model/settings_keys.h, the texts in vexilsim/model/operator_texts.h.
 #pragma once
 
 #include <cstdint>
@@ -40,23 +41,9 @@ enum class Command : int {
     StayOnTop = 32773,
 };
 
-inline constexpr std::string_view kTextChangeDisplay = "Change &Display...\tCtrl+D";
-inline constexpr std::string_view kTextMakeLarger = "Make &Larger\tCtrl+PgUp";
-inline constexpr std::string_view kTextMakeSmaller = "Make &Smaller\tCtrl+PgDn";
-inline constexpr std::string_view kTextTwentyFourHour = "24-Hour &Clock";
-inline constexpr std::string_view kTextStayOnTop = "Stay on &Top";
-inline constexpr std::string_view kTextAbout = "&About VexilSim...";
-
 /// Strings of the Change Display dialog: the label of its first size field.
 inline constexpr int kStringColumns = 102;
 inline constexpr int kStringChars = 103;
-inline constexpr std::string_view kTextColumns = "Columns:";
-inline constexpr std::string_view kTextChars = "Chars:";
-inline constexpr std::string_view kTextDisplayList = "Display:";
-inline constexpr std::string_view kTextRows = "Rows:";
-inline constexpr std::string_view kTextSingle = "Single";
-inline constexpr std::string_view kTextThree = "Three";
-inline constexpr std::string_view kTextEight = "Eight";
 
 /// Controls of the About dialog: file description, legal notice, file
 /// version, special build.
@@ -64,16 +51,5 @@ inline constexpr int kAboutDescription = 1000;
 inline constexpr int kAboutLegalNotice = 1001;
 inline constexpr int kAboutFileVersion = 1002;
 inline constexpr int kAboutSpecialBuild = 1003;
-
-// --- settings (section "Settings" of the settings file) -----------------------
-
-inline constexpr std::string_view kKeyTwentyFourHour = "24Hour";
-inline constexpr std::string_view kKeyZoom = "Zoom";
-inline constexpr std::string_view kKeyLeft = "left";
-inline constexpr std::string_view kKeyTop = "top";
-inline constexpr std::string_view kKeyTopmost = "Topmost";
-inline constexpr std::string_view kKeyCmdInfo = "cmdInfo";
-
-inline constexpr int kDefaultZoom = 5;
 
 }  // namespace vexil::sim

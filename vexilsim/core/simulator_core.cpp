@@ -4,6 +4,7 @@
 #include "vexilsim/core/window_rules.h"
 #include "vexilsim/model/display_catalogue.h"
 #include "vexilsim/model/display_limits.h"
+#include "vexilsim/model/settings_keys.h"
 
 namespace vexil::sim {
 

@@ -1,9 +1,9 @@
 // vexilsim: the sign simulator, a window that behaves like one LED sign and
 // plays the packets other programs send it. See command_line.h for the
-// command line and simulator_window.h for the window.
+// command line, startup.h for the steps before the window and
+// simulator_window.h for the window.
 #include <QApplication>
 
-#include <algorithm>
 #include <csignal>
 #include <iostream>
 #include <string_view>
@@ -15,47 +15,33 @@
 #include "platform/qt/qt_event_loop.h"
 #include "platform/signals.h"
 #include "vexilsim/core/command_line.h"
-#include "vexilsim/core/resource_ids.h"
-#include "vexilsim/model/display_catalogue.h"
+#include "vexilsim/model/operator_texts.h"
+#include "vexilsim/program/startup.h"
 #include "vexilsim/ui/simulator_window.h"
 
 int main(int argc, char** argv) {
     using namespace vexil::sim;
     const std::vector<std::string_view> args(argv + 1, argv + argc);
     const CommandLine commandLine = CommandLine::parse(args);
-
     vexil::ProfileFile settings(vexil::folders::vexilsimSettingsFile());
-    SimulatorWindow::Startup startup;
-    startup.display = startupDisplay(commandLine, settings.getString(kSettingsSection, kKeyCmdInfo));
-    startup.twentyFourHour = settings.getInt(kSettingsSection, kKeyTwentyFourHour, 0) != 0;
-    startup.zoom = static_cast<int>(std::clamp(settings.getInt(kSettingsSection, kKeyZoom, kDefaultZoom), 0L, 255L));
+    const SimulatorWindow::Startup startup = readStartup(commandLine, settings);
 
     const std::string className = commandLine.className();
     if (!vexil::validClassName(className)) {
-        std::cerr << "vexilsim: cannot register the window class '" << className
-                  << "': use letters, digits, '.', '_' and '-' only\n";
+        std::cerr << classNameRefusedText(className) << '\n';
         return 1;
     }
     // One window per class: a second start brings the first one forward.
-    if (vexil::findClass(className)) {
-        vexil::sendShow(className);
-        return 0;
-    }
-
-    // SIGTERM and SIGINT close the window as the user would; they are read
-    // on the event loop and must be blocked before Qt starts its threads.
-    sigset_t closeSignals;
-    sigemptyset(&closeSignals);
-    sigaddset(&closeSignals, SIGTERM);
-    sigaddset(&closeSignals, SIGINT);
-    ::pthread_sigmask(SIG_BLOCK, &closeSignals, nullptr);
+    if (showRunningCopy(className)) return 0;
+    blockCloseSignals();
 
     // Qt sees only the program name: the simulator's flags ("-title") are
     // not Qt's.
     int qtArgc = 1;
     char* qtArgv[] = {argv[0], nullptr};
     QApplication app(qtArgc, qtArgv);
-    QApplication::setApplicationName(QStringLiteral("VexilSim"));
+    QApplication::setApplicationName(
+        QString::fromUtf8(kApplicationName.data(), static_cast<qsizetype>(kApplicationName.size())));
     QApplication::setQuitOnLastWindowClosed(false);
     vexil::QtEventLoop loop;
 
@@ -65,11 +51,8 @@ int main(int argc, char** argv) {
         className, loop, [&window](const vexil::PortMessage& m) { return window.handleMessage(m); }, &error);
     if (!port) {
         // Another copy took the class meanwhile: it is the one to show.
-        if (vexil::findClass(className)) {
-            vexil::sendShow(className);
-            return 0;
-        }
-        std::cerr << "vexilsim: cannot register the window class '" << className << "': " << error << '\n';
+        if (showRunningCopy(className)) return 0;
+        std::cerr << classNotRegisteredText(className, error) << '\n';
         return 1;
     }
     auto signalWatch = vexil::SignalWatch::install(loop, {SIGTERM, SIGINT}, [&window](int) { window.close(); });

@@ -16,7 +16,7 @@ VersionStrings versionStrings() {
 }
 
 AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
-    setWindowTitle(QStringLiteral("About VexilSim"));
+    setWindowTitle(QString::fromUtf8(kAboutCaption.data(), static_cast<qsizetype>(kAboutCaption.size())));
     setObjectName(QString::number(kAboutDialog));
     const VersionStrings v = versionStrings();
     const std::string_view texts[4] = {v.fileDescription, v.legalNotice, v.fileVersion, v.specialBuild};

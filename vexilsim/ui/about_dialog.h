@@ -12,6 +12,8 @@
 #include <array>
 #include <string_view>
 
+#include "vexilsim/model/operator_texts.h"  // kCreditsLine
+
 class QLabel;
 
 namespace vexil::sim {
@@ -25,10 +27,6 @@ struct VersionStrings {
 };
 /// This build's strings.
 VersionStrings versionStrings();
-
-/// The hidden credits line.
-inline constexpr std::string_view kCreditsLine =
-    "VexilSim: every dot hand-placed by the Vexil sign suite team. Thank you for holding on!";
 
 class AboutDialog final : public QDialog {
 public:

@@ -15,6 +15,7 @@
 #include "platform/cp1252.h"
 #include "vexilsim/core/resource_ids.h"
 #include "vexilsim/core/window_rules.h"
+#include "vexilsim/model/operator_texts.h"
 
 namespace vexil::sim {
 
@@ -71,28 +72,28 @@ QAbstractSpinBox::StepEnabled SizeSpinBox::stepEnabled() const {
 
 ChangeDisplayDialog::ChangeDisplayDialog(vexil::ProfileFile& settings, const DisplayConfig& current, QWidget* parent)
     : QDialog(parent), settings_(settings), catalogue_(DisplayCatalogue::read(settings)) {
-    setWindowTitle(QStringLiteral("Change Display"));
+    setWindowTitle(fromBytes(kChangeDisplayCaption));
     setObjectName(QString::number(kChangeDisplayDialog));
     warn = [this](const QString& text) { QMessageBox::warning(this, windowTitle(), text); };
 
     list_ = new QListWidget(this);
-    firstLabel_ = new QLabel(fromBytes(kTextColumns), this);
+    firstLabel_ = new QLabel(fromBytes(kLabelColumns), this);
     first_ = new SizeSpinBox(this);
     second_ = new SizeSpinBox(this);
-    single_ = new QRadioButton(fromBytes(kTextSingle), this);
-    three_ = new QRadioButton(fromBytes(kTextThree), this);
-    eight_ = new QRadioButton(fromBytes(kTextEight), this);
+    single_ = new QRadioButton(fromBytes(kLabelSingle), this);
+    three_ = new QRadioButton(fromBytes(kLabelThree), this);
+    eight_ = new QRadioButton(fromBytes(kLabelEight), this);
     eight_->setEnabled(false);
     buttons_ = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
 
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(fromBytes(kTextDisplayList), this));
+    layout->addWidget(new QLabel(fromBytes(kLabelDisplayList), this));
     layout->addWidget(list_);
     auto* sizes = new QFormLayout();
     sizes->addRow(firstLabel_, first_);
-    sizes->addRow(new QLabel(fromBytes(kTextRows), this), second_);
+    sizes->addRow(new QLabel(fromBytes(kLabelRows), this), second_);
     layout->addLayout(sizes);
-    auto* colours = new QGroupBox(QStringLiteral("Colours"), this);
+    auto* colours = new QGroupBox(fromBytes(kLabelColours), this);
     auto* colourRow = new QHBoxLayout(colours);
     colourRow->addWidget(single_);
     colourRow->addWidget(three_);
@@ -134,7 +135,7 @@ void ChangeDisplayDialog::select(int row) {
     }
     const DisplayConfig& head = entries[static_cast<std::size_t>(row)].head;
     if (head.rows != 0 || head.columns >= 0) {
-        firstLabel_->setText(fromBytes(kTextColumns));
+        firstLabel_->setText(fromBytes(kLabelColumns));
         first_->setValue(head.columns);
         second_->setValue(head.rows);
         if (head.columns == 0) {
@@ -142,7 +143,7 @@ void ChangeDisplayDialog::select(int row) {
             second_->setRange(kFullMatrixRowStep, kFullMatrixMaxRows);
         }
     } else {
-        firstLabel_->setText(fromBytes(kTextChars));
+        firstLabel_->setText(fromBytes(kLabelChars));
         first_->setRange(kCharMatrixCharStep, kCharMatrixMaxChars);
         second_->setRange(kCharMatrixLineStep, kCharMatrixMaxLines);
         first_->clear();

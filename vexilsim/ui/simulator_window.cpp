@@ -15,6 +15,8 @@
 #include "platform/cp1252.h"
 #include "vexilsim/core/window_rules.h"
 #include "vexilsim/model/display_catalogue.h"
+#include "vexilsim/model/operator_texts.h"
+#include "vexilsim/model/settings_keys.h"
 #include "vexilsim/ui/about_dialog.h"
 #include "vexilsim/ui/change_display_dialog.h"
 
@@ -42,14 +44,14 @@ SimulatorWindow::SimulatorWindow(vexil::EventLoop& loop, vexil::ProfileFile sett
     // Menu 156 and accelerators 155: the actions carry the shortcuts, so a
     // disabled command is ignored from the keyboard too.
     menu_ = new QMenu(this);
-    menu_->addAction(makeAction(Command::ChangeDisplay, kTextChangeDisplay));
-    menu_->addAction(makeAction(Command::MakeLarger, kTextMakeLarger));
-    menu_->addAction(makeAction(Command::MakeSmaller, kTextMakeSmaller));
+    menu_->addAction(makeAction(Command::ChangeDisplay, kMenuChangeDisplay));
+    menu_->addAction(makeAction(Command::MakeLarger, kMenuMakeLarger));
+    menu_->addAction(makeAction(Command::MakeSmaller, kMenuMakeSmaller));
     menu_->addSeparator();
-    menu_->addAction(makeAction(Command::TwentyFourHourClock, kTextTwentyFourHour));
-    menu_->addAction(makeAction(Command::StayOnTop, kTextStayOnTop));
+    menu_->addAction(makeAction(Command::TwentyFourHourClock, kMenuTwentyFourHour));
+    menu_->addAction(makeAction(Command::StayOnTop, kMenuStayOnTop));
     menu_->addSeparator();
-    menu_->addAction(makeAction(Command::About, kTextAbout));
+    menu_->addAction(makeAction(Command::About, kMenuAbout));
     actions_[Command::ChangeDisplay]->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
     actions_[Command::MakeLarger]->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_PageUp));
     actions_[Command::MakeSmaller]->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_PageDown));

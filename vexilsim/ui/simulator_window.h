@@ -32,6 +32,7 @@
 #include "platform/profile.h"
 #include "vexilsim/core/resource_ids.h"
 #include "vexilsim/core/simulator_core.h"
+#include "vexilsim/model/settings_keys.h"
 
 class QAction;
 class QMenu;
