@@ -109,6 +109,8 @@ public:
     const FontState& font() const { return font_; }
 
 private:
+    class Fill;  // the state of one fill() and its steps (page_builder.cpp)
+
     void applyFont(const BuildState& s, const FillOptions& o);
 
     const DisplayConfig& display_;
