@@ -9,7 +9,7 @@
 namespace vexil::sim {
 
 bool DisplayConfig::supportsMode(int n) const {
-    if (n == static_cast<int>(ModeNumber::Hold)) return true;
+    if (n == number(ModeNumber::Hold)) return true;
     const std::uint32_t bit = modeBitFor(n);
     return bit != 0 && (modeMask & bit) != 0;
 }
