@@ -40,7 +40,7 @@ RendererCore::RendererCore(const SignDisplay& display, const RendererOptions& op
 
 BuildState RendererCore::startValues() const {
     BuildState s;
-    s.page.modeWord = makeModeWord(0, true, Position::Fill);
+    s.page.modeWord = makeModeWord(number(ModeNumber::Auto), true, Position::Fill);
     s.page.speed = 4;
     s.page.colour = config_.colours == 1 ? colour::kRed : colour::kAutomatic;
     s.page.characterSet = config_.isEightRows() ? 5 : 2;
