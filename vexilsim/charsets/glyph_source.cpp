@@ -103,102 +103,116 @@ std::vector<unsigned> expectedCodes(int id, int count) {
     return codes;
 }
 
-bool parseTableSource(std::string_view text, TableSource& out, std::string& error) {
-    out = TableSource{};
-    std::array<bool, kHeaderKeys.size()> seen{};
-    GlyphSource* current = nullptr;
-    int lineNo = 0;
-    while (!text.empty()) {
-        const auto nl = text.find('\n');
-        std::string_view line = text.substr(0, nl);
-        text = nl == std::string_view::npos ? std::string_view{} : text.substr(nl + 1);
-        ++lineNo;
-        line = trim(line);
-        if (line.empty() || line.front() == ';') continue;
+namespace {
 
-        if (line.front() == '#' || line.front() == '.') {
-            if (current == nullptr) {
-                error = at(lineNo, "a glyph row before any \"char\" line");
-                return false;
-            }
-            if (line.find_first_not_of("#.") != std::string_view::npos) {
-                error = at(lineNo, "a glyph row holds only '#' and '.'");
-                return false;
-            }
-            if (static_cast<int>(current->rows.size()) == out.rows) {
-                error = at(lineNo, "more rows than the table's " + std::to_string(out.rows));
-                return false;
-            }
-            current->rows.emplace_back(line);
-            continue;
+// Reads a table source line by line: the header values, then the glyphs
+// with their rows. Each step returns false with `error` set.
+class TableReader {
+public:
+    TableReader(TableSource& out, std::string& error) : out_(out), error_(error) { out_ = TableSource{}; }
+
+    bool read(std::string_view text) {
+        while (!text.empty()) {
+            const auto nl = text.find('\n');
+            std::string_view line = text.substr(0, nl);
+            text = nl == std::string_view::npos ? std::string_view{} : text.substr(nl + 1);
+            ++lineNo_;
+            line = trim(line);
+            if (line.empty() || line.front() == ';') continue;
+            if (!readLine(line)) return false;
         }
+        return checkHeaderComplete() && checkGlyphs();
+    }
 
+private:
+    bool fail(std::string message) {
+        error_ = std::move(message);
+        return false;
+    }
+
+    bool readLine(std::string_view line) {
+        if (line.front() == '#' || line.front() == '.') return readGlyphRow(line);
         std::string_view rest = line;
         const std::string_view key = takeWord(rest);
-        if (key == "char") {
-            for (std::size_t i = 0; i < seen.size(); ++i) {
-                if (!seen[i]) {
-                    error = at(lineNo, "\"" + std::string(kHeaderKeys[i].name) + "\" must come before the glyphs");
-                    return false;
-                }
-            }
-            const auto code = parseNumber(takeWord(rest));
-            if (!code || *code < 0 || *code > 0xFF) {
-                error = at(lineNo, "a \"char\" line starts with the character's code, 0x00-0xFF");
-                return false;
-            }
-            if (rest.empty()) {
-                error = at(lineNo, "a \"char\" line names its character");
-                return false;
-            }
-            out.glyphs.push_back(GlyphSource{static_cast<unsigned>(*code), std::string(rest), {}, lineNo});
-            current = &out.glyphs.back();
-            continue;
-        }
-        std::size_t k = 0;
-        while (k < kHeaderKeys.size() && kHeaderKeys[k].name != key) ++k;
-        if (k == kHeaderKeys.size()) {
-            error = at(lineNo, "unknown line \"" + std::string(line) + "\"");
-            return false;
-        }
-        if (current != nullptr || seen[k]) {
-            error = at(lineNo, "\"" + std::string(key) + "\" belongs once in the header, before the glyphs");
-            return false;
-        }
-        const auto value = parseNumber(takeWord(rest));
-        if (!value || !rest.empty() || *value < kHeaderKeys[k].min || *value > kHeaderKeys[k].max) {
-            error = at(lineNo, "\"" + std::string(key) + "\" takes a number from " +
-                                   std::to_string(kHeaderKeys[k].min) + " to " + std::to_string(kHeaderKeys[k].max));
-            return false;
-        }
-        out.*(kHeaderKeys[k].field) = *value;
-        seen[k] = true;
+        if (key == "char") return readCharLine(rest);
+        return readHeaderLine(line, key, rest);
     }
 
-    for (std::size_t i = 0; i < seen.size(); ++i) {
-        if (!seen[i]) {
-            error = "the header lacks \"" + std::string(kHeaderKeys[i].name) + "\"";
-            return false;
+    bool readGlyphRow(std::string_view line) {
+        if (current_ == nullptr) return fail(at(lineNo_, "a glyph row before any \"char\" line"));
+        if (line.find_first_not_of("#.") != std::string_view::npos)
+            return fail(at(lineNo_, "a glyph row holds only '#' and '.'"));
+        if (static_cast<int>(current_->rows.size()) == out_.rows)
+            return fail(at(lineNo_, "more rows than the table's " + std::to_string(out_.rows)));
+        current_->rows.emplace_back(line);
+        return true;
+    }
+
+    bool readCharLine(std::string_view rest) {
+        for (std::size_t i = 0; i < seen_.size(); ++i) {
+            if (!seen_[i])
+                return fail(at(lineNo_, "\"" + std::string(kHeaderKeys[i].name) + "\" must come before the glyphs"));
         }
+        const auto code = parseNumber(takeWord(rest));
+        if (!code || *code < 0 || *code > 0xFF)
+            return fail(at(lineNo_, "a \"char\" line starts with the character's code, 0x00-0xFF"));
+        if (rest.empty()) return fail(at(lineNo_, "a \"char\" line names its character"));
+        out_.glyphs.push_back(GlyphSource{static_cast<unsigned>(*code), std::string(rest), {}, lineNo_});
+        current_ = &out_.glyphs.back();
+        return true;
     }
-    const std::vector<unsigned> codes = expectedCodes(out.id, out.glyphCount);
-    if (codes.empty() || (out.id / 256 != 1 && static_cast<int>(codes.size()) != out.glyphCount)) {
-        error = "table " + std::to_string(out.id) + " is no set 1-12 with a table kind 1-3 of that many glyphs";
-        return false;
-    }
-    if (static_cast<int>(out.glyphs.size()) != out.glyphCount) {
-        error = "the table declares " + std::to_string(out.glyphCount) + " glyphs and draws " +
-                std::to_string(out.glyphs.size());
-        return false;
-    }
-    for (std::size_t i = 0; i < out.glyphs.size(); ++i) {
-        if (out.glyphs[i].rows.empty()) {
-            error = at(out.glyphs[i].line, "a glyph without rows");
-            return false;
+
+    bool readHeaderLine(std::string_view line, std::string_view key, std::string_view rest) {
+        std::size_t k = 0;
+        while (k < kHeaderKeys.size() && kHeaderKeys[k].name != key) ++k;
+        if (k == kHeaderKeys.size()) return fail(at(lineNo_, "unknown line \"" + std::string(line) + "\""));
+        if (current_ != nullptr || seen_[k])
+            return fail(at(lineNo_, "\"" + std::string(key) + "\" belongs once in the header, before the glyphs"));
+        const auto value = parseNumber(takeWord(rest));
+        if (!value || !rest.empty() || *value < kHeaderKeys[k].min || *value > kHeaderKeys[k].max) {
+            return fail(at(lineNo_, "\"" + std::string(key) + "\" takes a number from " +
+                                        std::to_string(kHeaderKeys[k].min) + " to " +
+                                        std::to_string(kHeaderKeys[k].max)));
         }
-        if (!checkGlyph(out, out.glyphs[i], codes[i], error)) return false;
+        out_.*(kHeaderKeys[k].field) = *value;
+        seen_[k] = true;
+        return true;
     }
-    return true;
+
+    bool checkHeaderComplete() {
+        for (std::size_t i = 0; i < seen_.size(); ++i) {
+            if (!seen_[i]) return fail("the header lacks \"" + std::string(kHeaderKeys[i].name) + "\"");
+        }
+        return true;
+    }
+
+    bool checkGlyphs() {
+        const std::vector<unsigned> codes = expectedCodes(out_.id, out_.glyphCount);
+        if (codes.empty() || (out_.id / 256 != 1 && static_cast<int>(codes.size()) != out_.glyphCount))
+            return fail("table " + std::to_string(out_.id) +
+                        " is no set 1-12 with a table kind 1-3 of that many glyphs");
+        if (static_cast<int>(out_.glyphs.size()) != out_.glyphCount) {
+            return fail("the table declares " + std::to_string(out_.glyphCount) + " glyphs and draws " +
+                        std::to_string(out_.glyphs.size()));
+        }
+        for (std::size_t i = 0; i < out_.glyphs.size(); ++i) {
+            if (out_.glyphs[i].rows.empty()) return fail(at(out_.glyphs[i].line, "a glyph without rows"));
+            if (!checkGlyph(out_, out_.glyphs[i], codes[i], error_)) return false;
+        }
+        return true;
+    }
+
+    TableSource& out_;
+    std::string& error_;
+    std::array<bool, kHeaderKeys.size()> seen_{};
+    GlyphSource* current_ = nullptr;
+    int lineNo_ = 0;
+};
+
+}  // namespace
+
+bool parseTableSource(std::string_view text, TableSource& out, std::string& error) {
+    return TableReader(out, error).read(text);
 }
 
 std::vector<std::uint8_t> encodeTable(const TableSource& table) {

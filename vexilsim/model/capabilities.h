@@ -86,16 +86,28 @@ enum class ModeNumber : std::uint8_t {
     ColourCycle = 25,
 };
 
-inline constexpr int kLastModeNumber = 25;
+/// The number of a mode, as a mode word and the mode mask count them.
+constexpr int number(ModeNumber mode) { return static_cast<int>(mode); }
+
+inline constexpr int kLastModeNumber = number(ModeNumber::ColourCycle);
+
+/// The mode of number `n`; hold for a number outside 1-25.
+constexpr ModeNumber modeOfNumber(int n) {
+    return n >= number(ModeNumber::Hold) && n <= kLastModeNumber ? static_cast<ModeNumber>(n) : ModeNumber::Hold;
+}
 
 /// The mode-mask bit that mode `n` (1-25) needs; 0 for hold, which needs
 /// none, and for numbers outside 1-25.
 constexpr std::uint32_t modeBitFor(int n) {
-    if (n == 2) return static_cast<std::uint32_t>(ModeBit::HorizontalScroll);
-    if (n == 3) return static_cast<std::uint32_t>(ModeBit::Flash);
-    if (n >= 4 && n <= 9) return static_cast<std::uint32_t>(ModeBit::Roll);
-    if (n >= 10 && n <= 15) return static_cast<std::uint32_t>(ModeBit::Wipe);
-    if (n >= 16 && n <= kLastModeNumber) return 0x0020u << (n - 16);  // scroll .. colour cycle
+    if (n == number(ModeNumber::HorizontalScroll)) return static_cast<std::uint32_t>(ModeBit::HorizontalScroll);
+    if (n == number(ModeNumber::Flash)) return static_cast<std::uint32_t>(ModeBit::Flash);
+    if (n >= number(ModeNumber::RollUp) && n <= number(ModeNumber::RollOut))
+        return static_cast<std::uint32_t>(ModeBit::Roll);
+    if (n >= number(ModeNumber::WipeUp) && n <= number(ModeNumber::WipeOut))
+        return static_cast<std::uint32_t>(ModeBit::Wipe);
+    // Scroll .. colour cycle: one bit each, from ModeBit::Scroll upwards.
+    if (n >= number(ModeNumber::Scroll) && n <= kLastModeNumber)
+        return static_cast<std::uint32_t>(ModeBit::Scroll) << (n - number(ModeNumber::Scroll));
     return 0;
 }
 

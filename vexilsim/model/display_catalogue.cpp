@@ -49,12 +49,6 @@ std::string customName(const char* kind, int a, int b, ColourChoice c) {
 
 }  // namespace
 
-std::string catalogueKey(int n) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "D%03d", n);
-    return buf;
-}
-
 CatalogueEntryKind CatalogueEntry::kind() const {
     if (head.columns > 0) return head.rows > 0 ? CatalogueEntryKind::FixedModel : CatalogueEntryKind::Unusable;
     if (head.rows != 0) return CatalogueEntryKind::Unusable;
@@ -115,7 +109,7 @@ DisplayChoiceResult makeDisplay(const CatalogueEntry& entry, const DisplayChoice
         return r;
     case CatalogueEntryKind::Unusable: break;
     }
-    r.error = "The display \"" + entry.head.name + "\" has no usable size in the settings file.";
+    r.error = unusableEntryMessage(entry.head.name);
     return r;
 }
 

@@ -21,12 +21,10 @@
 
 #include "platform/profile.h"
 #include "vexilsim/model/display_config.h"
+#include "vexilsim/model/operator_texts.h"
+#include "vexilsim/model/settings_keys.h"
 
 namespace vexil::sim {
-
-inline constexpr std::string_view kDisplaysSection = "Displays";
-inline constexpr std::string_view kSettingsSection = "Settings";
-inline constexpr std::string_view kExtendedMemKey = "ExtendedMem";
 
 // Limits of the custom sizes (also the ranges of the dialog's spin controls).
 inline constexpr int kFullMatrixColumnStep = 32;
@@ -40,13 +38,6 @@ inline constexpr int kCharMatrixMaxLines = 60;
 /// A character-matrix display has 6 dots per character and 8 per line.
 inline constexpr int kCharMatrixDotsPerChar = 6;
 inline constexpr int kCharMatrixDotsPerLine = 8;
-
-/// Messages of a refused custom size (shown with a warning icon; focus then
-/// goes to the first size field and the dialog stays open).
-inline constexpr std::string_view kFullMatrixSizeMessage = "Columns must be between 32 and 640 in increments of 32.\r\n"
-                                                           "Rows must be between 16 and 480 in increments of 16.";
-inline constexpr std::string_view kCharMatrixSizeMessage = "Chars must be between 8 and 104 in increments of 8.\r\n"
-                                                           "Rows must be between 2 and 60 in increments of 2.";
 
 enum class CatalogueEntryKind {
     FixedModel,               ///< columns above 0: used unchanged
@@ -102,7 +93,7 @@ struct DisplayChoice {
 struct DisplayChoiceResult {
     std::optional<DisplayConfig> config;
     /// When config is nullopt: the message for the user (kFullMatrixSizeMessage,
-    /// kCharMatrixSizeMessage, or one about an unusable entry).
+    /// kCharMatrixSizeMessage, or unusableEntryMessage; operator_texts.h).
     std::string error;
     /// True when the error concerns the size: focus goes to the first field.
     bool focusFirstField = false;
@@ -132,8 +123,5 @@ struct ApplyResult {
 /// appends it to the catalogue under keyCount() + 1 unless an entry of the
 /// same name (any letter case) is listed. The catalogue is read afresh.
 ApplyResult applyDisplay(vexil::ProfileFile& settings, const DisplayConfig& config);
-
-/// "D%03d".
-std::string catalogueKey(int n);
 
 }  // namespace vexil::sim

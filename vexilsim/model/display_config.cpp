@@ -4,10 +4,12 @@
 #include <cctype>
 #include <charconv>
 
+#include "vexilsim/model/operator_texts.h"
+
 namespace vexil::sim {
 
 bool DisplayConfig::supportsMode(int n) const {
-    if (n == static_cast<int>(ModeNumber::Hold)) return true;
+    if (n == number(ModeNumber::Hold)) return true;
     const std::uint32_t bit = modeBitFor(n);
     return bit != 0 && (modeMask & bit) != 0;
 }
@@ -15,11 +17,9 @@ bool DisplayConfig::supportsMode(int n) const {
 DisplayConfig defaultDisplayConfig() { return DisplayConfig{"Vexil Q410", 120, 24, 3, 0x3FFF, 0x3FF, 0x77}; }
 
 std::optional<std::string> displayNameProblem(std::string_view name) {
-    if (name.empty()) return std::string("A display needs a name.");
-    if (name.size() > kMaxDisplayNameLength) {
-        return "Display names may be at most " + std::to_string(kMaxDisplayNameLength) + " characters long.";
-    }
-    if (name.find(',') != std::string_view::npos) return std::string("Display names may not contain commas.");
+    if (name.empty()) return std::string(kNameMissingMessage);
+    if (name.size() > kMaxDisplayNameLength) return nameTooLongMessage(kMaxDisplayNameLength);
+    if (name.find(',') != std::string_view::npos) return std::string(kNameWithCommaMessage);
     return std::nullopt;
 }
 

@@ -15,29 +15,29 @@ constexpr std::uint8_t kOn = '1';
 struct ModeByte {
     bool automatic = false;
     bool automaticAtFill = false;
-    int number = 1;  // hold for unlisted bytes
+    ModeNumber mode = ModeNumber::Hold;  // for unlisted bytes
 };
 
 ModeByte modeByteMeaning(std::uint8_t m) {
     ModeByte r;
     switch (m) {
     case 'a':
-    case 't': r.number = 2; break;
-    case 'b': r.number = 1; break;
-    case 'c': r.number = 3; break;
-    case 'e': r.number = 4; break;
-    case 'f': r.number = 5; break;
-    case 'g': r.number = 6; break;
-    case 'h': r.number = 7; break;
-    case 'p': r.number = 8; break;
-    case 'q': r.number = 9; break;
-    case 'i': r.number = 10; break;
-    case 'j': r.number = 11; break;
-    case 'k': r.number = 12; break;
-    case 'l': r.number = 13; break;
-    case 'r': r.number = 14; break;
-    case 's': r.number = 15; break;
-    case 'm': r.number = 16; break;
+    case 't': r.mode = ModeNumber::HorizontalScroll; break;
+    case 'b': r.mode = ModeNumber::Hold; break;
+    case 'c': r.mode = ModeNumber::Flash; break;
+    case 'e': r.mode = ModeNumber::RollUp; break;
+    case 'f': r.mode = ModeNumber::RollDown; break;
+    case 'g': r.mode = ModeNumber::RollLeft; break;
+    case 'h': r.mode = ModeNumber::RollRight; break;
+    case 'p': r.mode = ModeNumber::RollIn; break;
+    case 'q': r.mode = ModeNumber::RollOut; break;
+    case 'i': r.mode = ModeNumber::WipeUp; break;
+    case 'j': r.mode = ModeNumber::WipeDown; break;
+    case 'k': r.mode = ModeNumber::WipeLeft; break;
+    case 'l': r.mode = ModeNumber::WipeRight; break;
+    case 'r': r.mode = ModeNumber::WipeIn; break;
+    case 's': r.mode = ModeNumber::WipeOut; break;
+    case 'm': r.mode = ModeNumber::Scroll; break;
     case '0':
     case '1':
     case '2':
@@ -46,12 +46,13 @@ ModeByte modeByteMeaning(std::uint8_t m) {
     case '5':
     case '6':
     case '7':
-        r.number = 17 + (m - '0');  // twinkle .. starburst
+        // Twinkle, sparkle, snow, interlock, switch, slide, spray, starburst.
+        r.mode = modeOfNumber(number(ModeNumber::Twinkle) + (m - '0'));
         break;
-    case 'C': r.number = 25; break;
+    case 'C': r.mode = ModeNumber::ColourCycle; break;
     case 'o':
         r.automatic = true;
-        r.number = 0;
+        r.mode = ModeNumber::Auto;
         break;
     case '8':
     case '9':
@@ -64,7 +65,7 @@ ModeByte modeByteMeaning(std::uint8_t m) {
     case 'Z':
         r.automatic = true;
         r.automaticAtFill = true;
-        r.number = 0;
+        r.mode = ModeNumber::Auto;
         break;
     default: break;
     }
@@ -272,11 +273,11 @@ private:
             pos = (position_ == Position::Top || position_ == Position::Bottom) ? Position::Bottom : Position::Fill;
         ModeByte meaning = modeByteMeaning(*m);
         if (meaning.automaticAtFill) pos = Position::Fill;
-        if (!meaning.automatic && !cfg_.supportsMode(meaning.number)) meaning.number = 1;
-        emit(StreamOp::Mode, makeModeWord(meaning.number, meaning.automatic, pos));
+        if (!meaning.automatic && !cfg_.supportsMode(number(meaning.mode))) meaning.mode = ModeNumber::Hold;
+        emit(StreamOp::Mode, makeModeWord(number(meaning.mode), meaning.automatic, pos));
         lastModeByte_ = *m;
         position_ = pos;
-        flashMode_ = !meaning.automatic && meaning.number == static_cast<int>(ModeNumber::Flash);
+        flashMode_ = !meaning.automatic && meaning.mode == ModeNumber::Flash;
         if (flashMode_) {
             attribute(Attribute::Flashing, true);
             flashing_ = true;

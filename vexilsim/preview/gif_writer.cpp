@@ -180,6 +180,108 @@ private:
     bool haveLast_ = false;
 };
 
+/// A rectangle of the image, edges included.
+struct PixelRect {
+    int left = 0;
+    int top = 0;
+    int right = -1;
+    int bottom = -1;
+    int width() const { return right - left + 1; }
+    int height() const { return bottom - top + 1; }
+};
+
+/// The rectangle of `pixels` that differs from `previous` (the whole image
+/// without one). A frame that changes nothing still needs one pixel to
+/// carry its delay.
+PixelRect changedRect(const std::vector<std::uint32_t>& pixels, const std::vector<std::uint32_t>* previous, int width,
+                      int height) {
+    if (!previous) return {0, 0, width - 1, height - 1};
+    PixelRect r{width, height, -1, -1};
+    for (int y = 0; y < height; ++y) {
+        const std::size_t row = static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
+        for (int x = 0; x < width; ++x) {
+            const std::size_t i = row + static_cast<std::size_t>(x);
+            if (pixels[i] == (*previous)[i]) continue;
+            r.left = std::min(r.left, x);
+            r.right = std::max(r.right, x);
+            r.top = std::min(r.top, y);
+            r.bottom = std::max(r.bottom, y);
+        }
+    }
+    if (r.right < 0) r = {0, 0, 0, 0};
+    return r;
+}
+
+/// The row of the image that starts `y` rows down.
+const std::uint32_t* rowOf(const std::vector<std::uint32_t>& pixels, int width, int y) {
+    return pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
+}
+
+/// The rectangle's pixels as indices in `table`, row by row; false (and
+/// `out` unfinished) at the first colour the table lacks.
+bool tableIndices(const std::vector<std::uint32_t>& pixels, int width, const PixelRect& r,
+                  const std::vector<std::uint32_t>& table, std::vector<std::uint8_t>& out) {
+    ColourIndex index(table);
+    for (int y = r.top; y <= r.bottom; ++y) {
+        const std::uint32_t* row = rowOf(pixels, width, y);
+        for (int x = r.left; x <= r.right; ++x) {
+            const int i = index.find(row[x]);
+            if (i < 0) return false;
+            out.push_back(static_cast<std::uint8_t>(i));
+        }
+    }
+    return true;
+}
+
+/// The rectangle's pixels as indices in a table of its own colours, made
+/// in `local` in the order they come; false when it needs more than 256.
+bool localIndices(const std::vector<std::uint32_t>& pixels, int width, const PixelRect& r,
+                  std::vector<std::uint32_t>& local, std::vector<std::uint8_t>& out) {
+    std::unordered_map<std::uint32_t, std::uint8_t> indexOf;
+    for (int y = r.top; y <= r.bottom; ++y) {
+        const std::uint32_t* row = rowOf(pixels, width, y);
+        for (int x = r.left; x <= r.right; ++x) {
+            auto it = indexOf.find(row[x]);
+            if (it == indexOf.end()) {
+                if (local.size() >= static_cast<std::size_t>(kGifMaxColours)) return false;
+                it = indexOf.emplace(row[x], static_cast<std::uint8_t>(local.size())).first;
+                local.push_back(row[x]);
+            }
+            out.push_back(it->second);
+        }
+    }
+    return true;
+}
+
+/// One image: the graphic control extension (leave the frame in place, no
+/// transparency, `delay`), the image descriptor with the local table when
+/// there is one, and the LZW data of `indices` in sub-blocks.
+void putImage(std::ofstream& out, int delay, const PixelRect& r, const std::vector<std::uint32_t>& local,
+              const std::vector<std::uint8_t>& indices) {
+    putByte(out, 0x21);
+    putByte(out, 0xF9);
+    putByte(out, 4);
+    putByte(out, 1 << 2);
+    putU16(out, delay);
+    putByte(out, 0);
+    putByte(out, 0);
+    putByte(out, 0x2C);
+    putU16(out, r.left);
+    putU16(out, r.top);
+    putU16(out, r.width());
+    putU16(out, r.height());
+    putByte(out, local.empty() ? 0x00 : 0x87);
+    if (!local.empty()) putTable(out, local);
+    putByte(out, kMinCodeSize);
+    const std::vector<std::uint8_t> data = gifLzwEncode(indices);
+    for (std::size_t pos = 0; pos < data.size(); pos += 255) {
+        const std::size_t n = std::min<std::size_t>(255, data.size() - pos);
+        putByte(out, static_cast<int>(n));
+        out.write(reinterpret_cast<const char*>(data.data() + pos), static_cast<std::streamsize>(n));
+    }
+    putByte(out, 0);
+}
+
 }  // namespace
 
 bool GifWriter::writeHeader(const Frame& first) {
@@ -206,94 +308,17 @@ bool GifWriter::writeHeader(const Frame& first) {
 
 bool GifWriter::writeFrame(const Frame& frame, const Frame* previous) {
     if (!headerWritten_ && !writeHeader(frame)) return false;
-    // The rectangle that changed; a frame that changes nothing still needs
-    // one pixel to carry its delay.
-    int left = 0, top = 0, right = width_ - 1, bottom = height_ - 1;
-    if (previous) {
-        left = width_;
-        top = height_;
-        right = -1;
-        bottom = -1;
-        for (int y = 0; y < height_; ++y) {
-            const std::size_t row = static_cast<std::size_t>(y) * static_cast<std::size_t>(width_);
-            for (int x = 0; x < width_; ++x) {
-                const std::size_t i = row + static_cast<std::size_t>(x);
-                if (frame.pixels[i] == previous->pixels[i]) continue;
-                left = std::min(left, x);
-                right = std::max(right, x);
-                top = std::min(top, y);
-                bottom = std::max(bottom, y);
-            }
-        }
-        if (right < 0) left = right = top = bottom = 0;
-    }
-    const int w = right - left + 1;
-    const int h = bottom - top + 1;
-
+    const PixelRect r = changedRect(frame.pixels, previous ? &previous->pixels : nullptr, width_, height_);
     // Indices in the global table, or else in a local table of the
     // rectangle's own colours.
-    std::vector<std::uint8_t> rect;
-    rect.reserve(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+    std::vector<std::uint8_t> indices;
+    indices.reserve(static_cast<std::size_t>(r.width()) * static_cast<std::size_t>(r.height()));
     std::vector<std::uint32_t> local;
-    {
-        ColourIndex global(global_);
-        bool fits = true;
-        for (int y = top; y <= bottom && fits; ++y) {
-            const std::uint32_t* row =
-                frame.pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_);
-            for (int x = left; x <= right; ++x) {
-                const int index = global.find(row[x]);
-                if (index < 0) {
-                    fits = false;
-                    break;
-                }
-                rect.push_back(static_cast<std::uint8_t>(index));
-            }
-        }
-        if (!fits) {
-            rect.clear();
-            std::unordered_map<std::uint32_t, std::uint8_t> indexOf;
-            for (int y = top; y <= bottom; ++y) {
-                const std::uint32_t* row =
-                    frame.pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_);
-                for (int x = left; x <= right; ++x) {
-                    auto it = indexOf.find(row[x]);
-                    if (it == indexOf.end()) {
-                        if (local.size() >= static_cast<std::size_t>(kGifMaxColours))
-                            return fail("a frame has more than 256 colours");
-                        it = indexOf.emplace(row[x], static_cast<std::uint8_t>(local.size())).first;
-                        local.push_back(row[x]);
-                    }
-                    rect.push_back(it->second);
-                }
-            }
-        }
+    if (!tableIndices(frame.pixels, width_, r, global_, indices)) {
+        indices.clear();
+        if (!localIndices(frame.pixels, width_, r, local, indices)) return fail("a frame has more than 256 colours");
     }
-
-    // Graphic control extension: leave the frame in place, no transparency.
-    putByte(out_, 0x21);
-    putByte(out_, 0xF9);
-    putByte(out_, 4);
-    putByte(out_, 1 << 2);
-    putU16(out_, frame.delay);
-    putByte(out_, 0);
-    putByte(out_, 0);
-    // Image descriptor.
-    putByte(out_, 0x2C);
-    putU16(out_, left);
-    putU16(out_, top);
-    putU16(out_, w);
-    putU16(out_, h);
-    putByte(out_, local.empty() ? 0x00 : 0x87);
-    if (!local.empty()) putTable(out_, local);
-    putByte(out_, kMinCodeSize);
-    const std::vector<std::uint8_t> data = gifLzwEncode(rect);
-    for (std::size_t pos = 0; pos < data.size(); pos += 255) {
-        const std::size_t n = std::min<std::size_t>(255, data.size() - pos);
-        putByte(out_, static_cast<int>(n));
-        out_.write(reinterpret_cast<const char*>(data.data() + pos), static_cast<std::streamsize>(n));
-    }
-    putByte(out_, 0);
+    putImage(out_, frame.delay, r, local, indices);
     if (!out_) return fail("cannot write " + path_.string());
     ++framesWritten_;
     return true;

@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "vexilsim/app/display_limits.h"
+#include "vexilsim/model/display_limits.h"
 
 namespace vexil::sim {
 
@@ -48,6 +48,98 @@ std::optional<std::tm> parseLocalTime(std::string_view text) {
     return tm;
 }
 
+namespace {
+
+// Each step below returns the error message of the command line, or an
+// empty string when the word was taken.
+
+std::string addPayload(PreviewOptions& o, std::string_view arg, bool optionsEnded) {
+    if (arg == "-") return "'-' is not a payload file (standard input is not read)";
+    if (!optionsEnded && !arg.empty() && arg.front() == '-') return "unknown option " + std::string(arg);
+    o.payloads.emplace_back(std::string(arg));
+    return {};
+}
+
+/// "--name" or "--name=value", without the dashes.
+struct OptionWord {
+    std::string_view name;
+    std::optional<std::string_view> inlineValue;
+};
+
+OptionWord splitOption(std::string_view arg) {
+    OptionWord w{arg.substr(2), std::nullopt};
+    if (const auto eq = w.name.find('='); eq != std::string_view::npos) {
+        w.inlineValue = w.name.substr(eq + 1);
+        w.name = w.name.substr(0, eq);
+    }
+    return w;
+}
+
+/// The options without a value.
+bool isFlagOption(std::string_view name) { return name == "24hour" || name == "dots" || name == "help"; }
+
+void setFlag(PreviewOptions& o, std::string_view name) {
+    if (name == "24hour") o.twentyFourHour = true;
+    if (name == "dots") o.dots = true;
+    if (name == "help") o.help = true;
+}
+
+std::string setDisplay(PreviewOptions& o, std::string_view value) {
+    auto display = parseDisplayConfig(value);
+    if (!display)
+        return "malformed display text '" + std::string(value) +
+               "' (expected NAME,COLUMNS,ROWS,COLOURS,MODEMASK,FEATUREMASK,FONTMASK)";
+    if (auto problem = displayProblem(*display))
+        return "display text '" + std::string(value) + "' cannot be shown: " + *problem;
+    o.display = *display;
+    return {};
+}
+
+std::string setValueOption(PreviewOptions& o, std::string_view name, std::string_view value) {
+    if (name == "display") return setDisplay(o, value);
+    if (name == "zoom") {
+        const auto zoom = parseNumber<int>(value);
+        if (!zoom || *zoom < 0 || *zoom > kPreviewMaxZoom)
+            return "--zoom takes a number from 0 to " + std::to_string(kPreviewMaxZoom);
+        o.zoom = *zoom;
+    } else if (name == "frames") {
+        const auto frames = parseNumber<long>(value);
+        if (!frames || *frames < 1 || *frames > kPreviewMaxFrames)
+            return "--frames takes a number from 1 to " + std::to_string(kPreviewMaxFrames);
+        o.frames = *frames;
+    } else if (name == "time") {
+        o.time = parseLocalTime(value);
+        if (!o.time) return "--time takes a local time \"YYYY-MM-DD HH:MM:SS\", not '" + std::string(value) + "'";
+    } else if (name == "seed") {
+        o.seed = parseNumber<std::uint64_t>(value);
+        if (!o.seed) return "--seed takes a decimal number, not '" + std::string(value) + "'";
+    } else if (name == "png") {
+        if (value.empty()) return "--png needs a file name";
+        o.png = std::filesystem::path(std::string(value));
+    } else if (name == "gif") {
+        if (value.empty()) return "--gif needs a file name";
+        o.gif = std::filesystem::path(std::string(value));
+    } else {
+        return "unknown option --" + std::string(name);
+    }
+    return {};
+}
+
+/// What only the whole command line shows: no payload, nothing to write, a
+/// screen image too large.
+std::string wholeLineProblem(const PreviewOptions& o) {
+    if (o.payloads.empty()) return "no payload file given";
+    if (!o.png && !o.gif && !o.dots) return "nothing to write: give --png FILE, --gif FILE or --dots";
+    const long long pitch = o.zoom + 1;
+    const long long width = ((o.display.columns + 7LL) / 8 * 8) * pitch;
+    const long long height = o.display.rows * pitch;
+    if (width * height > kMaxScreenPixels) return "the screen image would be too large: lower --zoom";
+    if (o.gif && (width > 65535 || height > 65535)) return "the screen image is too large for a GIF: lower --zoom";
+    return {};
+}
+
+}  // namespace
+
 PreviewOptions parsePreviewOptions(std::span<const std::string_view> args) {
     PreviewOptions o;
     auto error = [&o](std::string message) {
@@ -56,83 +148,33 @@ PreviewOptions parsePreviewOptions(std::span<const std::string_view> args) {
     };
     bool optionsEnded = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
-        std::string_view arg = args[i];
+        const std::string_view arg = args[i];
         if (optionsEnded || arg.size() < 2 || arg.substr(0, 2) != "--") {
-            if (arg == "-") return error("'-' is not a payload file (standard input is not read)");
-            if (!optionsEnded && !arg.empty() && arg.front() == '-') return error("unknown option " + std::string(arg));
-            o.payloads.emplace_back(std::string(arg));
+            if (std::string problem = addPayload(o, arg, optionsEnded); !problem.empty()) return error(problem);
             continue;
         }
         if (arg == "--") {
             optionsEnded = true;
             continue;
         }
-        std::string_view name = arg.substr(2);
-        std::optional<std::string_view> inlineValue;
-        if (const auto eq = name.find('='); eq != std::string_view::npos) {
-            inlineValue = name.substr(eq + 1);
-            name = name.substr(0, eq);
-        }
-        const bool isFlag = name == "24hour" || name == "dots" || name == "help";
-        if (isFlag) {
-            if (inlineValue) return error("option --" + std::string(name) + " takes no value");
-            if (name == "24hour") o.twentyFourHour = true;
-            if (name == "dots") o.dots = true;
-            if (name == "help") o.help = true;
+        const OptionWord word = splitOption(arg);
+        if (isFlagOption(word.name)) {
+            if (word.inlineValue) return error("option --" + std::string(word.name) + " takes no value");
+            setFlag(o, word.name);
             continue;
         }
         std::string_view value;
-        if (inlineValue) {
-            value = *inlineValue;
+        if (word.inlineValue) {
+            value = *word.inlineValue;
         } else if (i + 1 < args.size()) {
             value = args[++i];
         } else {
-            return error("option --" + std::string(name) + " needs a value");
+            return error("option --" + std::string(word.name) + " needs a value");
         }
-        if (name == "display") {
-            auto display = parseDisplayConfig(value);
-            if (!display)
-                return error("malformed display text '" + std::string(value) +
-                             "' (expected NAME,COLUMNS,ROWS,COLOURS,MODEMASK,FEATUREMASK,FONTMASK)");
-            if (auto problem = displayProblem(*display))
-                return error("display text '" + std::string(value) + "' cannot be shown: " + *problem);
-            o.display = *display;
-        } else if (name == "zoom") {
-            const auto zoom = parseNumber<int>(value);
-            if (!zoom || *zoom < 0 || *zoom > kPreviewMaxZoom)
-                return error("--zoom takes a number from 0 to " + std::to_string(kPreviewMaxZoom));
-            o.zoom = *zoom;
-        } else if (name == "frames") {
-            const auto frames = parseNumber<long>(value);
-            if (!frames || *frames < 1 || *frames > kPreviewMaxFrames)
-                return error("--frames takes a number from 1 to " + std::to_string(kPreviewMaxFrames));
-            o.frames = *frames;
-        } else if (name == "time") {
-            o.time = parseLocalTime(value);
-            if (!o.time)
-                return error("--time takes a local time \"YYYY-MM-DD HH:MM:SS\", not '" + std::string(value) + "'");
-        } else if (name == "seed") {
-            o.seed = parseNumber<std::uint64_t>(value);
-            if (!o.seed) return error("--seed takes a decimal number, not '" + std::string(value) + "'");
-        } else if (name == "png") {
-            if (value.empty()) return error("--png needs a file name");
-            o.png = std::filesystem::path(std::string(value));
-        } else if (name == "gif") {
-            if (value.empty()) return error("--gif needs a file name");
-            o.gif = std::filesystem::path(std::string(value));
-        } else {
-            return error("unknown option --" + std::string(name));
-        }
+        if (std::string problem = setValueOption(o, word.name, value); !problem.empty()) return error(problem);
     }
     if (o.help) return o;
-    if (o.payloads.empty()) return error("no payload file given");
-    if (!o.png && !o.gif && !o.dots) return error("nothing to write: give --png FILE, --gif FILE or --dots");
-    const long long pitch = o.zoom + 1;
-    const long long width = ((o.display.columns + 7LL) / 8 * 8) * pitch;
-    const long long height = o.display.rows * pitch;
-    if (width * height > kMaxScreenPixels) return error("the screen image would be too large: lower --zoom");
-    if (o.gif && (width > 65535 || height > 65535))
-        return error("the screen image is too large for a GIF: lower --zoom");
+    if (std::string problem = wholeLineProblem(o); !problem.empty()) return error(problem);
     return o;
 }
 

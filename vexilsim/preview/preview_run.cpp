@@ -1,9 +1,5 @@
 #include "vexilsim/preview/preview_run.h"
 
-#include <QByteArray>
-#include <QFile>
-#include <QImage>
-
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -14,8 +10,8 @@
 #include "platform/message_port.h"
 #include "vexilsim/model/sign_display.h"
 #include "vexilsim/preview/gif_writer.h"
+#include "vexilsim/preview/png_file.h"
 #include "vexilsim/render/dot_dump.h"
-#include "vexilsim/render/insertions.h"
 #include "vexilsim/render/renderer.h"
 #include "vexilsim/render/screen_copy.h"
 
@@ -70,14 +66,61 @@ std::vector<std::uint32_t> visiblePixels(const ScreenCopy& screen, int width, in
     return out;
 }
 
+/// Reads every payload file; false (the message written) when one cannot be.
+bool readPayloads(const PreviewOptions& options, std::vector<std::string>& payloads, std::ostream& err) {
+    payloads.resize(options.payloads.size());
+    for (std::size_t i = 0; i < options.payloads.size(); ++i)
+        if (!readPayload(options.payloads[i], payloads[i], err)) return false;
+    return true;
+}
+
+/// The first file arrives as a replace (code 586), the others as adds
+/// (842), as the window would take them.
+void loadPayloads(Renderer& renderer, SignDisplay& display, const std::vector<std::string>& payloads) {
+    renderer.pauseForReplace();
+    display.clearAll();
+    if (!payloads.empty()) display.parsePayload(payloads.front());
+    renderer.resumeAfterReplace();
+    for (std::size_t i = 1; i < payloads.size(); ++i) display.parsePayload(payloads[i]);
+}
+
+/// The size of the image that the preview writes: the display's own
+/// columns (the screen copy is padded to a multiple of 8).
+struct ImageSize {
+    int width = 0;
+    int height = 0;
+};
+
+/// Ticks the frames, each one into the GIF when it is asked for; false
+/// (the message written) when the GIF cannot be written.
+bool playFrames(const PreviewOptions& options, Renderer& renderer, const ScreenCopy& screen, ImageSize image,
+                std::ostream& err) {
+    GifWriter gif;
+    auto failed = [&] {
+        err << "vexilsim-render: " << gif.error() << '\n';
+        return false;
+    };
+    if (options.gif) {
+        const ColourTable& table = renderer.frameBuffer().normalTable();
+        if (!gif.open(*options.gif, image.width, image.height,
+                      std::span<const std::uint32_t>(table.data(), table.size())))
+            return failed();
+    }
+    for (long frame = 0; frame < options.frames; ++frame) {
+        renderer.tick();
+        if (options.gif && !gif.addFrame(visiblePixels(screen, image.width, image.height), kFrameDelayCs))
+            return failed();
+    }
+    if (options.gif && !gif.finish()) return failed();
+    return true;
+}
+
 }  // namespace
 
 int runPreview(const PreviewOptions& options, std::ostream& out, std::ostream& err) {
-    std::vector<std::string> payloads(options.payloads.size());
-    for (std::size_t i = 0; i < options.payloads.size(); ++i)
-        if (!readPayload(options.payloads[i], payloads[i], err)) return 1;
+    std::vector<std::string> payloads;
+    if (!readPayloads(options, payloads, err)) return 1;
 
-    setTwentyFourHourClock(options.twentyFourHour);
     std::time_t start = std::time(nullptr);
     if (options.time) {
         std::tm tm = *options.time;
@@ -88,55 +131,23 @@ int runPreview(const PreviewOptions& options, std::ostream& out, std::ostream& e
 
     SignDisplay display(options.display);
     const int pitch = options.zoom + 1;
-    const int screenWidth = (options.display.columns + 7) / 8 * 8 * pitch;
-    const int screenHeight = options.display.rows * pitch;
-    ScreenCopy screen(screenWidth, screenHeight);
+    ScreenCopy screen((options.display.columns + 7) / 8 * 8 * pitch, options.display.rows * pitch);
 
     RendererOptions ro;
     ro.zoom = options.zoom;
     ro.clock = &clock;
     ro.seed = options.seed;
     ro.target = &screen;
+    ro.twentyFourHour = options.twentyFourHour;
     Renderer renderer(display, ro);
+    loadPayloads(renderer, display, payloads);
 
-    // The first file arrives as a replace (code 586), the others as adds
-    // (842), as the window would take them.
-    renderer.pauseForReplace();
-    display.clearAll();
-    if (!payloads.empty()) display.parsePayload(payloads.front());
-    renderer.resumeAfterReplace();
-    for (std::size_t i = 1; i < payloads.size(); ++i) display.parsePayload(payloads[i]);
-
-    const int visibleWidth = options.display.columns * pitch;
-    GifWriter gif;
-    if (options.gif) {
-        const ColourTable& table = renderer.frameBuffer().normalTable();
-        if (!gif.open(*options.gif, visibleWidth, screenHeight,
-                      std::span<const std::uint32_t>(table.data(), table.size()))) {
-            err << "vexilsim-render: " << gif.error() << '\n';
-            return 1;
-        }
-    }
-    for (long frame = 0; frame < options.frames; ++frame) {
-        renderer.tick();
-        if (options.gif && !gif.addFrame(visiblePixels(screen, visibleWidth, screenHeight), kFrameDelayCs)) {
-            err << "vexilsim-render: " << gif.error() << '\n';
-            return 1;
-        }
-    }
-    if (options.gif && !gif.finish()) {
-        err << "vexilsim-render: " << gif.error() << '\n';
+    const ImageSize image{options.display.columns * pitch, options.display.rows * pitch};
+    if (!playFrames(options, renderer, screen, image, err)) return 1;
+    if (options.png &&
+        !writePng(*options.png, visiblePixels(screen, image.width, image.height), image.width, image.height)) {
+        err << "vexilsim-render: cannot write " << options.png->string() << '\n';
         return 1;
-    }
-
-    if (options.png) {
-        std::vector<std::uint32_t> pixels = visiblePixels(screen, visibleWidth, screenHeight);
-        const QImage image(reinterpret_cast<const uchar*>(pixels.data()), visibleWidth, screenHeight,
-                           static_cast<qsizetype>(visibleWidth) * 4, QImage::Format_RGB32);
-        if (!image.save(QFile::decodeName(QByteArray::fromStdString(options.png->string())), "PNG")) {
-            err << "vexilsim-render: cannot write " << options.png->string() << '\n';
-            return 1;
-        }
     }
     if (options.dots) out << dumpDots(renderer.frameBuffer(), renderer.frameCount());
     out.flush();

@@ -10,22 +10,39 @@ namespace {
 
 // Each group needs the mode-mask bit of its modes (all modes of a group
 // share one bit).
-const std::initializer_list<std::initializer_list<int>> kGroups = {
-    {23}, {10, 11},         {19}, {20},     {9, 8, 4, 5}, {24}, {14, 15, 14, 15}, {22}, {19},
-    {25}, {13, 12, 13, 12}, {21}, {17, 17}, {22},         {25}, {10, 11},         {18}, {20, 20},
+using enum ModeNumber;
+const std::initializer_list<std::initializer_list<ModeNumber>> kGroups = {
+    {Spray},
+    {WipeUp, WipeDown},
+    {Snow},
+    {Interlock},
+    {RollOut, RollIn, RollUp, RollDown},
+    {Starburst},
+    {WipeIn, WipeOut, WipeIn, WipeOut},
+    {Slide},
+    {Snow},
+    {ColourCycle},
+    {WipeRight, WipeLeft, WipeRight, WipeLeft},
+    {Switch},
+    {Twinkle, Twinkle},
+    {Slide},
+    {ColourCycle},
+    {WipeUp, WipeDown},
+    {Sparkle},
+    {Interlock, Interlock},
 };
 
 }  // namespace
 
 AutoModeList::AutoModeList(std::uint32_t modeMask) {
     for (const auto& group : kGroups) {
-        if ((modeMask & modeBitFor(*group.begin())) == 0) continue;
-        modes_.insert(modes_.end(), group.begin(), group.end());
+        if ((modeMask & modeBitFor(number(*group.begin()))) == 0) continue;
+        for (const ModeNumber mode : group) modes_.push_back(number(mode));
     }
 }
 
 int AutoModeList::next() {
-    if (modes_.empty()) return static_cast<int>(ModeNumber::Hold);
+    if (modes_.empty()) return number(ModeNumber::Hold);
     if (position_ >= modes_.size()) position_ = 0;
     return modes_[position_++];
 }

@@ -62,31 +62,31 @@ void EffectTransition::copyRow(int from, int to, int left, int w) {
 
 std::unique_ptr<EffectTransition> makeEffect(FrameBuffer& fb, EffectSetup setup, SeededRandom& random) {
     switch (setup.mode) {
-    case 2: return makeHorizontalScroll(fb, std::move(setup));
-    case 3: return makeFlash(fb, std::move(setup));
-    case 4:
-    case 5:
-    case 6:
-    case 7:
-    case 8:
-    case 9: return makeRoll(fb, std::move(setup));
-    case 10:
-    case 11:
-    case 12:
-    case 13:
-    case 14:
-    case 15: return makeWipe(fb, std::move(setup));
-    case 16: return makeScroll(fb, std::move(setup));
-    case 17: return makeTwinkle(fb, std::move(setup));
-    case 18: return makeSparkle(fb, std::move(setup));
-    case 19: return makeSnow(fb, std::move(setup));
-    case 20: return makeInterlock(fb, std::move(setup));
-    case 21: return makeSwitch(fb, std::move(setup));
-    case 22: return makeSlide(fb, std::move(setup));
-    case 23: return makeSpray(fb, std::move(setup));
-    case 24: return makeStarburst(fb, std::move(setup), random);
-    case 25: return makeColourCycle(fb, std::move(setup));
-    default: setup.mode = 1; return makeHold(fb, std::move(setup));
+    case ModeNumber::HorizontalScroll: return makeHorizontalScroll(fb, std::move(setup));
+    case ModeNumber::Flash: return makeFlash(fb, std::move(setup));
+    case ModeNumber::RollUp:
+    case ModeNumber::RollDown:
+    case ModeNumber::RollLeft:
+    case ModeNumber::RollRight:
+    case ModeNumber::RollIn:
+    case ModeNumber::RollOut: return makeRoll(fb, std::move(setup));
+    case ModeNumber::WipeUp:
+    case ModeNumber::WipeDown:
+    case ModeNumber::WipeLeft:
+    case ModeNumber::WipeRight:
+    case ModeNumber::WipeIn:
+    case ModeNumber::WipeOut: return makeWipe(fb, std::move(setup));
+    case ModeNumber::Scroll: return makeScroll(fb, std::move(setup));
+    case ModeNumber::Twinkle: return makeTwinkle(fb, std::move(setup));
+    case ModeNumber::Sparkle: return makeSparkle(fb, std::move(setup));
+    case ModeNumber::Snow: return makeSnow(fb, std::move(setup));
+    case ModeNumber::Interlock: return makeInterlock(fb, std::move(setup));
+    case ModeNumber::Switch: return makeSwitch(fb, std::move(setup));
+    case ModeNumber::Slide: return makeSlide(fb, std::move(setup));
+    case ModeNumber::Spray: return makeSpray(fb, std::move(setup));
+    case ModeNumber::Starburst: return makeStarburst(fb, std::move(setup), random);
+    case ModeNumber::ColourCycle: return makeColourCycle(fb, std::move(setup));
+    default: setup.mode = ModeNumber::Hold; return makeHold(fb, std::move(setup));
     }
 }
 

@@ -19,6 +19,7 @@
 #include <memory>
 #include <vector>
 
+#include "vexilsim/model/capabilities.h"
 #include "vexilsim/render/dot_image.h"
 #include "vexilsim/render/frame_buffer.h"
 #include "vexilsim/render/random.h"
@@ -26,7 +27,7 @@
 namespace vexil::sim {
 
 struct EffectSetup {
-    int mode = 1;               ///< 1-25
+    ModeNumber mode = ModeNumber::Hold;
     DotRect area;               ///< in the frame buffer
     int columns = 0;            ///< visible columns of the area (at most area.width)
     DotImage page;              ///< area-sized; a long line for horizontal scroll; stacked lines for scroll
@@ -48,7 +49,7 @@ public:
     /// over, otherwise at least 1 (the exact rest when it is known).
     int step();
 
-    int mode() const { return setup_.mode; }
+    ModeNumber mode() const { return setup_.mode; }
     const DotRect& area() const { return setup_.area; }
     int frame() const { return frame_; }
     bool transitionDone() const { return done_; }
@@ -85,7 +86,7 @@ private:
     bool done_ = false;
 };
 
-/// The effect of mode `mode` (numbers outside 1-25 give hold).
+/// The effect of the setup's mode (a number outside 1-25 gives hold).
 std::unique_ptr<EffectTransition> makeEffect(FrameBuffer& fb, EffectSetup setup, SeededRandom& random);
 
 /// Steps of 4 columns (the last one narrower) that cover `n` columns.

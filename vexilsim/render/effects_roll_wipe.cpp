@@ -16,7 +16,7 @@ namespace {
 // left, right, in, out; drawStep(s) draws step s of the current mode.
 class StripTransition : public EffectTransition {
 public:
-    StripTransition(FrameBuffer& fb, EffectSetup setup, int firstMode)
+    StripTransition(FrameBuffer& fb, EffectSetup setup, ModeNumber firstMode)
         : EffectTransition(fb, std::move(setup)), firstMode_(firstMode) {}
 
 protected:
@@ -32,7 +32,7 @@ protected:
 
 private:
     int stepCount() const {
-        switch (mode() - firstMode_) {
+        switch (number(mode()) - number(firstMode_)) {
         case 0:
         case 1: return height();
         case 2:
@@ -40,12 +40,12 @@ private:
         default: return stepsOf4(std::max(width() / 2, width() - width() / 2));
         }
     }
-    int firstMode_;
+    ModeNumber firstMode_;
 };
 
 class Roll final : public StripTransition {
 public:
-    Roll(FrameBuffer& fb, EffectSetup setup) : StripTransition(fb, std::move(setup), 4) {}
+    Roll(FrameBuffer& fb, EffectSetup setup) : StripTransition(fb, std::move(setup), ModeNumber::RollUp) {}
 
 protected:
     void drawStep(int s) override {
@@ -53,27 +53,27 @@ protected:
         const int h = height();
         const int mid = w / 2;
         switch (mode()) {
-        case 4:  // up: the page's rows from the top enter at the bottom
+        case ModeNumber::RollUp:  // up: the page's rows from the top enter at the bottom
             dots().shiftUp(rect(0, 0, w, h), 1);
             copyRow(s, h - 1);
             break;
-        case 5:  // down: the page's rows from the bottom enter at the top
+        case ModeNumber::RollDown:  // down: the page's rows from the bottom enter at the top
             dots().shiftDown(rect(0, 0, w, h), 1);
             copyRow(h - 1 - s, 0);
             break;
-        case 6: {  // left: the page's columns from the left enter at the right
+        case ModeNumber::RollLeft: {  // left: the page's columns from the left enter at the right
             const int n = std::min(4, w - 4 * s);
             dots().shiftLeft(rect(0, 0, w, h), n);
             copyColumns(4 * s, n, w - n);
             break;
         }
-        case 7: {  // right: the page's columns from the right enter at the left
+        case ModeNumber::RollRight: {  // right: the page's columns from the right enter at the left
             const int n = std::min(4, w - 4 * s);
             dots().shiftRight(rect(0, 0, w, h), n);
             copyColumns(w - 4 * s - n, n, 0);
             break;
         }
-        case 8: {  // in: both halves move to the centre, the page's middle first
+        case ModeNumber::RollIn: {  // in: both halves move to the centre, the page's middle first
             if (const int n = std::min(4, mid - 4 * s); n > 0) {
                 dots().shiftRight(rect(0, 0, mid, h), n);
                 copyColumns(mid - 4 * s - n, n, 0);
@@ -84,7 +84,7 @@ protected:
             }
             break;
         }
-        default: {  // 9 out: the halves move apart, the page's ends first
+        default: {  // RollOut: the halves move apart, the page's ends first
             if (const int n = std::min(4, mid - 4 * s); n > 0) {
                 dots().shiftLeft(rect(0, 0, mid, h), n);
                 copyColumns(4 * s, n, mid - n);
@@ -101,7 +101,7 @@ protected:
 
 class Wipe final : public StripTransition {
 public:
-    Wipe(FrameBuffer& fb, EffectSetup setup) : StripTransition(fb, std::move(setup), 10) {}
+    Wipe(FrameBuffer& fb, EffectSetup setup) : StripTransition(fb, std::move(setup), ModeNumber::WipeUp) {}
 
 protected:
     void drawStep(int s) override {
@@ -109,21 +109,21 @@ protected:
         const int h = height();
         const int mid = w / 2;
         switch (mode()) {
-        case 10: copyRow(h - 1 - s, h - 1 - s); break;  // up: from the bottom row
-        case 11: copyRow(s, s); break;                  // down: from the top row
-        case 12: {                                      // left: from the right edge
+        case ModeNumber::WipeUp: copyRow(h - 1 - s, h - 1 - s); break;  // up: from the bottom row
+        case ModeNumber::WipeDown: copyRow(s, s); break;                // down: from the top row
+        case ModeNumber::WipeLeft: {                                    // left: from the right edge
             const int n = std::min(4, w - 4 * s);
             copyColumns(w - 4 * s - n, n, w - 4 * s - n);
             break;
         }
-        case 13: copyColumns(4 * s, 4, 4 * s); break;  // right: from the left edge
-        case 14: {                                     // in: from both edges to the centre
+        case ModeNumber::WipeRight: copyColumns(4 * s, 4, 4 * s); break;  // right: from the left edge
+        case ModeNumber::WipeIn: {                                        // in: from both edges to the centre
             copyColumns(4 * s, std::min(4, mid - 4 * s), 4 * s);
             const int n = std::min(4, (w - mid) - 4 * s);
             copyColumns(w - 4 * s - n, n, w - 4 * s - n);
             break;
         }
-        default: {  // 15 out: from the centre to both edges
+        default: {  // WipeOut: from the centre to both edges
             const int n = std::min(4, mid - 4 * s);
             copyColumns(mid - 4 * s - n, n, mid - 4 * s - n);
             copyColumns(mid + 4 * s, 4, mid + 4 * s);

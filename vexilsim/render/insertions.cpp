@@ -2,15 +2,12 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 
 namespace vexil::sim {
 
 namespace {
-
-std::atomic<bool> gTwentyFourHour{false};
 
 constexpr std::array<std::string_view, 21> kStrings = {
     "AM",    "PM",    "SUN.", "MON.",  "TUE.",  "WED.",  "THU.",  "FRI.",  "SAT.",  "JAN.~", "FEB.~",
@@ -35,9 +32,6 @@ std::string_view insertionString(int id) {
     if (id < kStringAm || id >= kStringAm + static_cast<int>(kStrings.size())) return {};
     return kStrings[static_cast<std::size_t>(id - kStringAm)];
 }
-
-void setTwentyFourHourClock(bool on) { gTwentyFourHour.store(on, std::memory_order_relaxed); }
-bool twentyFourHourClock() { return gTwentyFourHour.load(std::memory_order_relaxed); }
 
 std::string insertionText(int kind, const std::tm& t, bool twentyFourHour) {
     const int year = t.tm_year + 1900;

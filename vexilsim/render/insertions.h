@@ -1,6 +1,6 @@
 // The texts of the insertion words (time, date, temperature) and the
-// numbered strings they use, and the process-wide 24-hour clock flag that
-// the simulator window sets from its menu and settings.
+// numbered strings they use. Whether the time is in 24-hour form is the
+// caller's (the renderer's option, which the window sets from its menu).
 //
 // Strings: 128 "AM", 129 "PM", 130-136 the day names "SUN." to "SAT.",
 // 137-148 the month names "JAN.~" to "DEC.~" ('~' is drawn as a blank that
@@ -20,10 +20,6 @@ inline constexpr int kStringJanuary = 137;  ///< to 148 December
 
 /// String `id` (128-148); empty for any other id.
 std::string_view insertionString(int id);
-
-/// The 24-hour clock flag (default off). Safe from any thread.
-void setTwentyFourHourClock(bool on);
-bool twentyFourHourClock();
 
 /// The text that insertion `kind` (the argument of an Insert word) stands
 /// for at local time `t`:

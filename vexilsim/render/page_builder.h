@@ -73,6 +73,7 @@ struct FillOptions {
     bool oneLongLine = false;       ///< horizontal scroll: one line, any length
     bool anyHeight = false;         ///< scroll: lines without the height limit
     bool overflowToScroll = false;  ///< feature 0x0800 with an effect that allows it
+    bool twentyFourHour = false;    ///< the time insertions in 24-hour form
 };
 
 struct FillResult {
@@ -108,6 +109,8 @@ public:
     const FontState& font() const { return font_; }
 
 private:
+    class Fill;  // the state of one fill() and its steps (page_builder.cpp)
+
     void applyFont(const BuildState& s, const FillOptions& o);
 
     const DisplayConfig& display_;

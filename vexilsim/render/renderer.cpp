@@ -46,6 +46,9 @@ bool Renderer::paused() const { return thread_ ? thread_->paused() : pausedWitho
 
 std::uint64_t Renderer::threadCpuTimeNs() const { return thread_ ? thread_->cpuTimeNs() : 0; }
 
+void Renderer::setTwentyFourHourClock(bool on) { core_->setTwentyFourHourClock(on); }
+bool Renderer::twentyFourHourClock() const { return core_->twentyFourHourClock(); }
+
 void Renderer::tick() {
     if (thread_ || pausedWithoutThread_) return;
     core_->tick();

@@ -14,8 +14,9 @@
 // Two ways to run it:
 //   - start(): the EffectsThread ticks it every 10 ms until stop() or the
 //     destructor. While it runs, only start/stop/pauseForReplace/
-//     resumeAfterReplace/running/paused may be called; frameBuffer() and
-//     the counters may be read only while paused.
+//     resumeAfterReplace/running/paused and the 24-hour clock's setter and
+//     getter may be called; frameBuffer() and the counters may be read only
+//     while paused.
 //   - tick() frame by frame from the caller's thread (the preview program,
 //     the tests, the benchmark), without start(): deterministic with a
 //     fixed clock and seed.
@@ -58,6 +59,9 @@ struct RendererOptions {
     PresentTarget* target = nullptr;
     /// The palette; nullopt: the built-in PALETTE resource.
     std::optional<LogicalPalette> palette;
+    /// The time insertions in 24-hour form, at the start (see
+    /// Renderer::setTwentyFourHourClock).
+    bool twentyFourHour = false;
 };
 
 class RendererCore;  // renderer_core.h: pages, effects, the tick
@@ -89,6 +93,11 @@ public:
     /// Processor time of the effects thread so far, in nanoseconds; 0 when
     /// it is not running.
     std::uint64_t threadCpuTimeNs() const;
+    /// The time insertions in 24-hour form from the next page on. Safe from
+    /// any thread while the effects thread runs (an atomic that the thread
+    /// reads when it builds a page).
+    void setTwentyFourHourClock(bool on);
+    bool twentyFourHourClock() const;
 
     // --- stepping without the thread ------------------------------------------
     /// One frame: builds the next page when no effect runs, steps the

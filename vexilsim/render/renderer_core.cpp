@@ -35,11 +35,12 @@ RendererCore::RendererCore(const SignDisplay& display, const RendererOptions& op
       fb_(makeFrameBuffer(config_, zoom_, options)),
       autoModes_(config_.modeMask),
       builder_(config_, signs_, clock_, random_),
-      split_(fb_.rows()) {}
+      split_(fb_.rows()),
+      twentyFourHour_(options.twentyFourHour) {}
 
 BuildState RendererCore::startValues() const {
     BuildState s;
-    s.page.modeWord = makeModeWord(0, true, Position::Fill);
+    s.page.modeWord = makeModeWord(number(ModeNumber::Auto), true, Position::Fill);
     s.page.speed = 4;
     s.page.colour = config_.colours == 1 ? colour::kRed : colour::kAutomatic;
     s.page.characterSet = config_.isEightRows() ? 5 : 2;
@@ -49,6 +50,24 @@ BuildState RendererCore::startValues() const {
 }
 
 void RendererCore::startPage() {
+    beginPage();
+    const std::uint16_t mw = state_.page.modeWord;
+    ModeNumber mode = pageMode(mw);
+    PageArea place = placeArea(positionOf(mw));
+    FillOptions o;
+    FillResult page = fillPage(place, mode, o);
+    // 7. The hold.
+    const int m = pageMeasure(page.page.items(), place.area.width, place.area.height);
+    const int hold = page.pictureHold >= 0 ? page.pictureHold : holdFrames(state_.page.speed, m);
+    effect_ = makeEffect(fb_, effectSetup(page, place, mode, o, hold), random_);
+
+    if (place.area != lastArea_) restDirty_ = true;
+    lastArea_ = place.area;
+    fb_.flash().setOn();
+    ++pages_;
+}
+
+void RendererCore::beginPage() {
     if (!loaded_) {
         state_ = startValues();
         state_.cursor.text = signs_.firstTextFile();
@@ -63,50 +82,54 @@ void RendererCore::startPage() {
     // 2. An automatic colour is picked again for every page.
     if (state_.page.colour == colour::kAutomatic) state_.colours.colour = pickAutomaticColour(random_, config_.colours);
     state_.colours.sequence = 0;
+}
 
+ModeNumber RendererCore::pageMode(std::uint16_t modeWord) {
     // 3, 4. The mode; a continued long line keeps scrolling.
-    const std::uint16_t mw = state_.page.modeWord;
-    int mode = 2;
-    if (!continuation_) {
-        mode = isAutomaticMode(mw) ? autoModes_.next() : modeNumberOf(mw);
-        if (mode < 1 || mode > kLastModeNumber) mode = 1;
-    }
+    if (continuation_) return ModeNumber::HorizontalScroll;
+    return modeOfNumber(isAutomaticMode(modeWord) ? autoModes_.next() : modeNumberOf(modeWord));
+}
 
-    // 5. The area.
+RendererCore::PageArea RendererCore::placeArea(Position pos) {
+    // 5. The area: the whole display, or the top or bottom part of a display
+    // that divides.
     const int rows = fb_.rows();
-    const Position pos = positionOf(mw);
-    const bool divisible = rows >= kDividedFromRows && (pos == Position::Top || pos == Position::Bottom);
-    DotRect area = fb_.bounds();
-    bool cutTop = false;
-    if (divisible) {
-        const bool divided = split_ < rows;
-        if (pos == Position::Top) {
-            area.height = divided ? split_ : rows - kBottomSplit;
-            cutTop = !divided;
-        } else {
-            if (!divided) {
-                split_ = kBottomSplit;
-                fb_.clearAll();
-                restDirty_ = true;
-            }
-            area.top = split_;
-            area.height = rows - split_;
+    PageArea place;
+    place.pos = pos;
+    place.area = fb_.bounds();
+    place.divisible = rows >= kDividedFromRows && (pos == Position::Top || pos == Position::Bottom);
+    if (!place.divisible) return place;
+    const bool divided = split_ < rows;
+    if (pos == Position::Top) {
+        place.area.height = divided ? split_ : rows - kBottomSplit;
+        place.cutTop = !divided;
+    } else {
+        if (!divided) {
+            split_ = kBottomSplit;
+            fb_.clearAll();
+            restDirty_ = true;
         }
+        place.area.top = split_;
+        place.area.height = rows - split_;
     }
+    return place;
+}
 
+FillResult RendererCore::fillPage(PageArea& place, ModeNumber& mode, FillOptions& o) {
     // 6. The lines.
-    FillOptions o;
-    o.width = std::min(area.width, config_.columns);
-    o.height = area.height;
-    o.fit = divisible;
-    o.oneLine = pos == Position::Middle;
-    o.oneLongLine = mode == 2;
-    o.anyHeight = mode == 16;
-    o.overflowToScroll = config_.has(Feature::LineOverflow) && mode != 2 && mode != 16;
+    o.width = std::min(place.area.width, config_.columns);
+    o.height = place.area.height;
+    o.fit = place.divisible;
+    o.oneLine = place.pos == Position::Middle;
+    o.oneLongLine = mode == ModeNumber::HorizontalScroll;
+    o.anyHeight = mode == ModeNumber::Scroll;
+    o.overflowToScroll =
+        config_.has(Feature::LineOverflow) && mode != ModeNumber::HorizontalScroll && mode != ModeNumber::Scroll;
+    o.twentyFourHour = twentyFourHourClock();
     FillResult page = builder_.fill(state_, o);
     if (page.overflowed) {
         // A line too long for the display: this page scrolls instead.
-        mode = 2;
+        mode = ModeNumber::HorizontalScroll;
         o.oneLine = false;
         o.oneLongLine = true;
         o.anyHeight = false;
@@ -116,48 +139,52 @@ void RendererCore::startPage() {
     if (page.textEnded) loaded_ = false;
     continuation_ = page.continues;
 
-    if (cutTop) {
-        area.height = std::clamp(page.page.height(), 1, area.height);
-        split_ = area.height;
+    if (place.cutTop) {
+        place.area.height = std::clamp(page.page.height(), 1, place.area.height);
+        split_ = place.area.height;
     }
-    if (!divisible && (pos == Position::Fill || pos == Position::Middle)) split_ = rows;
+    if (!place.divisible && (place.pos == Position::Fill || place.pos == Position::Middle)) split_ = fb_.rows();
+    return page;
+}
 
-    // 7. The hold.
-    const int m = pageMeasure(page.page.items(), area.width, area.height);
-    const int hold = page.pictureHold >= 0 ? page.pictureHold : holdFrames(state_.page.speed, m);
-
-    // The page's dots, laid out for the effect.
-    const bool centreV = config_.isFullMatrix() && (pos == Position::Fill || pos == Position::Middle);
-    const bool centreH = !config_.alwaysFixedWidth();
+EffectSetup RendererCore::effectSetup(const FillResult& page, const PageArea& place, ModeNumber mode,
+                                      const FillOptions& o, int hold) const {
     EffectSetup setup;
     setup.mode = mode;
-    setup.area = area;
+    setup.area = place.area;
     setup.columns = o.width;
     setup.hold = hold;
     setup.firstLineEmpty = page.page.firstLineEmpty();
     setup.continues = page.continues;
-    setup.singleRowBands = !config_.isFullMatrix() && rows <= 8;
-    if (mode == 2) {
-        const TextLine* line = page.page.lines.empty() ? nullptr : &page.page.lines.front();
-        setup.page = DotImage(line ? line->width : 0, area.height);
-        if (line) drawLine(setup.page, *line, 0, centreV ? std::max((area.height - line->height() + 1) / 2, 0) : 0);
-    } else if (mode == 16) {
-        setup.page = DotImage(area.width, page.page.height());
-        int y = 0;
-        for (const auto& line : page.page.lines) {
-            drawLine(setup.page, line, lineLeft(line.width, o.width, centreH), y);
-            y += line.height();
-            setup.lineEnds.push_back(y);
-        }
-    } else {
-        setup.page = layoutPage(page.page, area.width, area.height, o.width, centreH, centreV);
-    }
-    effect_ = makeEffect(fb_, std::move(setup), random_);
+    setup.singleRowBands = !config_.isFullMatrix() && fb_.rows() <= 8;
+    setup.page = pageDots(page.page, place, mode, o.width, setup.lineEnds);
+    return setup;
+}
 
-    if (area != lastArea_) restDirty_ = true;
-    lastArea_ = area;
-    fb_.flash().setOn();
-    ++pages_;
+DotImage RendererCore::pageDots(const Page& page, const PageArea& place, ModeNumber mode, int columns,
+                                std::vector<int>& lineEnds) const {
+    // The page's dots, laid out for the effect: one long line for
+    // horizontal scroll, the lines stacked for scroll, else the area.
+    const DotRect& area = place.area;
+    const bool centreV = config_.isFullMatrix() && (place.pos == Position::Fill || place.pos == Position::Middle);
+    const bool centreH = !config_.alwaysFixedWidth();
+    if (mode == ModeNumber::HorizontalScroll) {
+        const TextLine* line = page.lines.empty() ? nullptr : &page.lines.front();
+        DotImage dots(line ? line->width : 0, area.height);
+        if (line) drawLine(dots, *line, 0, centreV ? std::max((area.height - line->height() + 1) / 2, 0) : 0);
+        return dots;
+    }
+    if (mode == ModeNumber::Scroll) {
+        DotImage dots(area.width, page.height());
+        int y = 0;
+        for (const auto& line : page.lines) {
+            drawLine(dots, line, lineLeft(line.width, columns, centreH), y);
+            y += line.height();
+            lineEnds.push_back(y);
+        }
+        return dots;
+    }
+    return layoutPage(page, area.width, area.height, columns, centreH, centreV);
 }
 
 void RendererCore::tick() {

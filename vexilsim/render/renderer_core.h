@@ -1,6 +1,7 @@
 // RendererCore: the renderer's state and its tick, without any thread.
 // Renderer (renderer.h) wraps it with the EffectsThread and the pause
-// handshake; everything here runs on one thread at a time.
+// handshake; everything here runs on one thread at a time, except the
+// 24-hour clock flag, which any thread may set.
 //
 // Page state across pages: the BuildState (page state words, stream
 // position with its return point, colour), whether a stream is loaded,
@@ -8,8 +9,10 @@
 // the scroll continuation.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "platform/clock.h"
 #include "vexilsim/model/display_config.h"
@@ -39,14 +42,40 @@ public:
     const FrameBuffer& frameBuffer() const { return fb_; }
     std::uint64_t frames() const { return frames_; }
     std::uint64_t pages() const { return pages_; }
-    int currentMode() const { return effect_ ? effect_->mode() : 0; }
+    int currentMode() const { return effect_ ? number(effect_->mode()) : 0; }
     DotRect currentArea() const { return effect_ ? effect_->area() : DotRect{}; }
     int splitHeight() const { return split_; }
     const AutoModeList& autoModes() const { return autoModes_; }
 
+    /// Any thread; read when a page is built.
+    void setTwentyFourHourClock(bool on) { twentyFourHour_.store(on, std::memory_order_relaxed); }
+    bool twentyFourHourClock() const { return twentyFourHour_.load(std::memory_order_relaxed); }
+
 private:
+    /// Where a page goes: its area in dots, its position, whether the
+    /// display divides into a top and a bottom part for it, and whether a
+    /// top message on an undivided display cuts the top part to its height.
+    struct PageArea {
+        DotRect area;
+        Position pos = Position::Fill;
+        bool divisible = false;
+        bool cutTop = false;
+    };
+
     BuildState startValues() const;
+    /// The next page, in the steps below, and its effect.
     void startPage();
+    /// The text loaded, a leading mode word taken, the page's colour picked.
+    void beginPage();
+    ModeNumber pageMode(std::uint16_t modeWord);
+    PageArea placeArea(Position pos);
+    /// Fills the page; a line too long for the area turns the mode into
+    /// horizontal scroll. Settles the split height of a divided display.
+    FillResult fillPage(PageArea& place, ModeNumber& mode, FillOptions& o);
+    EffectSetup effectSetup(const FillResult& page, const PageArea& place, ModeNumber mode, const FillOptions& o,
+                            int hold) const;
+    DotImage pageDots(const Page& page, const PageArea& place, ModeNumber mode, int columns,
+                      std::vector<int>& lineEnds) const;
     void presentRest(const DotRect& area);
 
     DisplayConfig config_;
@@ -64,6 +93,7 @@ private:
     std::unique_ptr<EffectTransition> effect_;
     int split_;
     bool continuation_ = false;
+    std::atomic<bool> twentyFourHour_;
 
     FlashPhase restPhase_;   // the rest of the display, with feature 0x2000
     bool restDirty_ = true;  // the rest changed since it was last presented

@@ -1,0 +1,82 @@
+#include "vexilsim/core/simulator_core.h"
+
+#include "vexilsim/core/resource_ids.h"
+#include "vexilsim/core/window_rules.h"
+#include "vexilsim/model/display_catalogue.h"
+#include "vexilsim/model/display_limits.h"
+#include "vexilsim/model/settings_keys.h"
+
+namespace vexil::sim {
+
+SimulatorCore::SimulatorCore(DisplayConfig config, vexil::ProfileFile settings)
+    : settings_(std::move(settings)), display_(std::move(config)) {}
+
+SimulatorCore::~SimulatorCore() { stopRenderer(); }
+
+void SimulatorCore::stopRenderer() {
+    if (renderer_) renderer_->stop();
+    renderer_.reset();
+}
+
+void SimulatorCore::applySizing(const DisplayConfig& config, int zoom, ScreenRoom room, bool threaded) {
+    stopRenderer();
+    screen_.reset();
+    const ZoomFit fit = fitZoom(config.columns, config.rows, zoom, room.width, room.height);
+    zoom_ = fit.zoom;
+    cannotGrow_ = fit.cannotGrow;
+    threaded_ = threaded;
+    settings_.writeString(kSettingsSection, kKeyZoom, std::to_string(zoom_));
+    // Recompiles every stored text and string for the (maybe new) display.
+    display_.rebuild(config);
+
+    RendererOptions options;
+    options.zoom = zoom_;
+    options.twentyFourHour = twentyFourHour_;
+    const int pitch = zoom_ + 1;
+    screen_ = std::make_unique<ScreenCopy>((config.columns + 7) / 8 * 8 * pitch, config.rows * pitch);
+    if (changed_) screen_->setChangedCallback(changed_);
+    options.target = screen_.get();
+    renderer_ = std::make_unique<Renderer>(display_, std::move(options));
+    if (threaded_) renderer_->start();
+}
+
+void SimulatorCore::setChangedCallback(ChangedCallback callback) {
+    changed_ = std::move(callback);
+    if (screen_) screen_->setChangedCallback(changed_);
+}
+
+void SimulatorCore::setTwentyFourHourClock(bool on) {
+    twentyFourHour_ = on;
+    if (renderer_) renderer_->setTwentyFourHourClock(on);
+}
+
+void SimulatorCore::replace(std::string_view payload) {
+    // The renderer is paused (display cleared, effect dropped) while the
+    // stores are swapped, so it starts again from the new first text file.
+    if (renderer_) renderer_->pauseForReplace();
+    display_.clearAll();
+    display_.parsePayload(payload);
+    if (renderer_) renderer_->resumeAfterReplace();
+}
+
+void SimulatorCore::add(std::string_view payload) { display_.parsePayload(payload); }
+
+bool SimulatorCore::switchDisplay(std::string_view text, ScreenRoom room) {
+    // The text is zero-terminated; anything after the terminator is not part of it.
+    if (const auto nul = text.find('\0'); nul != std::string_view::npos) text = text.substr(0, nul);
+    const auto config = parseDisplayConfig(text);
+    if (!config || displayProblem(*config)) return false;
+    applySizing(*config, zoom_, room, threaded_);
+    return true;
+}
+
+std::optional<std::int64_t> SimulatorCore::handleCopyData(std::uint64_t code, std::string_view data, ScreenRoom room) {
+    switch (static_cast<CopyDataCode>(code)) {
+    case CopyDataCode::Replace: replace(data); return 1;
+    case CopyDataCode::Add: add(data); return 1;
+    case CopyDataCode::SwitchDisplay: switchDisplay(data, room); return 1;
+    }
+    return std::nullopt;
+}
+
+}  // namespace vexil::sim

@@ -1,0 +1,117 @@
+// SimulatorWindow: the simulator's only window, the picture of one LED
+// sign. A fixed-size window (no resizable frame, a minimise box) whose
+// client area is the renderer's screen image; a context menu (156) and
+// accelerators (155) with the six commands; the Change Display and About
+// dialogs; the copy-data messages of other programs through its message
+// port; its position, zoom, clock format and stay-on-top state in the
+// settings file.
+//
+// Painting: the renderer presents changed areas into the SimulatorCore's
+// ScreenCopy on its own thread; the window collects those rectangles and
+// repaints only them, on its own thread (a queued call, never a wait).
+// Background erasing is off: the image covers the whole client area. The
+// image is true colour (each presented part in the colour table it came
+// with), so there is no palette to realise on focus or palette changes.
+//
+// Closing (the close box, SIGTERM or SIGINT through close()) writes "left",
+// "top" (the normal position) and "cmdInfo", stops the renderer and ends
+// the event loop with 0.
+#pragma once
+
+#include <QPoint>
+#include <QRect>
+#include <QWidget>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <mutex>
+
+#include "platform/event_loop.h"
+#include "platform/message_port.h"
+#include "platform/profile.h"
+#include "vexilsim/core/resource_ids.h"
+#include "vexilsim/core/simulator_core.h"
+#include "vexilsim/model/settings_keys.h"
+
+class QAction;
+class QMenu;
+
+namespace vexil::sim {
+
+class SimulatorWindow final : public QWidget {
+public:
+    struct Startup {
+        DisplayConfig display = defaultDisplayConfig();
+        int zoom = kDefaultZoom;
+        bool twentyFourHour = false;
+        /// Run the renderer on its effects thread (false: tests tick it).
+        bool threaded = true;
+    };
+
+    /// Creates the window: the sizing, then the saved position (or the
+    /// centre of the screen) and "Topmost". `loop` is quit when the window
+    /// closes; it must outlive the window. Call show() afterwards.
+    SimulatorWindow(vexil::EventLoop& loop, vexil::ProfileFile settings, const Startup& startup);
+    ~SimulatorWindow() override;
+
+    /// A message of the port: "show" restores and raises the window; the
+    /// three copy-data codes go to the core (answer 1); anything else is
+    /// answered 0, as the system's default handling would.
+    std::int64_t handleMessage(const vexil::PortMessage& message);
+
+    /// The menu's commands (also bound to the accelerators).
+    void runCommand(Command command);
+    /// Whether a command is enabled now (Make Larger when the last sizing
+    /// did not have to lower the zoom, Make Smaller above zoom 0).
+    bool commandEnabled(Command command) const;
+    bool commandChecked(Command command) const;
+
+    SimulatorCore& core() { return core_; }
+    bool stayOnTop() const { return stayOnTop_; }
+
+    /// Hooks for tests: run instead of the modal dialogs.
+    std::function<void()> changeDisplayHook;
+    std::function<void()> aboutHook;
+
+    /// The room that sizing may use: the available area of the window's
+    /// screen (the screen's full-screen client area).
+    ScreenRoom screenRoom() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+
+private:
+    void applySizing(const DisplayConfig& config, int zoom);
+    void fitWindowToCore();
+    void placeAtStart();
+    void setStayOnTop(bool on);
+    void changeDisplay();
+    void showAbout();
+    void showAndRaise();
+    void saveOnClose();
+    void updateActions();
+    void screenChanged(const DotRect& pixels);  // renderer's thread
+    void flushDirty();
+
+    QAction* makeAction(Command command, std::string_view text);
+
+    vexil::EventLoop& loop_;
+    vexil::ProfileFile settings_;
+    SimulatorCore core_;
+    bool threaded_ = true;
+    bool stayOnTop_ = false;
+    bool closing_ = false;
+    QPoint normalPos_;
+    QMenu* menu_ = nullptr;
+    std::map<Command, QAction*> actions_;
+
+    std::mutex dirtyLock_;  // guards dirty_ and dirtyPosted_
+    QRect dirty_;
+    bool dirtyPosted_ = false;
+};
+
+}  // namespace vexil::sim
