@@ -25,6 +25,9 @@ int main(int argc, char** argv) {
     const CommandLine commandLine = CommandLine::parse(args);
 
     vexil::ProfileFile settings(vexil::folders::vexilsimSettingsFile());
+    // A new settings file (or one whose catalogue is empty) gets displays to
+    // choose from at once.
+    DisplayCatalogue::readOrSeed(settings);
     SimulatorWindow::Startup startup;
     startup.display = startupDisplay(commandLine, settings.getString(kSettingsSection, kKeyCmdInfo));
     startup.twentyFourHour = settings.getInt(kSettingsSection, kKeyTwentyFourHour, 0) != 0;
