@@ -15,7 +15,7 @@ if [ "$what" = test ]; then
   # pseudo-terminal links, an X server for window tests, clang for fuzzing.
   # (cups brings the socket backend of the private print server's raw
   # queues; file identifies the preview's GIF files.)
-  packages+=(cups cups-daemon cups-client ser2net socat xvfb xauth file clang libclang-rt-14-dev)
+  packages+=(cups cups-daemon cups-client ser2net socat xvfb xauth libxcb1-dev file clang libclang-rt-14-dev)
 fi
 
 missing=()

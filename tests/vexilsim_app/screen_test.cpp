@@ -5,16 +5,21 @@
 // from the submission to the picture of the sign.
 //
 // No window manager runs: the simulator's window lies at its saved
-// position (0, 0) without a frame, at zoom 1 (two pixels a dot).
+// position (0, 0) without a frame, at zoom 1 (two pixels a dot). The test
+// reads the screen through plain xcb.
+//
+// Under AddressSanitizer the programs' X keyboard setup (libxkbcommon-x11)
+// copies atom names with strndup from buffers without a terminator, which
+// strndup allows but strict string checks report: the simulator started
+// here runs without those checks.
 #include <gtest/gtest.h>
 
-#include <QGuiApplication>
-#include <QImage>
-#include <QPixmap>
-#include <QScreen>
+#include <xcb/xcb.h>
 
 #include <chrono>
 #include <csignal>
+#include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -82,31 +87,45 @@ protected:
     ScreenTest() : xserver(env.dir().path()) {
         if (!xserver.up()) return;
         ::setenv("DISPLAY", xserver.display().c_str(), 1);
-        ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+        ::setenv("QT_QPA_PLATFORM", "xcb", 1);  // for the programs it starts
         settings.writeString("Settings", "left", "0");
         settings.writeString("Settings", "top", "0");
         settings.writeString("Settings", "Zoom", "1");
         settings.writeString("Settings", "cmdInfo", "Screen,120,16,3,3FFF,3FF,77");
-        static int argc = 1;
-        static char name[] = "vexilsim_screen_tests";
-        static char* argv[] = {name, nullptr};
-        app = std::make_unique<QGuiApplication>(argc, argv);
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        const std::string options =
+            std::string(asan && *asan ? std::string(asan) + ":" : "") + "strict_string_checks=0";
+        ::setenv("ASAN_OPTIONS", options.c_str(), 1);
+        x_ = xcb_connect(xserver.display().c_str(), nullptr);
     }
-    ~ScreenTest() override { app.reset(); }
+    ~ScreenTest() override {
+        if (x_) xcb_disconnect(x_);
+    }
 
-    /// The sign's 240 x 32 pixels at the screen's top-left corner.
+    /// The sign's 240 x 32 pixels at the screen's top-left corner (a
+    /// 24-bit screen: four bytes a pixel, blue first).
     Lit lit() const {
-        const QImage image =
-            app->primaryScreen()->grabWindow(0, 0, 0, 240, 32).toImage().convertToFormat(QImage::Format_RGB32);
         Lit l;
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x) {
-                const QRgb p = image.pixel(x, y) & 0xFFFFFFu;
+        if (!x_ || xcb_connection_has_error(x_)) return l;
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(x_)).data;
+        constexpr int kWidth = 240, kHeight = 32;
+        xcb_get_image_reply_t* image = xcb_get_image_reply(
+            x_, xcb_get_image(x_, XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root, 0, 0, kWidth, kHeight, ~0u), nullptr);
+        if (!image) return l;
+        const std::uint8_t* data = xcb_get_image_data(image);
+        const int length = xcb_get_image_data_length(image);
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) {
+                const int at = (y * kWidth + x) * 4;
+                if (at + 2 >= length) break;
+                const std::uint32_t p =
+                    (std::uint32_t{data[at + 2]} << 16) | (std::uint32_t{data[at + 1]} << 8) | data[at];
                 if (p == 0x00FF00u) ++l.green;
                 else if (p == 0xFF0000u) ++l.red;
                 else continue;
                 if (x > l.rightmost) l.rightmost = x;
             }
+        std::free(image);
         return l;
     }
 
@@ -133,7 +152,7 @@ protected:
     test::PrivateEnvironment env;
     vexil::ProfileFile settings{env.settingsFile()};
     XServer xserver;
-    std::unique_ptr<QGuiApplication> app;
+    xcb_connection_t* x_ = nullptr;
 };
 
 /// The process behind a message port: the peer of a connection to it.
