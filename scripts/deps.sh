@@ -20,6 +20,7 @@ if [ "$what" = test ]; then
     clang libclang-rt-14-dev      # the fuzz build
     python3                       # the layering check
     trayer xdotool                # the notification area and the mouse of the launcher bar's tray test
+    libxcb1-dev                   # reads the screen of the simulator's screen test
   )
 fi
 
