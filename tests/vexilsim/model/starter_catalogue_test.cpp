@@ -9,8 +9,8 @@
 
 #include <unistd.h>
 
-#include "vexilsim/model/display_limits.h"
 #include "vexilsim/model/display_catalogue.h"
+#include "vexilsim/model/display_limits.h"
 
 namespace vexil::sim {
 namespace {

@@ -179,8 +179,9 @@ pid_t portOwner(const std::string& className) {
 
 TEST_F(ScreenTest, ReplaceShowsTheTextAndAddBringsInTheStringItCalls) {
     ASSERT_TRUE(xserver.up()) << "Xvfb did not start";
-    auto sim = std::make_unique<Program>(test_support::binDir() / "vexilsim", std::vector<std::string>{"-class", "SimScreen"},
-                                         env.dir() / "sim.out", env.dir() / "sim.err");
+    auto sim =
+        std::make_unique<Program>(test_support::binDir() / "vexilsim", std::vector<std::string>{"-class", "SimScreen"},
+                                  env.dir() / "sim.out", env.dir() / "sim.err");
     ASSERT_TRUE(waitForClass("SimScreen")) << sim->stderrText();
 
     // A held green text that calls string file 1, not yet stored.
@@ -221,9 +222,9 @@ TEST_F(ScreenTest, TheCommunicationsManagerStartsTheSimulatorAndItShowsTheJob) {
     test_support::TempDir home;
     test_support::writeFile(home / "locbook.ini", "[VexilSimulator]\r\nPort=COM1\r\n");
     test_support::writeFile(home / "7" / "a.ezt", test::textPacket('A', "\x1b"
-                                                                "0b"
-                                                                "\x1c"
-                                                                "2JOB 7"));
+                                                                        "0b"
+                                                                        "\x1c"
+                                                                        "2JOB 7"));
     Program hub(test_support::binDir() / "txhub",
                 {"--home", home.path().string(), "--headless", "--exit-when-idle", "--", "7", "\"Screen\"",
                  "\"VexilSimulator\"", "\"\"", "0", "0", "0", "0"},
