@@ -70,6 +70,7 @@ class IEnumSTATDATA;
 class IEnumFORMATETC;
 class IDropTarget;
 class IOleInPlaceUIWindow;
+class IDataObject;
 
 inline constexpr DWORD DVASPECT_CONTENT = 1;
 /// The value of OLEMISC_* flags the control's registration declares.
