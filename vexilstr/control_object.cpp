@@ -132,10 +132,9 @@ public:
     }
     HRESULT Invoke(DISPID id, const IID&, LCID, WORD flags, DISPPARAMS* params, VARIANT* result, EXCEPINFO* e,
                    UINT* argErr) override {
-        return dispatchInvoke(controlMembers(), id, flags, params, result, e, argErr,
-                              [this](const MemberDesc& m, std::span<VARIANT> a, VARIANT& out) {
-                                  return call(m, a, out);
-                              });
+        return dispatchInvoke(
+            controlMembers(), id, flags, params, result, e, argErr,
+            [this](const MemberDesc& m, std::span<VARIANT> a, VARIANT& out) { return call(m, a, out); });
     }
 
     // IVexilStringUpdateCtrl
@@ -162,7 +161,9 @@ public:
     HRESULT put_NetworkAddress(BSTR v) override { return report(control_.setNetworkAddress(viewOf(v))); }
     HRESULT get_NetworkPort(std::int16_t* p) override { return getValue(p, control_.NetworkPort()); }
     HRESULT put_NetworkPort(std::int16_t v) override { return report(control_.setNetworkPort(v)); }
-    HRESULT get_SerialComPort(BSTR* p) override { return getAnsi(p, text::kGetSerialComPort, control_.SerialComPort()); }
+    HRESULT get_SerialComPort(BSTR* p) override {
+        return getAnsi(p, text::kGetSerialComPort, control_.SerialComPort());
+    }
     HRESULT put_SerialComPort(BSTR v) override { return report(control_.setSerialComPort(viewOf(v))); }
     HRESULT get_SerialBaudRate(std::int32_t* p) override { return getValue(p, control_.SerialBaudRate()); }
     HRESULT put_SerialBaudRate(std::int32_t v) override { return report(control_.setSerialBaudRate(v)); }
@@ -233,8 +234,8 @@ public:
     HRESULT QueryHitRect(DWORD aspect, const RECT* bounds, const RECT* r, LONG, DWORD* hit) override {
         if (aspect != DVASPECT_CONTENT) return E_INVALIDARG;
         if (!bounds || !r || !hit) return E_POINTER;
-        const bool overlap = r->left < bounds->right && bounds->left < r->right && r->top < bounds->bottom &&
-                             bounds->top < r->bottom;
+        const bool overlap =
+            r->left < bounds->right && bounds->left < r->right && r->top < bounds->bottom && bounds->top < r->bottom;
         *hit = overlap ? 3 : 0;
         return S_OK;
     }
@@ -382,8 +383,8 @@ public:
     HRESULT Save(IStorage* storage, BOOL) override {
         if (!storage) return E_POINTER;
         Ref<IStream> s;
-        if (HRESULT h = storage->CreateStream(kContents, STGM_CREATE | STGM_WRITE | STGM_SHARE_EXCLUSIVE, 0, 0,
-                                              s.put());
+        if (HRESULT h =
+                storage->CreateStream(kContents, STGM_CREATE | STGM_WRITE | STGM_SHARE_EXCLUSIVE, 0, 0, s.put());
             failed(h))
             return h;
         return Save(s.get(), 1);
@@ -567,16 +568,17 @@ private:
     // A dispatch call to the member of the vtable it describes.
     HRESULT call(const MemberDesc& m, std::span<VARIANT> a, VARIANT& out) {
         const bool get = m.kind == INVOKE_PROPERTYGET;
-        auto shortOut = [&](HRESULT h, std::int16_t v) {
-            if (succeeded(h)) out.vt = VT_I2, out.iVal = v;
-            return h;
-        };
-        auto bstrOut = [&](HRESULT h, BSTR v) {
-            if (succeeded(h)) out.vt = VT_BSTR, out.bstrVal = v;
-            return h;
-        };
+        // The getter runs first, then its value goes into the result.
         std::int16_t s = 0;
         BSTR b = nullptr;
+        auto shortOut = [&](HRESULT h) {
+            if (succeeded(h)) out.vt = VT_I2, out.iVal = s;
+            return h;
+        };
+        auto bstrOut = [&](HRESULT h) {
+            if (succeeded(h)) out.vt = VT_BSTR, out.bstrVal = b;
+            return h;
+        };
         switch (m.id) {
         case dispid::kEnabled:
             if (get) {
@@ -589,11 +591,10 @@ private:
             return put_Enabled(a[0].boolVal);
         case dispid::kInitialize: return Initialize();
         case dispid::kUpdateString: return UpdateString(a[0].bstrVal, a[1].bstrVal, a[2].iVal, a[3].iVal);
-        case dispid::kConnectMode: return get ? shortOut(get_ConnectMode(&s), s) : put_ConnectMode(a[0].iVal);
-        case dispid::kNetworkAddress:
-            return get ? bstrOut(get_NetworkAddress(&b), b) : put_NetworkAddress(a[0].bstrVal);
-        case dispid::kNetworkPort: return get ? shortOut(get_NetworkPort(&s), s) : put_NetworkPort(a[0].iVal);
-        case dispid::kSerialComPort: return get ? bstrOut(get_SerialComPort(&b), b) : put_SerialComPort(a[0].bstrVal);
+        case dispid::kConnectMode: return get ? shortOut(get_ConnectMode(&s)) : put_ConnectMode(a[0].iVal);
+        case dispid::kNetworkAddress: return get ? bstrOut(get_NetworkAddress(&b)) : put_NetworkAddress(a[0].bstrVal);
+        case dispid::kNetworkPort: return get ? shortOut(get_NetworkPort(&s)) : put_NetworkPort(a[0].iVal);
+        case dispid::kSerialComPort: return get ? bstrOut(get_SerialComPort(&b)) : put_SerialComPort(a[0].bstrVal);
         case dispid::kSerialBaudRate:
             if (get) {
                 std::int32_t v = 0;
@@ -603,9 +604,8 @@ private:
                 return h;
             }
             return put_SerialBaudRate(a[0].lVal);
-        case dispid::kSerialParity: return get ? bstrOut(get_SerialParity(&b), b) : put_SerialParity(a[0].bstrVal);
-        case dispid::kSerialDataBits:
-            return get ? shortOut(get_SerialDataBits(&s), s) : put_SerialDataBits(a[0].iVal);
+        case dispid::kSerialParity: return get ? bstrOut(get_SerialParity(&b)) : put_SerialParity(a[0].bstrVal);
+        case dispid::kSerialDataBits: return get ? shortOut(get_SerialDataBits(&s)) : put_SerialDataBits(a[0].iVal);
         case dispid::kSerialStopBits:
             if (get) {
                 float v = 0;
@@ -615,7 +615,7 @@ private:
                 return h;
             }
             return put_SerialStopBits(a[0].fltVal);
-        case dispid::kSignAddress: return get ? shortOut(get_SignAddress(&s), s) : put_SignAddress(a[0].iVal);
+        case dispid::kSignAddress: return get ? shortOut(get_SignAddress(&s)) : put_SignAddress(a[0].iVal);
         default: return DISP_E_MEMBERNOTFOUND;
         }
     }

@@ -56,16 +56,15 @@ constexpr MemberDesc kMembers[] = {
 
 }  // namespace
 
-const TypeDescription kControlInterfaceType{
-    u"IVexilStringUpdateCtrl",
-    IID_IVexilStringUpdateCtrl,
-    TKIND_INTERFACE,
-    TYPEFLAG_FDUAL | TYPEFLAG_FOLEAUTOMATION | TYPEFLAG_FDISPATCHABLE,
-    u"IVexilStringUpdateCtrl Interface",
-    1,
-    0,
-    kMembers,
-    {}};
+const TypeDescription kControlInterfaceType{u"IVexilStringUpdateCtrl",
+                                            IID_IVexilStringUpdateCtrl,
+                                            TKIND_INTERFACE,
+                                            TYPEFLAG_FDUAL | TYPEFLAG_FOLEAUTOMATION | TYPEFLAG_FDISPATCHABLE,
+                                            u"IVexilStringUpdateCtrl Interface",
+                                            1,
+                                            0,
+                                            kMembers,
+                                            {}};
 
 const TypeDescription kControlEventsType{u"_IVexilStringUpdateCtrlEvents",
                                          DIID__IVexilStringUpdateCtrlEvents,

@@ -110,8 +110,8 @@ private:
         if (h == DISP_E_EXCEPTION && e.bstrDescription)
             message = vexil::cp1252::toUtf8(vexil::cp1252::fromUtf16(e.bstrDescription));
         else
-            message = "error 0x" + hex(static_cast<std::uint32_t>(h)) + " from " + vexil::cp1252::toUtf8(
-                                                                                     vexil::cp1252::fromUtf16(n));
+            message = "error 0x" + hex(static_cast<std::uint32_t>(h)) + " from " +
+                      vexil::cp1252::toUtf8(vexil::cp1252::fromUtf16(n));
         std::fprintf(stderr, "vexilstr: %s\n", message.c_str());
         lib_.freeString(e.bstrDescription);
         lib_.freeString(e.bstrSource);
