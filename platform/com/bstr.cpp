@@ -58,7 +58,7 @@ void SysFreeString(BSTR text) {
     if (text) std::free(reinterpret_cast<unsigned char*>(text) - sizeof(std::uint32_t));
 }
 
-UINT SysStringLen(BSTR text) { return text ? byteCount(text) / sizeof(OLECHAR) : 0; }
+UINT SysStringLen(BSTR text) { return text ? static_cast<UINT>(byteCount(text) / sizeof(OLECHAR)) : 0; }
 
 UINT SysStringByteLen(BSTR text) { return text ? byteCount(text) : 0; }
 
