@@ -19,13 +19,14 @@ namespace {
 using namespace vexil::com;
 using namespace vexil::str;
 
-const char kPacket[] = "\x01Z01\x02GA\x07" "0\x1C" "2HELLO\x04";
+const char kPacket[] = "\x01Z01\x02GA\x07"
+                       "0\x1C"
+                       "2HELLO\x04";
 
 // Reads what reached the far end, so the line never fills.
 void drain(const vexil::test_support::PtyPair& pty) {
     char buf[4096];
-    while (::read(pty.master(), buf, sizeof buf) > 0) {
-    }
+    while (::read(pty.master(), buf, sizeof buf) > 0) {}
 }
 
 void UpdateStringToPty(benchmark::State& state) {
