@@ -31,6 +31,7 @@ int SerialPortOps::close(SerialPort* port) const {
 }
 
 int SerialPortOps::setLine(SerialPort& port, long, char, int, int) const { return notSupported(port); }
+int SerialPortOps::setLineSettings(SerialPort& port, const LineSettings&) const { return notSupported(port); }
 int SerialPortOps::setXonXoff(SerialPort& port, bool) const { return notSupported(port); }
 int SerialPortOps::setRtsCts(SerialPort& port, bool) const { return notSupported(port); }
 int SerialPortOps::setDtrDsr(SerialPort& port, bool) const { return notSupported(port); }

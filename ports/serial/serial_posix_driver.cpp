@@ -130,6 +130,41 @@ public:
         return store(port, apply(stateOf(port)));
     }
 
+    int setLineSettings(SerialPort& port, const LineSettings& line) const override {
+        if (line.baud <= 0 || line.baud > 0x7FFFFFFF) return store(port, kInvalidBaud);
+        std::uint8_t parity = DeviceSettings::kNoParity;
+        switch (std::toupper(static_cast<unsigned char>(line.parity))) {
+        case 'E': parity = DeviceSettings::kEvenParity; break;
+        case 'O': parity = DeviceSettings::kOddParity; break;
+        case 'N': parity = DeviceSettings::kNoParity; break;
+        case 'M': parity = DeviceSettings::kMarkParity; break;
+        case 'S': parity = DeviceSettings::kSpaceParity; break;
+        default: return store(port, kInvalidParity);
+        }
+        if (line.dataBits < 5 || line.dataBits > 8) return store(port, kInvalidDataBits);
+        std::uint8_t stop = DeviceSettings::kOneStopBit;
+        switch (line.stopBits) {
+        case StopBits::One: break;
+        case StopBits::OneAndHalf:
+            if (line.dataBits != 5) return store(port, kInvalidStopBits);
+            stop = DeviceSettings::kOne5StopBits;
+            break;
+        case StopBits::Two:
+            if (line.dataBits == 5) return store(port, kInvalidStopBits);
+            stop = DeviceSettings::kTwoStopBits;
+            break;
+        }
+        DeviceSettings& s = stateOf(port).settings;
+        if (line.baud == 128000) s.baudRate = DeviceSettings::kBaud128000;
+        else if (line.baud == 256000) s.baudRate = DeviceSettings::kBaud256000;
+        else s.baudRate = static_cast<std::uint32_t>(line.baud);
+        s.parity = parity;
+        s.byteSize = static_cast<std::uint8_t>(line.dataBits);
+        // 1.5 stop bits are the two-stop-bit setting of a 5-bit line.
+        s.stopBits = stop;
+        return store(port, apply(stateOf(port)));
+    }
+
     int setXonXoff(SerialPort& port, bool on) const override {
         DeviceSettings& s = stateOf(port).settings;
         s.outX = on;
