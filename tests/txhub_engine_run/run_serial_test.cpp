@@ -267,6 +267,8 @@ TEST_F(SerialRun, ALineThatHangsUpInTheMiddleOfAFileKeepsTheJob) {
     EXPECT_TRUE(std::filesystem::exists(folder(25) / "a.ezt"));
     EXPECT_TRUE(std::filesystem::exists(folder(25) / "b.ezt"));
     EXPECT_THAT(log(), HasSubstr("a.ezt\t262144\tConnection lost.  \r\n"));
+    // The cause follows on a line of its own, with the system's code.
+    EXPECT_THAT(log(), HasSubstr("Connection lost.  \r\n\t\tCause: EIO (Input/output error)\r\n")) << log();
     EXPECT_THAT(log(), Not(HasSubstr("b.ezt")));
     EXPECT_EQ(errorBoxes_, 1);
     EXPECT_EQ(ProfileFile(home_ / "resubmit.ini").getString("Resubmittals", "Resub1"), "25");

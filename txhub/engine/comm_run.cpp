@@ -3,7 +3,6 @@
 #include "txhub/engine/comm_run.h"
 
 #include "platform/profile.h"
-#include "ports/serial/serial_library.h"
 #include "txhub/app/commands.h"
 #include "txhub/app/job_folder.h"
 #include "txhub/app/resources.h"
@@ -27,12 +26,10 @@ CommRun::CommRun(CTxhubApp& app, CommRunSettings settings)
       view_(app.view()),
       loop_(app.loop()),
       log_(app.home(), app.loop().clock(), app.settingsFile(), app.prompt(), app.flags().writingLog),
-      printer_(settings.printer),
-      netUse_(settings.printer.netuseFile),
+      printer_(std::move(settings.printer)),
       failures_(app.home(), std::move(settings.errorBox)) {
     link_.loop = &loop_;
     link_.observer = this;
-    link_.printer = &printer_;
     link_.pause = [this](TickMs ms) { return view_.pause(ms); };
     view_.setProgressTick([this] { onProgressTick(); });
 }
@@ -70,7 +67,7 @@ void CommRun::cycle(SendJob& record) {
     // its files), that link is not this job's site. Checked before anything
     // here can let the loop run, while the open job's record is still there.
     if (connected() && link_.job && link_.job->jobNumber != job) {
-        if (dialed_) hangUpModem(link_);
+        if (dialed_) signLink_->hangUp();
         closeLink();
     }
 
@@ -89,7 +86,7 @@ void CommRun::cycle(SendJob& record) {
     // The panel and the transfer buffer.
     const fs::path path = folder / record.fileName;
     run.errorCheck = record.errorCheck != 0;
-    if (!link_.serial) elapsedSeconds_ = 0;
+    if (!connected() || !signLink_->traits().elapsedSpansJob) elapsedSeconds_ = 0;
     ActiveJobPanel& panel = view_.panel();
     panel.setText(kCtlJobNumber, record.jobNumberText);
     panel.setText(kCtlFileName, record.fileName);
@@ -99,7 +96,6 @@ void CommRun::cycle(SendJob& record) {
     panel.setText(kCtlPercent, "0%");
     buffer_.assign(kTransferBufferSize, '\0');
     link_.job = &record;
-    link_.kind = linkKindOf(record);
 
     // The link, when none is open.
     if (!connected() && !connect(record)) {
@@ -117,8 +113,7 @@ void CommRun::cycle(SendJob& record) {
     std::ifstream file(path, std::ios::binary);
     if (!file) {
         app_.prompt().showError(formatResource(resourceString(kStrUnableToOpenFile), path.string()));
-        closeSerial();
-        closeTcp();
+        releaseLine();
         if (!moreOfJobAfter(record)) {
             dropJob(record, folder);
         } else {
@@ -134,7 +129,7 @@ void CommRun::cycle(SendJob& record) {
         if (dialModem(link_).connected) {
             dialed_ = true;
         } else {
-            closeSerial();
+            releaseLine();
             dialFailed_ = true;
         }
     }
@@ -146,7 +141,7 @@ void CommRun::cycle(SendJob& record) {
         // The check, and the file goes when it went through.
         file.close();
         run.sendingFile = false;
-        if (!linkFailed_ && record.modem != 0 && carrierLost(kCarrierListenMs))
+        if (!linkFailed_ && record.modem != 0 && signLink_->carrierLost(kCarrierListenMs))
             linkFailed(std::string(kCarrierLostText));
         if (!run.terminate && !linkFailed_) {
             panel.setText(kCtlBytesSent, record.fileSizeText);
@@ -193,7 +188,7 @@ void CommRun::onProgressTick() {
     const SendJob* current = run.current;
     if (!current) return;
     long queued = 0;
-    if (run.sendingFile && link_.serial) queued = link_.serial->transmitUsed();
+    if (run.sendingFile && connected()) queued = signLink_->queuedOutput();
     const long shown = bytesShown(current->bytesSent, queued);
     ActiveJobPanel& panel = view_.panel();
     panel.setText(kCtlBytesSent, std::to_string(shown));
@@ -211,11 +206,6 @@ void CommRun::log(std::string_view text) { log_.append(text, view_.run().logEnab
 void CommRun::logJobEnd() {
     log_.logJobEnd(jobStart_, loop_.clock().now(), view_.run().logEnabled);
     startedJob_ = -1;
-}
-
-int CommRun::showMessage(std::string_view text) {
-    app_.prompt().showMessage(text, MessageIcon::Information);
-    return ports::kIdOk;
 }
 
 bool CommRun::twentyFourHourClock() const {

@@ -27,13 +27,13 @@
 // holds for a job whose link cannot be opened at all.
 #pragma once
 
-#include "ports/printer/netuse_connections.h"
-#include "ports/printer/printer_messages.h"
 #include "ports/printer/printer_output.h"
 #include "txhub/app/transmission_run.h"
 #include "txhub/engine/resubmit.h"
 #include "txhub/engine/sign_check.h"
+#include "txhub/engine/sign_link.h"
 #include "txhub/engine/site_link.h"
+#include "txhub/engine/strings.h"
 #include "txhub/engine/txlog.h"
 
 #include <cstddef>
@@ -57,19 +57,12 @@ inline constexpr std::size_t kTransferBufferSize = kBlockSize + 1;
 /// Pauses of the end of a job, in ms.
 inline constexpr TickMs kClockPauseMs = 500;
 inline constexpr TickMs kReceiptPauseMs = 1000;
-/// A serial write that makes no progress for this long counts as a lost link.
-inline constexpr TickMs kSerialStallMs = 30'000;
 /// How long a modem job listens for the modem's "NO CARRIER" after a file.
 inline constexpr TickMs kCarrierListenMs = 100;
 
 inline constexpr std::string_view kReceiptFileName = "receipt.bp";
 inline constexpr std::string_view kJobTerminatedText = "Job Terminated By User";
 inline constexpr std::string_view kCannotDeleteText = "Cannot Delete ";
-/// Log texts of a file whose link failed while it was sent (the TCP case
-/// logs "Socket Error: %d").
-inline constexpr std::string_view kLinkLostText = "Connection lost.  ";
-inline constexpr std::string_view kCarrierLostText = "Carrier lost.  ";
-inline constexpr std::string_view kPrinterFailedText = "Printer output failed.  ";
 
 struct CommRunSettings {
     /// Where printer-port blocks go (netuse.ini, the CUPS server).
@@ -78,7 +71,7 @@ struct CommRunSettings {
     FailureRecorder::Starter errorBox;
 };
 
-class CommRun final : public TransmissionRun, private LinkObserver, private ports::MessageSink {
+class CommRun final : public TransmissionRun, private LinkObserver {
 public:
     /// `app` must outlive the run; the run installs itself as the view's
     /// progress tick and points the serial library at the app's loop.
@@ -93,8 +86,6 @@ private:
     // LinkObserver: status texts to the panel, log lines to today's log.
     void status(std::string_view text) override;
     void logLine(std::string_view text) override;
-    // ports::MessageSink: the network error messages of a printer mapping.
-    int showMessage(std::string_view text) override;
 
     // One cycle for `record` (comm_run.cpp).
     void cycle(SendJob& record);
@@ -107,10 +98,7 @@ private:
     // The link (run_connect.cpp).
     bool connected() const;
     bool connect(const SendJob& record);
-    bool openSerial(const SendJob& record);
-    void mapPrinter(const SendJob& record);
-    void closeSerial();
-    void closeTcp();
+    void releaseLine();
     void closeLink();
     void dropJob(const SendJob& record, const std::filesystem::path& folder);
 
@@ -118,11 +106,9 @@ private:
     void sendFile(std::istream& file, long& counter);
     void sendBlocks(std::istream& file, long& counter);
     bool sendBlock(const char* bytes, std::size_t length);
-    bool writeSerial(const std::uint8_t* bytes, std::size_t length);
-    bool sendTcpBytes(const char* bytes, std::size_t length);
     void sendPagerText(const std::string& text);
     void waitPacketDelay();
-    bool carrierLost(TickMs listenMs);
+    void blockFailed();
     void linkFailed(std::string text);
 
     // The end of a job (run_end.cpp).
@@ -135,14 +121,12 @@ private:
     CTxhubView& view_;
     EventLoop& loop_;
     TxLog log_;
-    ports::PrinterOutput printer_;
-    ports::NetUse netUse_;
+    ports::PrinterSettings printer_;
     FailureRecorder failures_;
     SignCheck check_;
-    SiteLink link_;
-    std::unique_ptr<ports::TcpClient> tcp_;
-    std::string savedMapping_;  ///< LPTn's redirection before the job mapped it (99 bytes at most)
-    std::vector<char> buffer_;  ///< the transfer buffer of the file in progress
+    std::unique_ptr<SignLink> signLink_;  ///< the job's link, made when it is opened
+    SiteLink link_;                       ///< signLink_ as the checks and the dialer see it
+    std::vector<char> buffer_;            ///< the transfer buffer of the file in progress
 
     // State of the run and of its current job.
     bool columnsWritten_ = false;  ///< "FILE SIZE STATUS" went to the log in this run
@@ -156,7 +140,6 @@ private:
     int startedJob_ = -1;  ///< the job whose start jobStart_ is
     std::time_t jobStart_ = 0;
     long elapsedSeconds_ = 0;
-    std::string carrierTail_;  ///< the last bytes a modem sent while a file went out
 };
 
 }  // namespace vexil::txhub

@@ -42,7 +42,7 @@ void CommRun::endJob(SendJob& record, const fs::path& folder) {
     // went away).
     if (job.modem != 0) {
         status(resourceString(kStrDisconnecting));
-        if (!dialFailed_ && !deviceGone_ && link_.serial) hangUpModem(link_);
+        if (!dialFailed_ && !deviceGone_ && connected()) signLink_->hangUp();
         dialed_ = false;
         dialFailed_ = false;
     }
@@ -59,7 +59,6 @@ void CommRun::endJob(SendJob& record, const fs::path& folder) {
     linkFailed_ = false;
     deviceGone_ = false;
     failureText_.clear();
-    link_.socketError = 0;
     headerJob_ = -1;
 }
 

@@ -38,6 +38,13 @@ inline constexpr int kStrUnknownError = 4012;
 inline constexpr int kStrNoResponse = 4013;   ///< no answer, or a zero status byte
 inline constexpr int kStrSocketError = 4014;  ///< "%d" is the socket error
 
+// Log texts of a file whose link failed while it was sent (a TCP/IP link
+// logs "Socket Error: %d" instead). The cause follows on a line of its own
+// when the link's error record names one (sign_link.h, causeLine).
+inline constexpr std::string_view kLinkLostText = "Connection lost.  ";
+inline constexpr std::string_view kCarrierLostText = "Carrier lost.  ";
+inline constexpr std::string_view kPrinterFailedText = "Printer output failed.  ";
+
 /// The text of an engine string (4000-4014), or of any other id of the
 /// program's table (resourceString); "" for an id that neither holds.
 std::string_view engineString(int id);
