@@ -4,9 +4,6 @@
 
 #include "txhub/app/job_folder.h"
 #include "txhub/app/send_job.h"
-#include "txhub/app/txhub_app.h"
-#include "txhub/app/txhub_doc.h"
-#include "txhub/app/txhub_view.h"
 
 namespace vexil::txhub {
 
@@ -26,7 +23,7 @@ bool CommRun::connected() const { return signLink_ && signLink_->isOpen(); }
 
 bool CommRun::connect(const SendJob& record) {
     closeLink();
-    signLink_ = makeSignLink(linkKindOf(record), LinkContext{loop_, app_.prompt(), printer_});
+    signLink_ = makeSignLink(linkKindOf(record), LinkContext{loop_, host_.prompt(), printer_});
     link_.link = signLink_.get();
     if (!signLink_->open(record)) return false;
     dialed_ = false;
@@ -49,14 +46,13 @@ void CommRun::closeLink() {
 void CommRun::dropJob(const SendJob& record, const fs::path& folder) {
     // The records go, and with them `record`: keep what the rest needs.
     const SendJob job = record;
-    const bool terminated = view_.run().terminate;
+    const bool terminated = host_.terminateRequested();
     link_.job = nullptr;
     // Nothing of the job's link may stay open for the next job: a printer
     // port still held would otherwise take the next job's files, whatever
     // its site.
     closeLink();
-    view_.jobList().deleteRowOfJob(job.jobNumber);
-    app_.doc().removeJobRecords(job.jobNumber, terminated);
+    host_.endOfJob(job.jobNumber, terminated);
     // A job that never reached its sign is not lost: its files stay and it is
     // recorded like any other failed job.
     if (!terminated && folderHoldsFiles(folder)) recordFailure(job);

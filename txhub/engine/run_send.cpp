@@ -5,7 +5,6 @@
 #include "signproto/control.h"
 #include "txhub/app/resources.h"
 #include "txhub/app/send_job.h"
-#include "txhub/app/txhub_view.h"
 #include "txhub/engine/strings.h"
 
 #include <algorithm>
@@ -13,23 +12,21 @@
 namespace vexil::txhub {
 
 void CommRun::sendFile(std::istream& file, long& counter) {
-    CTxhubView::RunState& run = view_.run();
     // The progress tick; clearing the sign's errors; "Sending . . .".
-    view_.setTimer1(1000);
+    host_.startProgressTicker();
     // The link's lead-in (a TCP/IP link connects to the site's port) comes
     // first, so that the clear-errors packets already find the sign.
     if (!signLink_->beginFile(*link_.job)) {
         linkFailed(signLink_->failureText());
         return;
     }
-    if (run.errorCheck && !link_.isWireless()) check_.clearErrors(link_, file);
+    if (host_.errorCheck() && !link_.isWireless()) check_.clearErrors(link_, file);
     status(resourceString(kStrSending));
-    run.sendingFile = true;
+    sendingFile_ = true;
     sendBlocks(file, counter);
 }
 
 void CommRun::sendBlocks(std::istream& file, long& counter) {
-    CTxhubView::RunState& run = view_.run();
     const SendJob& job = *link_.job;
     const bool wireless = job.wireless != 0;
     // A pager's packet size, within what the transfer buffer holds.
@@ -63,12 +60,11 @@ void CommRun::sendBlocks(std::istream& file, long& counter) {
         }
         if (wireless) {
             sendPagerText(job.pagerTrailerBytes.value_or(job.pagerTrailer));
-            run.packetDelayCountdown = job.packetDelay;
-            waitPacketDelay();
+            waitPacketDelay(job.packetDelay);
             if (n < block) return;
-            if (!run.terminate) sendPagerText(job.pagerHeaderBytes.value_or(job.pagerHeader));
+            if (!host_.terminateRequested()) sendPagerText(job.pagerHeaderBytes.value_or(job.pagerHeader));
         }
-        if (n < block || run.terminate) return;
+        if (n < block || host_.terminateRequested()) return;
     }
 }
 
@@ -93,12 +89,12 @@ void CommRun::sendPagerText(const std::string& text) {
     sendLinkText(link_, text);
 }
 
-void CommRun::waitPacketDelay() {
-    // The progress tick counts the delay down and wakes this wait at 0; the
-    // deadline only bounds a wait whose tick went missing.
-    CTxhubView::RunState& run = view_.run();
-    while (run.packetDelayCountdown > 0 && !run.terminate && !loop_.quitting()) loop_.waitFor(1500);
-    if (run.terminate) run.packetDelayCountdown = 0;
+void CommRun::waitPacketDelay(int seconds) {
+    // The next pager packet waits for the delay's deadline; the operator's
+    // removal of the job is seen within kTerminateCheckMs meanwhile.
+    const TickMs deadline = loop_.clock().ticks() + static_cast<TickMs>(std::max(seconds, 0)) * 1000;
+    while (loop_.clock().ticks() < deadline && !host_.terminateRequested() && !loop_.quitting())
+        loop_.waitUntil(std::min(deadline, loop_.clock().ticks() + kTerminateCheckMs));
 }
 
 void CommRun::linkFailed(std::string text) {

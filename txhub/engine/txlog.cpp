@@ -18,12 +18,12 @@ bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
-TxLog::TxLog(fs::path folder, const Clock& clock, fs::path settingsFile, OperatorPrompt& prompt, bool& writingLog)
+TxLog::TxLog(fs::path folder, const Clock& clock, fs::path settingsFile, OperatorPrompt& prompt, WritingSwitch writing)
     : folder_(std::move(folder)),
       clock_(clock),
       settingsFile_(std::move(settingsFile)),
       prompt_(prompt),
-      writingLog_(writingLog) {}
+      writing_(std::move(writing)) {}
 
 std::string TxLog::fileNameFor(const std::tm& local) {
     char name[16];
@@ -41,10 +41,10 @@ bool TxLog::append(std::string_view text, bool enabled) {
         prompt_.showMessage(kLogOpenFailed, MessageIcon::Warning);
         return false;
     }
-    writingLog_ = true;
+    if (writing_) writing_(true);
     out.write(text.data(), static_cast<std::streamsize>(text.size()));
     out.close();
-    writingLog_ = false;
+    if (writing_) writing_(false);
     return true;
 }
 
