@@ -1,4 +1,4 @@
-#include "txhub/app/program.h"
+#include "txhub/program/program.h"
 
 #include "platform/folders.h"
 #include "platform/message_port.h"
