@@ -4,6 +4,7 @@
 #include "txhub/app/commands.h"
 #include "txhub/app/resources.h"
 #include "txhub/app/send_job.h"
+#include "txhub/app/settings_keys.h"
 #include "txhub/app/txhub_app.h"
 #include "txhub/app/txhub_doc.h"
 
@@ -17,7 +18,8 @@ constexpr TickMs kRetryMs = 60'000;
 }  // namespace
 
 CTxhubView::CTxhubView(CTxhubApp& app) : app_(app) {
-    errorCheck_ = ProfileFile(app_.settingsFile()).getInt("Settings", "ErrorChecking", 0) != 0;
+    errorCheck_ = ProfileFile(app_.settingsFile())
+                      .getInt(settings::kSettings, settings::kErrorChecking, settings::kErrorCheckingDefault) != 0;
     panel_.setText(kCtlStatus, resourceString(kStrIdle));
 }
 
@@ -35,7 +37,8 @@ void CTxhubView::onSendCommJob() {
 
 void CTxhubView::beginRun() {
     AppFlags& flags = app_.flags();
-    logEnabled_ = ProfileFile(app_.settingsFile()).getInt("Log Options", "Log Enabled", 1) != 0;
+    logEnabled_ = ProfileFile(app_.settingsFile())
+                      .getInt(settings::kLogOptions, settings::kLogEnabled, settings::kLogEnabledDefault) != 0;
     if (flags.waitingForSendWindow()) disarmRetry();
     flags.runStarts();
     current_ = nullptr;

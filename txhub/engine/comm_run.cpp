@@ -9,6 +9,7 @@
 #include "txhub/app/operator_prompt.h"
 #include "txhub/app/resources.h"
 #include "txhub/app/send_job.h"
+#include "txhub/app/settings_keys.h"
 #include "txhub/engine/file_convert.h"
 #include "txhub/engine/modem_dial.h"
 #include "txhub/engine/run_progress.h"
@@ -206,7 +207,8 @@ void CommRun::logJobEnd() {
 }
 
 bool CommRun::twentyFourHourClock() const {
-    return ProfileFile(host_.settingsFile()).getInt("Settings", "24HourClock", 0) != 0;
+    return ProfileFile(host_.settingsFile())
+               .getInt(settings::kSettings, settings::kTwentyFourHourClock, settings::kTwentyFourHourClockDefault) != 0;
 }
 
 }  // namespace vexil::txhub

@@ -29,12 +29,12 @@
 #pragma once
 
 #include "ports/printer/printer_output.h"
+#include "txhub/app/resources.h"
 #include "txhub/engine/resubmit.h"
 #include "txhub/engine/run_host.h"
 #include "txhub/engine/sign_check.h"
 #include "txhub/engine/sign_link.h"
 #include "txhub/engine/site_link.h"
-#include "txhub/engine/strings.h"
 #include "txhub/engine/txlog.h"
 
 #include <cstddef>

@@ -5,8 +5,8 @@
 #include "ports/serial/serial_io.h"
 #include "ports/serial/serial_library.h"
 #include "ports/serial/serial_wait.h"
+#include "txhub/app/resources.h"
 #include "txhub/app/send_job.h"
-#include "txhub/engine/strings.h"
 
 #include <array>
 #include <cctype>
@@ -68,7 +68,7 @@ int classifyModemReply(std::string_view reply) {
 }
 
 DialOutcome logDialOutcome(LinkObserver* observer, DialOutcome outcome) {
-    if (observer) observer->logLine("Status:\t" + std::string(engineString(outcome.textId)));
+    if (observer) observer->logLine("Status:\t" + std::string(resourceString(outcome.textId)));
     return outcome;
 }
 

@@ -2,8 +2,8 @@
 
 #include "ports/printer/printer_status.h"
 #include "txhub/app/operator_prompt.h"
+#include "txhub/app/resources.h"
 #include "txhub/app/send_job.h"
-#include "txhub/engine/strings.h"
 
 namespace vexil::txhub {
 

@@ -5,7 +5,6 @@
 #include "signproto/control.h"
 #include "txhub/app/resources.h"
 #include "txhub/app/send_job.h"
-#include "txhub/engine/strings.h"
 
 #include <algorithm>
 

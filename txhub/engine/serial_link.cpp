@@ -9,7 +9,6 @@
 #include "txhub/app/send_job.h"
 #include "txhub/engine/modem_dial.h"
 #include "txhub/engine/sign_check.h"
-#include "txhub/engine/strings.h"
 
 #include <algorithm>
 #include <array>

@@ -3,8 +3,8 @@
 #include "signproto/bracket.h"
 #include "signproto/packets.h"
 #include "signproto/status.h"
+#include "txhub/app/resources.h"
 #include "txhub/app/send_job.h"
-#include "txhub/engine/strings.h"
 
 #include <array>
 #include <span>
@@ -21,7 +21,7 @@ std::string_view withoutPreamble(std::string_view bytes) {
 }
 
 void showStatus(SiteLink& link, int id) {
-    if (link.observer) link.observer->status(engineString(id));
+    if (link.observer) link.observer->status(resourceString(id));
 }
 
 int conditionText(signproto::StatusCondition c) {
@@ -88,7 +88,7 @@ CheckOutcome SignCheck::checkErrors(SiteLink& link, const SendJob& record, bool 
         link.link->clearFailure();
     }
     out.error = !out.text.empty();
-    if (!out.error) out.text = engineString(kStrStatusOk);
+    if (!out.error) out.text = resourceString(kStrStatusOk);
     out.logLine = record.fileName + "\t" + record.fileSizeText + "\t" + out.text + "\r\n";
     if (link.observer) link.observer->logLine(out.logLine);
     addresses_.clear();
@@ -98,9 +98,10 @@ CheckOutcome SignCheck::checkErrors(SiteLink& link, const SendJob& record, bool 
 std::string statusText(const signproto::AddressEntry& sign, std::string_view answer) {
     const signproto::SignStatus status = signproto::decodeStatus(answer);
     const std::string prefix = std::string(sign.addressText()) + ":";
-    if (!status.responded) return prefix + std::string(engineString(kStrNoResponse));
+    if (!status.responded) return prefix + std::string(resourceString(kStrNoResponse));
     std::string text;
-    for (signproto::StatusCondition c : status.conditions) text += prefix + std::string(engineString(conditionText(c)));
+    for (signproto::StatusCondition c : status.conditions)
+        text += prefix + std::string(resourceString(conditionText(c)));
     return text;
 }
 

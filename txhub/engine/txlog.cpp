@@ -3,6 +3,7 @@
 #include "platform/profile.h"
 #include "txhub/app/job_folder.h"
 #include "txhub/app/resources.h"
+#include "txhub/app/settings_keys.h"
 
 #include <cstdio>
 #include <fstream>
@@ -85,7 +86,8 @@ std::time_t TxLog::dateOfLogName(std::string_view name) {
 }
 
 void TxLog::prune() {
-    const long days = ProfileFile(settingsFile_).getInt("Log Options", "Days to Track", 7);
+    const long days =
+        ProfileFile(settingsFile_).getInt(settings::kLogOptions, settings::kDaysToTrack, settings::kDaysToTrackDefault);
     if (days <= 0) return;  // 0: keep every file; a negative count would delete today's file too
     // A span past the range of time_t puts the cut-off before any date a name can give.
     std::time_t span = 0;

@@ -3,8 +3,8 @@
 #include "link_fixture.h"
 
 #include "signproto/packet_writer.h"
+#include "txhub/app/resources.h"
 #include "txhub/engine/sign_check.h"
-#include "txhub/engine/strings.h"
 #include "txhub/engine/tcp_link.h"
 
 #include <gmock/gmock.h>
