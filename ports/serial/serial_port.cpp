@@ -57,7 +57,10 @@ int SerialPortOps::sendBreak(SerialPort& port, long) const { return notSupported
 int SerialPortOps::modemStatus(SerialPort& port) const { return notSupported(port); }
 int SerialPortOps::lineStatus(SerialPort& port) const { return notSupported(port); }
 int SerialPortOps::clearLineStatus(SerialPort& port) const { return notSupported(port); }
-void SerialPortOps::clearStatus(SerialPort& port) const { port.setStatus(kSuccess); }
+void SerialPortOps::clearStatus(SerialPort& port) const {
+    port.setStatus(kSuccess);
+    port.setSystemError(0);
+}
 int SerialPortOps::waitDescriptor(const SerialPort&) const { return -1; }
 
 const SerialPortOps& SerialPortOps::base() {

@@ -142,6 +142,12 @@ public:
     int portIndex() const { return portIndex_; }
     int status() const { return status_; }
     void setStatus(int code) { status_ = code; }
+    /// The errno behind the driver's last stored result, kept beside the
+    /// result code it was mapped to (codeFromErrno), as the status keeps the
+    /// code; 0 when that result came from no failed system call (success, a
+    /// full queue, a time-out) and after clearStatus.
+    int systemError() const { return systemError_; }
+    void setSystemError(int err) { systemError_ = err; }
     int driverId() const { return driverId_; }
     int dialMode() const { return dialMode_; }
     void setDialMode(int mode) { dialMode_ = mode; }
@@ -216,6 +222,7 @@ private:
     SerialPort* next_ = nullptr;
     int portIndex_ = -1;
     int status_ = 0;
+    int systemError_ = 0;
     int driverId_ = kDriverNone;
     int dialMode_ = kDialTone;
     long count_ = 0;

@@ -24,10 +24,19 @@ constexpr std::uint32_t kLineStatusMask = 0x1E;
 
 PosixPortState& stateOf(SerialPort& port) { return *static_cast<PosixPortState*>(port.driverState()); }
 
-// Keeps `code` as the port's last result and returns it.
+// Keeps `code` as the port's last result and returns it; no system call
+// failed for it.
 int store(SerialPort& port, int code) {
     port.setStatus(code);
+    port.setSystemError(0);
     return code;
+}
+
+// Keeps the errno of a failed system call and the result code it maps to.
+int storeErrno(SerialPort& port, int err) {
+    store(port, codeFromErrno(err));
+    port.setSystemError(err);
+    return port.status();
 }
 
 // The settings as the kernel takes them.
@@ -204,39 +213,39 @@ public:
     int transmitFree(SerialPort& port) const override {
         int waiting = 0, queued = 0;
         PosixPortState& st = stateOf(port);
-        if (const int err = queryQueues(st, waiting, queued)) return store(port, codeFromErrno(err));
+        if (const int err = queryQueues(st, waiting, queued)) return storeErrno(port, err);
         return std::max(st.transmitSize - queued, 0);
     }
 
     int transmitUsed(SerialPort& port) const override {
         int waiting = 0, queued = 0;
-        if (const int err = queryQueues(stateOf(port), waiting, queued)) return store(port, codeFromErrno(err));
+        if (const int err = queryQueues(stateOf(port), waiting, queued)) return storeErrno(port, err);
         return queued;
     }
 
     int receiveFree(SerialPort& port) const override {
         int waiting = 0, queued = 0;
         PosixPortState& st = stateOf(port);
-        if (const int err = queryQueues(st, waiting, queued)) return store(port, codeFromErrno(err));
+        if (const int err = queryQueues(st, waiting, queued)) return storeErrno(port, err);
         return std::max(st.receiveSize - waiting, 0);
     }
 
     int receiveUsed(SerialPort& port) const override {
         int waiting = 0, queued = 0;
-        if (const int err = queryQueues(stateOf(port), waiting, queued)) return store(port, codeFromErrno(err));
+        if (const int err = queryQueues(stateOf(port), waiting, queued)) return storeErrno(port, err);
         return waiting;
     }
 
     int purgeTransmit(SerialPort& port) const override {
         const int err = tty::flushOutput(stateOf(port).device.fd());
-        return store(port, err ? codeFromErrno(err) : kSuccess);
+        return err ? storeErrno(port, err) : store(port, kSuccess);
     }
 
     int write(SerialPort& port, const std::uint8_t* bytes, std::size_t length) const override {
         PosixPortState& st = stateOf(port);
         int waiting = 0, queued = 0;
         port.setCount(0);
-        if (const int err = queryQueues(st, waiting, queued)) return store(port, codeFromErrno(err));
+        if (const int err = queryQueues(st, waiting, queued)) return storeErrno(port, err);
         const std::size_t room = static_cast<std::size_t>(std::max(st.transmitSize - queued, 0));
         const std::size_t k = std::min(length, room);
         std::size_t sent = 0;
@@ -251,7 +260,7 @@ public:
             // The device failed or went away: say so, not "queue full", so
             // that a caller does not resend for ever.
             port.setCount(static_cast<long>(sent));
-            return store(port, codeFromErrno(n < 0 ? errno : EIO));
+            return storeErrno(port, n < 0 ? errno : EIO);
         }
         port.setCount(static_cast<long>(sent));
         if (sent >= length) return store(port, kSuccess);
@@ -262,7 +271,7 @@ public:
         PosixPortState& st = stateOf(port);
         int waiting = 0, queued = 0;
         port.setCount(0);
-        if (const int err = queryQueues(st, waiting, queued)) return store(port, codeFromErrno(err));
+        if (const int err = queryQueues(st, waiting, queued)) return storeErrno(port, err);
         if (length == 0) return store(port, kSuccess);
         if (waiting <= 0) return store(port, kNothingReceived);
         const std::size_t k = std::min(length, static_cast<std::size_t>(waiting));
@@ -276,7 +285,7 @@ public:
         }
         if (n < 0 && errno == EAGAIN) return store(port, kNothingReceived);
         // End of file on a serial line: it has hung up.
-        return store(port, codeFromErrno(n < 0 ? errno : EIO));
+        return storeErrno(port, n < 0 ? errno : EIO);
     }
 
     int dump(SerialPort& port, const LinePrinter& printer) const override {
@@ -323,7 +332,10 @@ public:
         return kSuccess;
     }
 
-    void clearStatus(SerialPort& port) const override { port.setStatus(kSuccess); }
+    void clearStatus(SerialPort& port) const override {
+        port.setStatus(kSuccess);
+        port.setSystemError(0);
+    }
 
     int waitDescriptor(const SerialPort& port) const override {
         const auto* st = static_cast<const PosixPortState*>(port.driverState());

@@ -1,19 +1,49 @@
-// The application object's flags and its pending submission text: the state
-// that the document, the view, the log writer and the transmission run share.
+// The application object's flags, and the main window as the queue sees it.
 #pragma once
 
 #include <string>
 
 namespace vexil::txhub {
 
-struct AppFlags {
-    bool sending = false;               ///< a transmission run is in progress: no second run starts
-    bool waitingForSendWindow = false;  ///< jobs wait for their send window; the 60-second retry is armed
-    bool removedByUser = false;         ///< the operator removed jobs: stops the automatic exit once
-    bool writingLog = false;            ///< the log writer is appending a text
-    bool exitPending = false;           ///< a close was asked with jobs queued: exit once the queue empties
-    int classRegistered = 0;            ///< 1 once the message port "BDXCommMgr" is registered
-    std::string submissionText;         ///< the last submission received, waiting for command 32900
+/// The application object's flags. Each changes through a named step; the
+/// document, the view and the log writer read them.
+class AppFlags {
+public:
+    /// A transmission run is in progress: no second run starts.
+    bool sending() const { return sending_; }
+    void runStarts() { sending_ = true; }
+    void runEnds() { sending_ = false; }
+
+    /// Jobs wait for their send window; the 60-second retry is armed.
+    bool waitingForSendWindow() const { return waitingForSendWindow_; }
+    void retryArmed() { waitingForSendWindow_ = true; }
+    void retryDisarmed() { waitingForSendWindow_ = false; }
+
+    /// The operator removed jobs: stops the automatic exit once.
+    bool removedByUser() const { return removedByUser_; }
+    void jobsRemovedByUser() { removedByUser_ = true; }
+    void removalSeen() { removedByUser_ = false; }
+
+    /// The log writer is appending a text.
+    bool writingLog() const { return writingLog_; }
+    void setWritingLog(bool on) { writingLog_ = on; }
+
+    /// A close was asked with jobs queued: exit once the queue empties.
+    bool exitPending() const { return exitPending_; }
+    void exitWhenEmpty() { exitPending_ = true; }
+    void exitCancelled() { exitPending_ = false; }
+
+    /// 1 once the message port "BDXCommMgr" is registered.
+    int classRegistered() const { return classRegistered_; }
+    void portRegistered() { classRegistered_ = 1; }
+
+private:
+    bool sending_ = false;
+    bool waitingForSendWindow_ = false;
+    bool removedByUser_ = false;
+    bool writingLog_ = false;
+    bool exitPending_ = false;
+    int classRegistered_ = 0;
 };
 
 /// The main window as the queue logic sees it. The window (or, without one,

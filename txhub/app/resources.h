@@ -1,6 +1,9 @@
-// The operator's texts of the Communications Manager: the numbered string
-// resources (ids 2000-4014, status texts 3000-3006) that this program uses,
-// and the literal messages of the job intake.
+// The operator's texts of the Communications Manager, its one string table:
+// the numbered string resources (ids 2000-4014: status texts 3000-3006, the
+// sign checks' and the modem dialer's texts 4000-4014) that this program
+// uses, and its literal messages. Ids and texts keep their numbers; two
+// blanks end each status condition so that several can follow one another
+// on one log line.
 #pragma once
 
 #include <string>
@@ -30,8 +33,36 @@ inline constexpr int kStrDisconnecting = 3004;
 inline constexpr int kStrClearingErrors = 3005;
 inline constexpr int kStrCheckingErrors = 3006;
 
+// Sign status conditions, in the order they are reported (highest bit first).
+inline constexpr int kStrIllegalCommand = 4000;  ///< status bit 0x20
+inline constexpr int kStrChecksumError = 4001;   ///< 0x10
+inline constexpr int kStrBufferOverflow = 4002;  ///< 0x08
+inline constexpr int kStrSerialTimeout = 4003;   ///< 0x04
+inline constexpr int kStrFramingError = 4004;    ///< 0x02
+inline constexpr int kStrParityError = 4005;     ///< 0x01
+inline constexpr int kStrStatusOk = 4006;        ///< a file without errors
+// Modem replies ("\r\n" included: they end the "Status:" log line).
+inline constexpr int kStrNoAnswer = 4007;
+inline constexpr int kStrBusy = 4008;
+inline constexpr int kStrNoDialtone = 4009;
+inline constexpr int kStrNoCarrier = 4010;
+inline constexpr int kStrConnected = 4011;
+inline constexpr int kStrUnknownError = 4012;
+inline constexpr int kStrNoResponse = 4013;   ///< no answer, or a zero status byte
+inline constexpr int kStrSocketError = 4014;  ///< "%d" is the socket error
+
+// Log texts of a file whose link failed while it was sent (a TCP/IP link
+// logs "Socket Error: %d" instead). The cause follows on a line of its own
+// when the link's error record names one (sign_link.h, causeLine).
+inline constexpr std::string_view kLinkLostText = "Connection lost.  ";
+inline constexpr std::string_view kCarrierLostText = "Carrier lost.  ";
+inline constexpr std::string_view kPrinterFailedText = "Printer output failed.  ";
+
 /// The text of a string resource; "" for a number this table does not hold.
 std::string_view resourceString(int id);
+
+/// "Socket Error: %d" (4014) with `error`.
+std::string socketErrorText(int error);
 
 /// Replaces the first "%1" in `text` by `arg`.
 std::string formatResource(std::string_view text, std::string_view arg);

@@ -5,12 +5,12 @@
 #include "txhub/app/commands.h"
 #include "txhub/app/resources.h"
 #include "txhub/app/simulator_handover.h"
-#include "txhub/app/transmission_run.h"
 #include "txhub/app/txhub_app.h"
 #include "txhub/app/txhub_doc.h"
 #include "txhub/app/txhub_view.h"
+#include "txhub/engine/run_host.h"
 
-#include "test_support.h"
+#include "tests/txhub/test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -33,28 +33,26 @@ public:
     };
     std::vector<Sent> sent;
     int runs = 0;
-    std::function<void(CTxhubView&, SendJob&)> duringSend;
+    std::function<void(RunHost&, SendJob&)> duringSend;
 
     int depth = 0;
     int deepest = 0;
 
-    void sendJobs(CTxhubView& view) override {
+    void sendJobs(RunHost& host) override {
         ++runs;
         ++depth;
         deepest = std::max(deepest, depth);
-        CTxhubDoc& doc = view.app().doc();
-        while (SendJob* r = view.pickNextRecord()) {
+        while (SendJob* r = host.nextDueRecord()) {
             r->bytesSent = r->fileSize > 0 ? r->fileSize : 1;
-            if (duringSend) duringSend(view, *r);
-            const SendJob* next = doc.recordAfter(r);
-            const bool terminated = view.run().terminate;
+            if (duringSend) duringSend(host, *r);
+            const SendJob* next = host.recordAfter(*r);
+            const bool terminated = host.terminateRequested();
             if (terminated || !next || next->jobNumber != r->jobNumber) {
                 const int job = r->jobNumber;
-                sent.push_back({job, view.app().loop().clock().now(), terminated});
-                view.jobList().deleteRowOfJob(job);
-                doc.removeJobRecords(job, terminated);
+                sent.push_back({job, host.loop().clock().now(), terminated});
+                host.endOfJob(job, terminated);
             }
-            view.goIdle();
+            host.goIdle();
         }
         --depth;
     }
@@ -91,10 +89,7 @@ protected:
         submitText(std::to_string(job) + " \"Site " + std::to_string(job) + "\" \"Shop\" \"555\" 0 " + start + " " +
                    stop + " 0");
     }
-    void submitText(const std::string& text) {
-        app->flags().submissionText = text;
-        app->sendCommand(kCmdQueueSubmission);
-    }
+    void submitText(const std::string& text) { app->queueSubmission(text); }
     void settle() { loop.dispatchPending(); }
     /// Lets virtual time run for `ms`, timers and posted commands included.
     void runFor(TickMs ms) {
@@ -146,7 +141,7 @@ TEST_F(QueueTest, SubmissionQueuesOneRecordPerFileAndPostsARun) {
     EXPECT_EQ(run.sent[0].job, 12);
     EXPECT_TRUE(app->doc().empty());
     EXPECT_TRUE(rows().empty());
-    EXPECT_FALSE(flags().sending);
+    EXPECT_FALSE(flags().sending());
     EXPECT_TRUE(prompt.errors.empty());
 }
 
@@ -227,12 +222,12 @@ TEST_F(QueueTest, RetryEveryMinuteUntilTheWindowOpens) {
     settle();
     EXPECT_EQ(run.runs, 1);
     EXPECT_TRUE(run.sent.empty());
-    EXPECT_TRUE(flags().waitingForSendWindow);
-    EXPECT_TRUE(app->view().timer1Set());
+    EXPECT_TRUE(flags().waitingForSendWindow());
+    EXPECT_TRUE(app->view().retryArmed());
 
     runFor(60'000);
     EXPECT_EQ(run.runs, 2) << "the 60-second tick posted command 2000";
-    EXPECT_TRUE(flags().waitingForSendWindow);
+    EXPECT_TRUE(flags().waitingForSendWindow());
 
     runFor(4 * 60'000);
     submit(2);
@@ -247,7 +242,7 @@ TEST_F(QueueTest, RetryEveryMinuteUntilTheWindowOpens) {
     EXPECT_GE(run.sent[1].at, test::localTime(2001, 3, 6, 8));
     EXPECT_LE(run.sent[1].at, test::localTime(2001, 3, 6, 8, 1, 1));
     EXPECT_TRUE(app->doc().empty());
-    EXPECT_FALSE(flags().waitingForSendWindow);
+    EXPECT_FALSE(flags().waitingForSendWindow());
 }
 
 TEST_F(QueueTest, ALaterDueJobIsSentBeforeAnEarlierWaitingOne) {
@@ -277,9 +272,9 @@ TEST_F(QueueTest, RemovingWaitingJobsDeletesTheirFilesAndKeepsTheRest) {
     EXPECT_FALSE(std::filesystem::exists(home / "13" / "receipt.bp"));
     EXPECT_FALSE(std::filesystem::exists(home / "14"));
     EXPECT_TRUE(std::filesystem::exists(home / "12" / "run.seq"));
-    EXPECT_TRUE(flags().removedByUser);
+    EXPECT_TRUE(flags().removedByUser());
     // Job 12 still waits for its window, and its retry goes on.
-    EXPECT_TRUE(flags().waitingForSendWindow);
+    EXPECT_TRUE(flags().waitingForSendWindow());
     const int runs = run.runs;
     runFor(60'000);
     EXPECT_EQ(run.runs, runs + 1);
@@ -294,10 +289,12 @@ TEST_F(QueueTest, RemovingAJobWhoseFolderVanishedStillRemovesItsRecordsAndRow) {
     app->sendCommand(kCmdRemoveSelected);
     EXPECT_TRUE(app->doc().empty());
     EXPECT_TRUE(list().empty());
-    EXPECT_FALSE(flags().waitingForSendWindow);
-    EXPECT_FALSE(app->view().timer1Set());
-    // A tick of timer 1 now, with nothing current and nothing waiting, does nothing.
-    app->view().onTimer1();
+    EXPECT_FALSE(flags().waitingForSendWindow());
+    EXPECT_FALSE(app->view().retryArmed());
+    EXPECT_FALSE(app->view().progressTickerRunning());
+    // A tick of either timer now, with nothing current and nothing waiting, does nothing.
+    app->view().onRetryTimer();
+    app->view().onProgressTimer();
     settle();
     EXPECT_EQ(run.runs, 1);
 }
@@ -309,13 +306,13 @@ TEST_F(QueueTest, RemovingTheActiveJobMarksItForTheRun) {
     submit(12);
     submit(13, "20", "21");
     bool checked = false;
-    run.duringSend = [&](CTxhubView& view, SendJob& record) {
+    run.duringSend = [&](RunHost& view, SendJob& record) {
         if (record.jobNumber != 12 || checked) return;
         checked = true;
         // The operator removes both jobs while the first file is being sent.
         selectOnly({0, 1});
         app->sendCommand(kCmdRemoveSelected);
-        EXPECT_TRUE(view.run().terminate);
+        EXPECT_TRUE(view.terminateRequested());
         EXPECT_EQ(view.panel().text(kCtlStatus), "Terminating . . .");
         EXPECT_EQ(queuedJobs(), (std::vector<int>{12, 12, 12})) << "the active job's records stay for the run";
         EXPECT_EQ(rows(), std::vector<std::string>{"12\tSite 12\t555"});
@@ -337,7 +334,7 @@ TEST_F(QueueTest, ARemovedJobNumberedZeroIsNotTakenForTheActiveJob) {
     selectOnly({0});
     app->sendCommand(kCmdRemoveSelected);
     EXPECT_TRUE(app->doc().empty());
-    EXPECT_FALSE(app->view().run().terminate);
+    EXPECT_FALSE(app->view().terminateRequested());
 }
 
 TEST_F(QueueTest, RemoveQuestionTexts) {
@@ -389,7 +386,7 @@ TEST_F(QueueTest, ClosingWithQueuedJobsAndAnsweringNoKeepsEverything) {
     EXPECT_FALSE(app->closeRequest());
     EXPECT_EQ(prompt.questions.size(), 1u);
     EXPECT_EQ(list().selectedRows().size(), 2u);
-    EXPECT_FALSE(flags().exitPending);
+    EXPECT_FALSE(flags().exitPending());
     EXPECT_EQ(queuedJobs().size(), 6u);
     EXPECT_EQ(frame.closed, 0);
 }
@@ -411,7 +408,7 @@ TEST_F(QueueTest, ExitPendingExitsWhenTheRunEndsWithAnEmptyQueue) {
     makeJob(1);
     submit(1);
     prompt.deferAnswers = true;
-    run.duringSend = [&](CTxhubView&, SendJob&) {
+    run.duringSend = [&](RunHost&, SendJob&) {
         if (prompt.questions.empty()) app->closeRequest();
         ASSERT_EQ(prompt.pending.size(), 1u);
         auto answer = std::move(prompt.pending.back());
@@ -419,7 +416,7 @@ TEST_F(QueueTest, ExitPendingExitsWhenTheRunEndsWithAnEmptyQueue) {
         answer(true);
     };
     settle();
-    EXPECT_TRUE(flags().exitPending);
+    EXPECT_TRUE(flags().exitPending());
     EXPECT_EQ(frame.closed, 0) << "the exit command is posted";
     settle();
     EXPECT_EQ(frame.closed, 1);
@@ -443,14 +440,14 @@ TEST_F(QueueTest, RemovedByUserStopsTheMinimisedExitOnce) {
     app->sendCommand(kCmdRemoveSelected);
     settle();
     EXPECT_EQ(frame.closed, 0) << "removing every job while idle does not exit";
-    EXPECT_TRUE(flags().removedByUser);
+    EXPECT_TRUE(flags().removedByUser());
 
     submit(2);
     settle();
     settle();
     EXPECT_EQ(run.sent.size(), 1u);
     EXPECT_EQ(frame.closed, 0);
-    EXPECT_FALSE(flags().removedByUser) << "cleared at the end of the next run";
+    EXPECT_FALSE(flags().removedByUser()) << "cleared at the end of the next run";
 
     submit(3);
     settle();
@@ -463,7 +460,7 @@ TEST_F(QueueTest, ACommandThatArrivesDuringARunStartsNoSecondRun) {
     makeJob(2);
     submit(1);
     submit(2);
-    run.duringSend = [&](CTxhubView&, SendJob&) {
+    run.duringSend = [&](RunHost&, SendJob&) {
         // The run pumps messages at every wait: a command 2000 that arrives
         // now (a retry tick, a second submission) must not nest a run.
         app->postCommand(kCmdSendCommJob);
@@ -510,25 +507,25 @@ TEST_F(QueueTest, ACommandLineSubmissionIsNotReplacedByAnEarlyHandOver) {
     EXPECT_EQ(prompt.errors.size(), 1u);
 }
 
-TEST_F(QueueTest, APauseEndsOnTimer1AndReArmsItForProgress) {
+TEST_F(QueueTest, APauseEndsAtItsDeadlineAndStartsTheProgressTickerAfresh) {
     const TickMs before = clock.ticks();
     EXPECT_TRUE(app->view().pause(500));
     EXPECT_GE(clock.ticks() - before, 500u);
     EXPECT_LT(clock.ticks() - before, 1000u);
     EXPECT_FALSE(app->view().pausing());
-    EXPECT_TRUE(app->view().timer1Set());
+    EXPECT_TRUE(app->view().progressTickerRunning());
 }
 
 TEST_F(QueueTest, ErrorCheckingAndLogEnabledComeFromTheSettings) {
     writeFile(config / "txhub.ini", "[Settings]\r\nErrorChecking=1\r\n[Log Options]\r\nLog Enabled=0\r\n");
     CTxhubApp other(loop, home.path(), config / "txhub.ini", prompt, frame);
-    EXPECT_TRUE(other.view().run().errorCheck);
+    EXPECT_TRUE(other.view().errorCheck());
     other.view().beginRun();
-    EXPECT_FALSE(other.view().run().logEnabled);
-    EXPECT_TRUE(other.flags().sending);
+    EXPECT_FALSE(other.view().logEnabled());
+    EXPECT_TRUE(other.flags().sending());
     other.view().endRun();
-    EXPECT_FALSE(other.flags().sending);
-    EXPECT_FALSE(app->view().run().errorCheck);
+    EXPECT_FALSE(other.flags().sending());
+    EXPECT_FALSE(app->view().errorCheck());
 }
 
 }  // namespace

@@ -2,9 +2,9 @@
 // sign behind it, in virtual time.
 #include "link_fixture.h"
 
+#include "txhub/app/resources.h"
 #include "txhub/engine/modem_dial.h"
 #include "txhub/engine/sign_check.h"
-#include "txhub/engine/strings.h"
 
 #include <gmock/gmock.h>
 
@@ -72,7 +72,7 @@ TEST_F(ModemDial, RepliesAreClassifiedAndOnlyConnectSucceeds) {
         const DialOutcome out = dialModem(link_);
         EXPECT_EQ(out.textId, c.id) << (c.text ? c.text : "(result)");
         EXPECT_EQ(out.connected, c.id == kStrConnected);
-        EXPECT_EQ(observer_.log, "Status:\t" + std::string(engineString(c.id)));
+        EXPECT_EQ(observer_.log, "Status:\t" + std::string(resourceString(c.id)));
         if (out.connected) hangUpModem(link_);
     }
 }

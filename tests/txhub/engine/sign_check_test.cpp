@@ -3,8 +3,9 @@
 #include "link_fixture.h"
 
 #include "signproto/packet_writer.h"
+#include "txhub/app/resources.h"
 #include "txhub/engine/sign_check.h"
-#include "txhub/engine/strings.h"
+#include "txhub/engine/tcp_link.h"
 
 #include <gmock/gmock.h>
 
@@ -246,22 +247,22 @@ TEST(PacketHeader, IsCapturedUpToTheFirstStxInTheFilesNotation) {
 
 class TcpCheck : public LinkFixture {
 protected:
-    TcpCheck() : sign_(FakeSign::Transport::Tcp), client_("127.0.0.1", loop_) {
+    TcpCheck() : sign_(FakeSign::Transport::Tcp), tcp_(loop_, prompt_) {
         sign_.attach(loop_);
-        link_.kind = LinkKind::Tcp;
-        link_.tcp = &client_;
         job_.tcpip = 1;
-        EXPECT_TRUE(client_.create());
-        client_.setPort(sign_.port());
-        EXPECT_TRUE(client_.sendText(""));  // the run's lead-in: connects
+        job_.ipAddress = "127.0.0.1";
+        job_.ipPort = sign_.port();
+        link_.link = &tcp_;
+        EXPECT_TRUE(tcp_.open(job_));       // makes the client and its socket
+        EXPECT_TRUE(tcp_.beginFile(job_));  // the run's lead-in: connects
     }
     ~TcpCheck() override {
-        client_.close();
+        tcp_.close();
         sign_.detach();
     }
 
     FakeSign sign_;
-    ports::TcpClient client_;
+    TcpLink tcp_;
 };
 
 TEST_F(TcpCheck, ClearAndCheckGoOverTheConnectionWithoutPreamble) {
@@ -280,13 +281,13 @@ TEST_F(TcpCheck, ClearAndCheckGoOverTheConnectionWithoutPreamble) {
 
 TEST_F(TcpCheck, AKeptSocketErrorIsReportedInsteadOfTheSignAndCleared) {
     for (bool errorCheck : {false, true}) {
-        link_.socketError = 104;
+        tcp_.keepFailure(ports::LinkError::system(104));
         SignCheck check;
         if (errorCheck) check.clearErrors(link_, "]!Z01]\"AAx]$");
         const CheckOutcome out = check.checkErrors(link_, job_, errorCheck);
         EXPECT_TRUE(out.error);
         EXPECT_EQ(out.text, "Socket Error: 104");
-        EXPECT_EQ(link_.socketError, 0);
+        EXPECT_FALSE(tcp_.lastFailure().failed());
         // Cleared: the next file is judged on its own.
         EXPECT_EQ(check.checkErrors(link_, job_, false).text, "OK");
     }

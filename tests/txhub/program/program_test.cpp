@@ -3,8 +3,8 @@
 #include "platform/message_port.h"
 #include "txhub/app/commands.h"
 
-#include "port_receiver.h"
-#include "test_support.h"
+#include "tests/txhub/port_receiver.h"
+#include "tests/txhub/test_support.h"
 #include "tests/support/child_process.h"
 
 #include <gtest/gtest.h>

@@ -7,7 +7,7 @@
 #include "txhub/app/txhub_view.h"
 #include "txhub/ui/qt_prompt.h"
 
-#include "test_support.h"
+#include "tests/txhub/test_support.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -113,14 +113,14 @@ TEST_F(MainFrameTest, ClosingWithJobsAsksAndNoKeepsThem) {
     hub->view().jobList().addRow("12\tMain St\t555");
     window.close();
     EXPECT_TRUE(window.isVisible());
-    EXPECT_TRUE(hub->flags().exitPending);
+    EXPECT_TRUE(hub->flags().exitPending());
     QMessageBox* box = openBox("yesNoBox");
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->windowTitle(), "Remove Jobs");
     EXPECT_EQ(box->text(), "Are you sure you want to remove the selected jobs from the job list, including the "
                            "current Active Job?");
     click(box, QMessageBox::No);
-    EXPECT_FALSE(hub->flags().exitPending);
+    EXPECT_FALSE(hub->flags().exitPending());
     EXPECT_EQ(window.jobListWidget()->topLevelItemCount(), 1);
     EXPECT_TRUE(window.isVisible());
 }

@@ -3,8 +3,8 @@
 #include "platform/poll_loop.h"
 #include "txhub/app/commands.h"
 
-#include "port_receiver.h"
-#include "test_support.h"
+#include "tests/txhub/port_receiver.h"
+#include "tests/txhub/test_support.h"
 
 #include <gtest/gtest.h>
 

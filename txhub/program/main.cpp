@@ -8,7 +8,7 @@
 #include "txhub/app/commands.h"
 #include "txhub/app/operator_prompt.h"
 #include "txhub/app/options.h"
-#include "txhub/app/program.h"
+#include "txhub/program/program.h"
 #include "txhub/app/txhub_app.h"
 #include "txhub/app/txhub_view.h"
 #include "txhub/ui/main_frame.h"

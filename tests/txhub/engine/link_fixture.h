@@ -5,10 +5,11 @@
 #pragma once
 
 #include "platform/virtual_loop.h"
-#include "ports/serial/serial_library.h"
 #include "tests/peers/sign_peers.h"
 #include "tests/support/calendar.h"
+#include "tests/txhub/test_support.h"
 #include "txhub/app/send_job.h"
+#include "txhub/engine/serial_link.h"
 #include "txhub/engine/site_link.h"
 
 #include <gtest/gtest.h>
@@ -53,17 +54,20 @@ protected:
     }
 
     ~LinkFixture() override {
-        if (link_.serial) link_.serial->close();
+        if (serial_) serial_->close();
     }
 
-    /// Opens COM1 on `device` the way the run does (2 stop bits) and puts it
-    /// into the link.
+    /// Opens COM1 on `device` the way the run does (9600 baud, 8 data bits,
+    /// no parity, 2 stop bits) and puts it into the link.
     void openSerial(const std::string& device) {
         ports_.map("COM1", device);
-        ::vexil::ports::serial::setBufferSizes(5000, 5000);
-        link_.serial = ::vexil::ports::serial::openPort(0, 9600, 'N', 8, 2, &loop_);
-        ASSERT_EQ(link_.serial->status(), 0) << "cannot open the pty as COM1";
-        link_.kind = LinkKind::Serial;
+        job_.portCode = 1;
+        job_.baudRate = 9600;
+        job_.parity = 'N';
+        job_.dataBits = 8;
+        serial_ = std::make_unique<SerialLink>(loop_, prompt_);
+        ASSERT_TRUE(serial_->open(job_)) << "cannot open the pty as COM1";
+        link_.link = serial_.get();
     }
 
     VirtualClock clock_;
@@ -71,6 +75,8 @@ protected:
     test_peers::PortMap ports_;
     SendJob job_;
     RecordingObserver observer_;
+    test::RecordingPrompt prompt_;
+    std::unique_ptr<SerialLink> serial_;
     SiteLink link_;
 };
 

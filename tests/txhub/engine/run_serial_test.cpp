@@ -179,8 +179,7 @@ TEST_F(SerialRun, ABusyPortIsAskedAboutAndTriedAgainOnRetry) {
 TEST_F(SerialRun, AFileThatCannotBeOpenedIsReportedAndTheJobGoesOn) {
     writeJobFile(24, "a.ezt", textPacket("01", "FIRST"));
     writeJobFile(24, "b.ezt", textPacket("01", "SECOND"));
-    app_->flags().submissionText = "24 \"North\" \"Shop\" \"555\" 0 0 0 0";
-    app_->sendCommand(kCmdQueueSubmission);
+    app_->queueSubmission("24 \"North\" \"Shop\" \"555\" 0 0 0 0");
     std::filesystem::remove(folder(24) / "a.ezt");  // gone before the run reaches it
     loop_.dispatchPending();
     settle();
@@ -200,12 +199,10 @@ TEST_F(SerialRun, APrinterJobGivenUpAtItsLastFileLeavesNoPortForTheNextJob) {
     ports_.map("LPT1", device.string());
     site("[Shop]\r\nPort=COM2\r\nBaud Rate=9600\r\nData Format=8N1\r\n[Print]\r\nPort=LPT1\r\n");
     writeJobFile(52, "a.ezt", textPacket("01", "PRINTED"));
-    app_->flags().submissionText = "52 \"Press\" \"Print\" \"\" 0 0 0 0";
-    app_->sendCommand(kCmdQueueSubmission);
+    app_->queueSubmission("52 \"Press\" \"Print\" \"\" 0 0 0 0");
     std::filesystem::remove(folder(52) / "a.ezt");
     writeJobFile(53, "m.ezt", textPacket("01", "SERIAL"));
-    app_->flags().submissionText = "53 \"Main St\" \"Shop\" \"555\" 0 0 0 0";
-    app_->sendCommand(kCmdQueueSubmission);
+    app_->queueSubmission("53 \"Main St\" \"Shop\" \"555\" 0 0 0 0");
     loop_.dispatchPending();
     settle();
 
@@ -230,10 +227,8 @@ TEST_F(SerialRun, AJobWhoseWindowClosesBetweenFilesHandsNoOpenLineToTheNextJob) 
     writeJobFile(60, "a.ezt", textPacket("01", "FIRST"));
     writeJobFile(60, "b.ezt", textPacket("01", "SECOND"));
     writeJobFile(61, "m.ezt", textPacket("01", "OTHER"));
-    app_->flags().submissionText = "60 \"Main St\" \"Shop\" \"555\" 1 16 15 0";
-    app_->sendCommand(kCmdQueueSubmission);
-    app_->flags().submissionText = "61 \"North\" \"Other\" \"555\" 0 0 0 0";
-    app_->sendCommand(kCmdQueueSubmission);
+    app_->queueSubmission("60 \"Main St\" \"Shop\" \"555\" 1 16 15 0");
+    app_->queueSubmission("61 \"North\" \"Other\" \"555\" 0 0 0 0");
     loop_.dispatchPending();
     settle();
 
@@ -267,6 +262,8 @@ TEST_F(SerialRun, ALineThatHangsUpInTheMiddleOfAFileKeepsTheJob) {
     EXPECT_TRUE(std::filesystem::exists(folder(25) / "a.ezt"));
     EXPECT_TRUE(std::filesystem::exists(folder(25) / "b.ezt"));
     EXPECT_THAT(log(), HasSubstr("a.ezt\t262144\tConnection lost.  \r\n"));
+    // The cause follows on a line of its own, with the system's code.
+    EXPECT_THAT(log(), HasSubstr("Connection lost.  \r\n\t\tCause: EIO (Input/output error)\r\n")) << log();
     EXPECT_THAT(log(), Not(HasSubstr("b.ezt")));
     EXPECT_EQ(errorBoxes_, 1);
     EXPECT_EQ(ProfileFile(home_ / "resubmit.ini").getString("Resubmittals", "Resub1"), "25");

@@ -123,7 +123,7 @@ protected:
         CommRunSettings settings;
         settings.printer.netuseFile = config_ / "netuse.ini";
         settings.errorBox = [this] { ++errorBoxes_; };
-        run_ = std::make_unique<CommRun>(*app_, std::move(settings));
+        run_ = std::make_unique<CommRun>(app_->view(), std::move(settings));
         app_->setTransmissionRun(run_.get());
         app_->view().panel().setListener([this](int id, const std::string& text) {
             if (id == kCtlStatus) statuses_.push_back(text);
@@ -143,8 +143,7 @@ protected:
 
     /// Queues a submission and lets the loop run the transmission it starts.
     void submit(const std::string& submission) {
-        app_->flags().submissionText = submission;
-        app_->sendCommand(kCmdQueueSubmission);
+        app_->queueSubmission(submission);
         loop_.dispatchPending();
     }
     /// Lets the peers read what is still crossing the lines.

@@ -1,6 +1,6 @@
 #include "txhub/engine/txlog.h"
 
-#include "test_support.h"
+#include "tests/txhub/test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +21,9 @@ protected:
         ::tzset();
         clock.setNow(test::localTime(2001, 3, 5, 14, 2, 9));
     }
-    TxLog log() { return TxLog(home.path(), clock, config / "txhub.ini", prompt, writing); }
+    TxLog log() {
+        return TxLog(home.path(), clock, config / "txhub.ini", prompt, [this](bool on) { writing = on; });
+    }
     void settings(const std::string& text) { writeFile(config / "txhub.ini", text); }
 
     TempDir home;

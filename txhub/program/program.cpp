@@ -1,4 +1,4 @@
-#include "txhub/app/program.h"
+#include "txhub/program/program.h"
 
 #include "platform/folders.h"
 #include "platform/message_port.h"
@@ -46,9 +46,9 @@ int runFirstCopy(const Options& options, const std::filesystem::path& home, Even
     }
 
     CTxhubApp app(loop, home, folders::txhubSettingsFile(), prompt, frame);
-    app.flags().classRegistered = 1;
+    app.flags().portRegistered();
     SimLink simulator(loop, static_cast<std::uint64_t>(::getpid()));
-    CommRun run(app);
+    CommRun run(app.view());
     app.setSimulatorHandOver(&simulator);
     app.setTransmissionRun(&run);
     target = &app;
@@ -58,7 +58,7 @@ int runFirstCopy(const Options& options, const std::filesystem::path& home, Even
     // for: the emptied list is closed at once.
     const bool closeWhenRemoved = options.headless && options.removeOnClose;
     auto signals = SignalWatch::install(loop, {SIGTERM, SIGINT}, [&app, closeWhenRemoved](int) {
-        if (!app.closeRequest() && closeWhenRemoved && !app.flags().sending && app.view().jobList().empty())
+        if (!app.closeRequest() && closeWhenRemoved && !app.flags().sending() && app.view().jobList().empty())
             app.closeRequest();
     });
     if (!signals) {
