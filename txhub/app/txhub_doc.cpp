@@ -118,6 +118,9 @@ void CTxhubDoc::onRemoveSelected() {
         flags.waitingForSendWindow = false;
     }
     flags.removedByUser = true;
+    // An exit waits for the end of a run; with none active, nothing else
+    // would complete it, and the window would stay open after "Yes".
+    if (flags.exitPending && !flags.sending && list.empty()) app_.postCommand(kCmdAppExit);
 }
 
 std::optional<int> CTxhubDoc::onViewJob() {
