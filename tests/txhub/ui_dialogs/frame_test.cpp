@@ -213,6 +213,8 @@ TEST_F(FrameTest, ExitWithQueuedJobsAsksAndYesRemovesThemAndCloses) {
     job(13, {{"m.ezt", 10}});
     submit("12 \"Main St\" \"Shop\" \"555\" 0 20 21 0");
     submit("13 \"High St\" \"Shop\" \"556\" 0 20 21 0");
+    loop.dispatchPending();  // the runs the submissions posted end: no run is left to complete an exit
+    ASSERT_EQ(run.runs, 2);
     trigger(kCmdAppExit);
     EXPECT_TRUE(window.isVisible());
     answer("yesNoBox", QMessageBox::No);
