@@ -125,27 +125,29 @@ DetailsDialog::DetailsDialog(const FailedJobDetails& d, QWidget* parent) : QDial
         {1057, "IPPort:", d.ipPort},
         {1058, "IPAddress:", d.ipAddress},
     };
-    // Two columns of label and value.
-    auto* grid = new QGridLayout;
+    // Two columns of label and value, each a form of its own.
+    auto* columns = new QHBoxLayout;
+    columns->setSpacing(24);
+    QFormLayout* form = nullptr;
     const int half = (static_cast<int>(std::size(fields)) + 1) / 2;
     for (int i = 0; i < static_cast<int>(std::size(fields)); ++i) {
+        if (i % half == 0) {
+            form = new QFormLayout;
+            columns->addLayout(form);
+        }
         const Field& f = fields[i];
-        auto* caption = new QLabel(QString::fromLatin1(f.caption), this);
         auto* value = new ValueLabel(this);
         markControl(value, f.id, QString::fromLatin1(f.caption).remove(QLatin1Char(':')).trimmed());
         value->setValue(displayText(f.value));
-        value->setMinimumWidth(170);
+        value->setMinimumWidth(std::max(170, value->fontMetrics().horizontalAdvance(value->text()) + 4));
+        value->setMaximumWidth(360);
         value->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        caption->setBuddy(value);
-        const int row = i % half, column = (i / half) * 2;
-        grid->addWidget(caption, row, column);
-        grid->addWidget(value, row, column + 1);
+        form->addRow(QString::fromLatin1(f.caption), value);
     }
-    grid->setColumnMinimumWidth(2, 150);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::close);
     auto* layout = new QVBoxLayout(this);
-    layout->addLayout(grid);
+    layout->addLayout(columns);
     layout->addWidget(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }
