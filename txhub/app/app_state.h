@@ -1,7 +1,9 @@
 // The application object's flags, and the main window as the queue sees it.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <string_view>
 
 namespace vexil::txhub {
 
@@ -60,6 +62,20 @@ public:
     virtual void bringToFront() {}
     /// The application object is being destroyed: drop every reference to it.
     virtual void detach() {}
+
+    /// The run lends the link it opened for a job (a serial port or a printer
+    /// port, named `name`: "COM2", "LPT1"): the window shows it as in use.
+    /// `release` closes it; the window calls it once should it close while
+    /// the link is still lent. The run calls takeBackLink when it closes the
+    /// link itself (after that `release` is never called).
+    virtual void lendLink(std::string_view name, std::function<void()> release) {
+        (void)name;
+        (void)release;
+    }
+    virtual void takeBackLink() {}
+    /// A job could not be sent (it is in the Error Log): the window shows
+    /// `text` until the next failure.
+    virtual void showFailure(std::string_view text) { (void)text; }
 };
 
 }  // namespace vexil::txhub

@@ -7,7 +7,7 @@ namespace vexil::txhub {
 
 namespace {
 
-constexpr std::array<std::pair<int, std::string_view>, 36> kStrings{{
+constexpr std::array<std::pair<int, std::string_view>, 39> kStrings{{
     {kStrNoJobToView, "No job selected for viewing."},
     {kStrOneJobToView, "Only one job can be selected for viewing."},
     {kStrUnableToOpenPort, "Unable to open port %1."},
@@ -22,6 +22,9 @@ constexpr std::array<std::pair<int, std::string_view>, 36> kStrings{{
     {kStrRemoveSelected, "Are you sure you want to remove the selected jobs from the job list?"},
     {kStrLogColumns, "\r\nFILE\tSIZE\tSTATUS\r\n"},
     {kStrLogUnderline, "----\t----\t------\r\n"},
+    {kStrNoErrorToRemove, "No error selected for removal"},
+    {kStrRemoveErrors, "Are you sure you want to remove the selected errors?"},
+    {kStrCredits, "VexilNET Communications Manager: written by the VexilNET team at Brenlow Devices, Inc."},
     {kStrSending, "Sending . . ."},
     {kStrIdle, "Idle"},
     {kStrTerminating, "Terminating . . ."},

@@ -25,6 +25,9 @@ inline constexpr int kStrRemoveWithActive = 2012;
 inline constexpr int kStrRemoveSelected = 2013;
 inline constexpr int kStrLogColumns = 2017;
 inline constexpr int kStrLogUnderline = 2018;
+inline constexpr int kStrNoErrorToRemove = 2019;
+inline constexpr int kStrRemoveErrors = 2020;
+inline constexpr int kStrCredits = 2021;  ///< the hidden credits line of the two log dialogs
 inline constexpr int kStrSending = 3000;
 inline constexpr int kStrIdle = 3001;
 inline constexpr int kStrTerminating = 3002;
@@ -73,5 +76,13 @@ inline constexpr const char* kRemoveJobsCaption = "Remove Jobs";
 inline constexpr const char* kErrorCaption = "VexilNET Communications Manager Error";
 /// The log writer's message when today's file cannot be opened or created.
 inline constexpr const char* kLogOpenFailed = "Could Not Open/Create TEMPLOG.TXT";
+
+/// Resubmit of a job whose folder is gone.
+inline constexpr const char* kResubmitFolderGone =
+    "The resubmit information for this job\nhas been deleted.\n\nPlease re-transmit from the Site Manager";
+/// About box.
+inline constexpr const char* kAboutCaption = "About VexilNET Communications Manager";
+inline constexpr const char* kAboutProduct = "VexilNET Communications Manager Version 2.0";
+inline constexpr const char* kAboutNotice = "Copyright \u00a9 Brenlow Devices, Inc. All rights reserved.";
 
 }  // namespace vexil::txhub

@@ -113,6 +113,9 @@ void CTxhubDoc::onRemoveSelected() {
     // emptied queue has nothing left to retry.
     if (queue_.empty() && !flags.sending()) view.disarmRetry();
     flags.jobsRemovedByUser();
+    // An exit waits for the end of a run; with none active, nothing else
+    // would complete it, and the window would stay open after "Yes".
+    if (flags.exitPending() && !flags.sending() && list.empty()) app_.postCommand(kCmdAppExit);
 }
 
 std::optional<int> CTxhubDoc::onViewJob() {

@@ -391,7 +391,7 @@ TEST_F(QueueTest, ClosingWithQueuedJobsAndAnsweringNoKeepsEverything) {
     EXPECT_EQ(frame.closed, 0);
 }
 
-TEST_F(QueueTest, ClosingAndAnsweringYesWhileIdleRemovesThenTheNextCloseCloses) {
+TEST_F(QueueTest, ClosingAndAnsweringYesWhileIdleRemovesAndCompletesTheExit) {
     makeJob(1);
     submit(1, "20", "21");
     settle();
@@ -399,9 +399,9 @@ TEST_F(QueueTest, ClosingAndAnsweringYesWhileIdleRemovesThenTheNextCloseCloses) 
     app->sendCommand(kCmdAppExit);
     EXPECT_TRUE(app->doc().empty());
     EXPECT_TRUE(list().empty());
-    EXPECT_EQ(frame.closed, 0) << "no run ends, so the window stays";
-    EXPECT_TRUE(app->closeRequest());
-    EXPECT_EQ(frame.closed, 1);
+    EXPECT_EQ(frame.closed, 0) << "the exit command is posted";
+    settle();
+    EXPECT_EQ(frame.closed, 1) << "no run will end, so the removal completes the exit itself";
 }
 
 TEST_F(QueueTest, ExitPendingExitsWhenTheRunEndsWithAnEmptyQueue) {

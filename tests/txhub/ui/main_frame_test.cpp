@@ -125,14 +125,13 @@ TEST_F(MainFrameTest, ClosingWithJobsAsksAndNoKeepsThem) {
     EXPECT_TRUE(window.isVisible());
 }
 
-TEST_F(MainFrameTest, ClosingWithJobsAndYesRemovesThemThenTheNextCloseCloses) {
+TEST_F(MainFrameTest, ClosingWithJobsAndYesWhileIdleRemovesThemAndCloses) {
     hub->view().jobList().addRow("12\tMain St\t555");
     window.close();
     click(openBox("yesNoBox"), QMessageBox::Yes);
     EXPECT_EQ(window.jobListWidget()->topLevelItemCount(), 0);
-    EXPECT_TRUE(window.isVisible());
-    window.close();
-    EXPECT_FALSE(window.isVisible());
+    QApplication::processEvents();
+    EXPECT_FALSE(window.isVisible()) << "no run will end: the removal completes the exit";
 }
 
 TEST_F(MainFrameTest, ErrorBoxForARemovalWithoutSelection) {
