@@ -62,6 +62,45 @@ void CommRun::sendJobs(RunHost&) {
 void CommRun::cycle(SendJob& record) {
     const int job = record.jobNumber;
     const fs::path folder = jobFolderPath(host_.home(), job);
+    leaveOtherJobsLink(job);
+    logJobStart(record);
+    // The configuration, rewritten for the time of sending.
+    convertJobFiles(folder, record.fileName, loop_.clock().localTime(), hourOffsetOf(record.signTypeCode),
+                    host_.prompt());
+    showFileOnPanel(record);
+
+    // The link, when none is open.
+    if (!connected() && !connect(record)) {
+        dropJob(record, folder);
+        return;
+    }
+    // The log's columns, once a run.
+    if (connected() && !columnsWritten_) {
+        log(std::string(resourceString(kStrLogColumns)) + std::string(resourceString(kStrLogUnderline)));
+        columnsWritten_ = true;
+    }
+
+    const fs::path path = folder / record.fileName;
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        fileCannotBeOpened(record, folder, path);
+        return;
+    }
+    captureHeader(file, job);
+    dialOncePerJob(record);
+    if (!dialFailed_) {
+        if (!connected()) return;
+        sendAndCheck(record, file, path);
+    }
+
+    // The connection stays for the job's next file; else the job ends.
+    const SendJob* next = host_.recordAfter(record);
+    const bool keep = next && next->jobNumber == job && !host_.terminateRequested() && !dialFailed_ && !linkFailed_ &&
+                      !loop_.quitting();
+    if (!keep) endJob(record, folder);
+}
+
+void CommRun::leaveOtherJobsLink(int job) {
     // A link stays open between the files of one job only. When the record
     // due now is another job's (the open job's send window closed between
     // its files), that link is not this job's site. Checked before anything
@@ -70,21 +109,19 @@ void CommRun::cycle(SendJob& record) {
         if (dialed_) signLink_->hangUp();
         closeLink();
     }
+}
 
-    // The job's start and its "Site:" lines.
+void CommRun::logJobStart(const SendJob& record) {
+    const int job = record.jobNumber;
     if (startedJob_ != job) {
         startedJob_ = job;
         jobStart_ = loop_.clock().now();
     }
     if (job != lastJobSent_) log("Site:\t" + record.siteName + "\r\nPhone:\t" + record.address + "\r\n");
     lastJobSent_ = job;
+}
 
-    // The configuration, rewritten for the time of sending.
-    convertJobFiles(folder, record.fileName, loop_.clock().localTime(), hourOffsetOf(record.signTypeCode),
-                    host_.prompt());
-
-    // The panel and the transfer buffer.
-    const fs::path path = folder / record.fileName;
+void CommRun::showFileOnPanel(SendJob& record) {
     host_.setErrorCheck(record.errorCheck != 0);
     if (!connected() || !signLink_->traits().elapsedSpansJob) elapsedSeconds_ = 0;
     ActiveJobPanel& panel = host_.panel();
@@ -96,74 +133,51 @@ void CommRun::cycle(SendJob& record) {
     panel.setText(kCtlPercent, "0%");
     buffer_.assign(kTransferBufferSize, '\0');
     link_.job = &record;
+}
 
-    // The link, when none is open.
-    if (!connected() && !connect(record)) {
+void CommRun::fileCannotBeOpened(const SendJob& record, const fs::path& folder, const fs::path& path) {
+    host_.prompt().showError(formatResource(resourceString(kStrUnableToOpenFile), path.string()));
+    releaseLine();
+    if (!moreOfJobAfter(record)) {
         dropJob(record, folder);
-        return;
+    } else {
+        logJobEnd();
     }
+}
 
-    // The log's columns, once a run.
-    if (connected() && !columnsWritten_) {
-        log(std::string(resourceString(kStrLogColumns)) + std::string(resourceString(kStrLogUnderline)));
-        columnsWritten_ = true;
-    }
-
-    // The file.
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        host_.prompt().showError(formatResource(resourceString(kStrUnableToOpenFile), path.string()));
+void CommRun::dialOncePerJob(const SendJob& record) {
+    if (record.modem == 0 || !connected() || dialed_) return;
+    status(formatResource(resourceString(kStrDialing), record.address));
+    if (dialModem(link_).connected) {
+        dialed_ = true;
+    } else {
         releaseLine();
-        if (!moreOfJobAfter(record)) {
-            dropJob(record, folder);
-        } else {
-            logJobEnd();
-        }
+        dialFailed_ = true;
+    }
+}
+
+void CommRun::sendAndCheck(SendJob& record, std::ifstream& file, const fs::path& path) {
+    sendFile(file, record.bytesSent);
+    // The check, and the file goes when it went through.
+    file.close();
+    sendingFile_ = false;
+    if (!linkFailed_ && record.modem != 0 && signLink_->carrierLost(kCarrierListenMs))
+        linkFailed(std::string(kCarrierLostText));
+    ActiveJobPanel& panel = host_.panel();
+    if (!host_.terminateRequested() && !linkFailed_) {
+        panel.setText(kCtlBytesSent, record.fileSizeText);
+        panel.setText(kCtlPercent, "100%");
+    }
+    if (linkFailed_) {
+        log(record.fileName + "\t" + record.fileSizeText + "\t" + failureText_ + "\r\n");
         return;
     }
-    captureHeader(file, job);
-
-    // A modem dials once per job.
-    if (record.modem != 0 && connected() && !dialed_) {
-        status(formatResource(resourceString(kStrDialing), record.address));
-        if (dialModem(link_).connected) {
-            dialed_ = true;
-        } else {
-            releaseLine();
-            dialFailed_ = true;
-        }
+    const CheckOutcome outcome = check_.checkErrors(link_, record, host_.errorCheck());
+    if (!outcome.error && !host_.terminateRequested()) {
+        std::error_code ec;
+        if (!fs::remove(path, ec) && fs::exists(path, ec))
+            host_.prompt().showError(std::string(kCannotDeleteText) + path.string());
     }
-
-    if (!dialFailed_) {
-        if (!connected()) return;
-        sendFile(file, record.bytesSent);
-
-        // The check, and the file goes when it went through.
-        file.close();
-        sendingFile_ = false;
-        if (!linkFailed_ && record.modem != 0 && signLink_->carrierLost(kCarrierListenMs))
-            linkFailed(std::string(kCarrierLostText));
-        if (!host_.terminateRequested() && !linkFailed_) {
-            panel.setText(kCtlBytesSent, record.fileSizeText);
-            panel.setText(kCtlPercent, "100%");
-        }
-        if (linkFailed_) {
-            log(record.fileName + "\t" + record.fileSizeText + "\t" + failureText_ + "\r\n");
-        } else {
-            const CheckOutcome outcome = check_.checkErrors(link_, record, host_.errorCheck());
-            if (!outcome.error && !host_.terminateRequested()) {
-                std::error_code ec;
-                if (!fs::remove(path, ec) && fs::exists(path, ec))
-                    host_.prompt().showError(std::string(kCannotDeleteText) + path.string());
-            }
-        }
-    }
-
-    // The connection stays for the job's next file; else the job ends.
-    const SendJob* next = host_.recordAfter(record);
-    const bool keep = next && next->jobNumber == job && !host_.terminateRequested() && !dialFailed_ && !linkFailed_ &&
-                      !loop_.quitting();
-    if (!keep) endJob(record, folder);
 }
 
 void CommRun::captureHeader(std::istream& file, int jobNumber) {

@@ -40,6 +40,7 @@
 #include <cstddef>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <istream>
 #include <memory>
 #include <string>
@@ -91,6 +92,14 @@ private:
 
     // One cycle for `record` (comm_run.cpp).
     void cycle(SendJob& record);
+    // The steps of a cycle, in order.
+    void leaveOtherJobsLink(int job);
+    void logJobStart(const SendJob& record);
+    void showFileOnPanel(SendJob& record);
+    void fileCannotBeOpened(const SendJob& record, const std::filesystem::path& folder,
+                            const std::filesystem::path& path);
+    void dialOncePerJob(const SendJob& record);
+    void sendAndCheck(SendJob& record, std::ifstream& file, const std::filesystem::path& path);
     void captureHeader(std::istream& file, int jobNumber);
     bool moreOfJobAfter(const SendJob& record) const;
     void onProgressTick();
