@@ -397,49 +397,63 @@ private:
     std::map<std::uint64_t, std::unique_ptr<Connection>> conns_;
 };
 
-/// One request on a fresh connection; 0 on any failure.
-std::int64_t sendFrame(std::string_view className, MessageKind kind, std::uint64_t wParam, std::uint64_t dwData,
-                       std::string_view data, TickMs timeoutMs) {
-    if (data.size() > kMaxPortData || timeoutMs == 0) return 0;
-    const auto path = portPath(className);
-    sockaddr_un addr{};
-    if (!path || !makeAddress(*path, addr)) return 0;
+/// `timeoutMs` from now on the system clock, without overflow.
+TickMs deadlineAfter(TickMs timeoutMs) {
     const TickMs now = SystemClock::instance().ticks();
-    const TickMs deadline =
-        timeoutMs > std::numeric_limits<TickMs>::max() - now ? std::numeric_limits<TickMs>::max() : now + timeoutMs;
+    return timeoutMs > std::numeric_limits<TickMs>::max() - now ? std::numeric_limits<TickMs>::max() : now + timeoutMs;
+}
 
+/// Sleeps until `fd` is ready for `events` or `deadline` passes; false when
+/// time ran out or the poll failed.
+bool waitReady(int fd, short events, TickMs deadline) {
+    pollfd p{fd, events, 0};
+    const int left = msLeft(deadline);
+    if (left == 0) return false;
+    return ::poll(&p, 1, left) >= 0 || errno == EINTR;
+}
+
+/// Connects to the class's socket. A blocking connect waits while the
+/// receiver's backlog is full; the send time-out bounds that wait by the
+/// caller's deadline. The socket is non-blocking afterwards.
+Fd connectBefore(const sockaddr_un& addr, TickMs deadline) {
     Fd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    if (!fd.valid()) return 0;
-    // A blocking connect waits while the receiver's backlog is full; the send
-    // time-out bounds that wait by the caller's time-out.
+    if (!fd.valid()) return Fd();
     while (true) {
         const int left = msLeft(deadline);
-        if (left == 0) return 0;
+        if (left == 0) return Fd();
         timeval tv{};
         tv.tv_sec = left / 1000;
         tv.tv_usec = (left % 1000) * 1000;
         ::setsockopt(fd.get(), SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
         if (::connect(fd.get(), asSockaddr(addr), sizeof addr) == 0) break;
-        if (errno != EINTR) return 0;
+        if (errno != EINTR) return Fd();
     }
-    if (!samePeerUser(fd.get())) return 0;
+    if (!samePeerUser(fd.get())) return Fd();
     const int flags = ::fcntl(fd.get(), F_GETFL);
-    if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags | O_NONBLOCK) != 0) return 0;
+    if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags | O_NONBLOCK) != 0) return Fd();
+    return fd;
+}
 
+std::array<unsigned char, kHeaderSize> requestHeader(MessageKind kind, std::uint64_t wParam, std::uint64_t dwData,
+                                                     std::size_t length) {
     std::array<unsigned char, kHeaderSize> header{};
     std::copy(kRequestMagic.begin(), kRequestMagic.end(), header.begin());
     putLe(header.data() + 4, static_cast<std::uint32_t>(kind), 4);
     putLe(header.data() + 8, wParam, 8);
     putLe(header.data() + 16, dwData, 8);
-    putLe(header.data() + 24, data.size(), 4);
+    putLe(header.data() + 24, length, 4);
+    return header;
+}
 
+/// Writes the header and the data, gathering both into each write.
+bool sendRequest(int fd, const std::array<unsigned char, kHeaderSize>& header, std::string_view data, TickMs deadline) {
     std::size_t sent = 0;
     const std::size_t total = kHeaderSize + data.size();
     while (sent < total) {
         iovec iov[2];
         int count = 0;
         if (sent < kHeaderSize) {
-            iov[count++] = iovec{header.data() + sent, kHeaderSize - sent};
+            iov[count++] = iovec{const_cast<unsigned char*>(header.data()) + sent, kHeaderSize - sent};
             if (!data.empty()) iov[count++] = iovec{const_cast<char*>(data.data()), data.size()};
         } else {
             const std::size_t off = sent - kHeaderSize;
@@ -448,37 +462,50 @@ std::int64_t sendFrame(std::string_view className, MessageKind kind, std::uint64
         msghdr msg{};
         msg.msg_iov = iov;
         msg.msg_iovlen = static_cast<std::size_t>(count);
-        const ssize_t n = ::sendmsg(fd.get(), &msg, MSG_NOSIGNAL);
+        const ssize_t n = ::sendmsg(fd, &msg, MSG_NOSIGNAL);
         if (n >= 0) {
             sent += static_cast<std::size_t>(n);
             continue;
         }
         if (errno == EINTR) continue;
-        if (errno != EAGAIN && errno != EWOULDBLOCK) return 0;  // EPIPE: the receiver gave up
-        pollfd p{fd.get(), POLLOUT, 0};
-        const int left = msLeft(deadline);
-        if (left == 0) return 0;
-        if (::poll(&p, 1, left) < 0 && errno != EINTR) return 0;
+        if (errno != EAGAIN && errno != EWOULDBLOCK) return false;  // EPIPE: the receiver gave up
+        if (!waitReady(fd, POLLOUT, deadline)) return false;
     }
+    return true;
+}
 
+/// The receiver's result, or nullopt when it closed without a whole reply,
+/// answered with another magic, or time ran out.
+std::optional<std::int64_t> receiveReply(int fd, TickMs deadline) {
     std::array<unsigned char, kReplySize> reply{};
     std::size_t have = 0;
     while (have < kReplySize) {
-        const ssize_t n = ::recv(fd.get(), reply.data() + have, kReplySize - have, 0);
+        const ssize_t n = ::recv(fd, reply.data() + have, kReplySize - have, 0);
         if (n > 0) {
             have += static_cast<std::size_t>(n);
             continue;
         }
-        if (n == 0) return 0;  // closed without a (whole) reply
+        if (n == 0) return std::nullopt;
         if (errno == EINTR) continue;
-        if (errno != EAGAIN && errno != EWOULDBLOCK) return 0;
-        pollfd p{fd.get(), POLLIN, 0};
-        const int left = msLeft(deadline);
-        if (left == 0) return 0;
-        if (::poll(&p, 1, left) < 0 && errno != EINTR) return 0;
+        if (errno != EAGAIN && errno != EWOULDBLOCK) return std::nullopt;
+        if (!waitReady(fd, POLLIN, deadline)) return std::nullopt;
     }
-    if (!std::equal(kReplyMagic.begin(), kReplyMagic.end(), reply.begin())) return 0;
+    if (!std::equal(kReplyMagic.begin(), kReplyMagic.end(), reply.begin())) return std::nullopt;
     return static_cast<std::int64_t>(getLe(reply.data() + 4, 8));
+}
+
+/// One request on a fresh connection; 0 on any failure.
+std::int64_t sendFrame(std::string_view className, MessageKind kind, std::uint64_t wParam, std::uint64_t dwData,
+                       std::string_view data, TickMs timeoutMs) {
+    if (data.size() > kMaxPortData || timeoutMs == 0) return 0;
+    const auto path = portPath(className);
+    sockaddr_un addr{};
+    if (!path || !makeAddress(*path, addr)) return 0;
+    const TickMs deadline = deadlineAfter(timeoutMs);
+    const Fd fd = connectBefore(addr, deadline);
+    if (!fd.valid()) return 0;
+    if (!sendRequest(fd.get(), requestHeader(kind, wParam, dwData, data.size()), data, deadline)) return 0;
+    return receiveReply(fd.get(), deadline).value_or(0);
 }
 
 }  // namespace

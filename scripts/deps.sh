@@ -14,8 +14,9 @@ if [ "$what" = test ]; then
   # Real peers of the tests: a private print server, a terminal server,
   # pseudo-terminal links, an X server for window tests, clang for fuzzing.
   # (cups brings the socket backend of the private print server's raw
-  # queues; file identifies the preview's GIF files.)
-  packages+=(cups cups-daemon cups-client ser2net socat xvfb xauth file clang libclang-rt-14-dev)
+  # queues; file identifies the preview's GIF files; python3 runs the
+  # layering check.)
+  packages+=(cups cups-daemon cups-client ser2net socat xvfb xauth file clang libclang-rt-14-dev python3)
 fi
 
 missing=()

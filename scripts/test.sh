@@ -10,7 +10,7 @@ cd "$root" || exit 1
 
 "$root/scripts/deps.sh" test || exit 1
 
-jobs=$(nproc 2>/dev/null || echo 2)
+jobs=${VEXIL_JOBS:-$(nproc 2>/dev/null || echo 2)}
 export CTEST_OUTPUT_ON_FAILURE=1
 # The sanitizer build carries its own runtime defaults (cmake/sanitizer_defaults.cpp).
 

@@ -28,7 +28,7 @@ int awaitReply(SerialPort& port, const std::string& expected, vexil::TickMs dead
     while (true) {
         std::size_t length = 0;
         while (true) {
-            const vexil::TickMs now = loopNow();
+            const vexil::TickMs now = loopNow(port);
             const long left = now >= deadline ? 0 : static_cast<long>(deadline - now);
             const int c = readCharTimed(port, left);
             if (c == kNothingReceived) return store(port, kModemNoReply);
@@ -52,7 +52,7 @@ int modemCommand(SerialPort& port, std::string_view text) {
     if (mode > 0) return delay(port, mode);
     const std::string& expected = expectedModemReply();
     if (expected.empty()) return store(port, kSuccess);
-    return awaitReply(port, expected, deadlineAfter(-mode));
+    return awaitReply(port, expected, deadlineAfter(port, -mode));
 }
 
 int modemReset(SerialPort& port) { return modemCommand(port, "ATZ"); }

@@ -60,7 +60,7 @@ int writeStringAndWait(SerialPort& port, std::string_view text, int terminator) 
             break;
         }
         if (queued <= 0) break;
-        const int idle = idleUntil(port, deadlineAfter(drainEstimateMs(port, queued)), false);
+        const int idle = idleUntil(port, deadlineAfter(port, drainEstimateMs(port, queued)), false);
         if (idle < 0) return store(port, idle);
     }
     return code;
@@ -89,11 +89,11 @@ int drainReceive(SerialPort& port) {
 }
 
 int readCharTimed(SerialPort& port, long timeoutMs) {
-    const vexil::TickMs deadline = deadlineAfter(timeoutMs);
+    const vexil::TickMs deadline = deadlineAfter(port, timeoutMs);
     while (true) {
         const int used = port.receiveUsed();
         if (used != 0) break;
-        if (loopNow() >= deadline) return store(port, kNothingReceived);
+        if (loopNow(port) >= deadline) return store(port, kNothingReceived);
         if (const int idle = idleUntil(port, deadline, true); idle < 0) return store(port, idle);
     }
     return port.readChar();
@@ -106,7 +106,7 @@ int readString(SerialPort& port, char* buffer, std::size_t size, int terminator,
         return store(port, kInvalidArgument);
     }
     const std::size_t room = size - 1;
-    const vexil::TickMs deadline = deadlineAfter(timeoutMs);
+    const vexil::TickMs deadline = deadlineAfter(port, timeoutMs);
     std::size_t stored = 0;
     bool heldCr = false;
     int code = kSuccess;
@@ -119,7 +119,7 @@ int readString(SerialPort& port, char* buffer, std::size_t size, int terminator,
     while (true) {
         const int c = port.readChar();
         if (c == kNothingReceived) {
-            if (loopNow() >= deadline) {
+            if (loopNow(port) >= deadline) {
                 if (heldCr && terminator >= 0) put(kCr);
                 code = kNothingReceived;
                 break;
@@ -160,9 +160,9 @@ int readString(SerialPort& port, char* buffer, std::size_t size, int terminator,
 }
 
 int delay(SerialPort& port, long ms) {
-    const vexil::TickMs deadline = deadlineAfter(std::max(ms, 0L));
-    eventLoop().dispatchPending();
-    while (loopNow() < deadline) {
+    const vexil::TickMs deadline = deadlineAfter(port, std::max(ms, 0L));
+    port.eventLoop().dispatchPending();
+    while (loopNow(port) < deadline) {
         if (const int idle = idleUntil(port, deadline, false); idle < 0) return store(port, idle);
     }
     return store(port, kSuccess);

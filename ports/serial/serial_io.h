@@ -1,7 +1,7 @@
 // Timed and line-oriented routines of the serial-port library, on top of the
 // port operations. Each stores its result in the port's status and returns it
 // (transmitEmpty and readCharTimed return a value instead, see below).
-// Waits run the library's event loop (serial_library.h); time-outs are in
+// Waits run the port's event loop (SerialPort::eventLoop); time-outs are in
 // milliseconds, -1 waits for ever.
 #pragma once
 

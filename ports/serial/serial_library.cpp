@@ -15,7 +15,6 @@ struct LibrarySettings {
     int transmitSize = 1050;
     long modemMode = 0;
     std::string expectedReply = "OK";
-    vexil::EventLoop* loop = nullptr;
 };
 
 LibrarySettings& settings() {
@@ -38,8 +37,11 @@ void setBufferSizes(int receive, int transmit) {
 int receiveBufferSize() { return settings().receiveSize; }
 int transmitBufferSize() { return settings().transmitSize; }
 
-SerialPort* openPort(int portIndex, long baud, char parity, int dataBits, int stopBits) {
-    return openPosixPort(portIndex, baud, parity, dataBits, stopBits, settings().receiveSize, settings().transmitSize);
+SerialPort* openPort(int portIndex, long baud, char parity, int dataBits, int stopBits, vexil::EventLoop* loop) {
+    SerialPort* port =
+        openPosixPort(portIndex, baud, parity, dataBits, stopBits, settings().receiveSize, settings().transmitSize);
+    port->setEventLoop(loop);
+    return port;
 }
 
 void setModemResponse(long ms, std::optional<std::string_view> expectedReply) {
@@ -50,8 +52,8 @@ void setModemResponse(long ms, std::optional<std::string_view> expectedReply) {
 long modemResponseMode() { return settings().modemMode; }
 const std::string& expectedModemReply() { return settings().expectedReply; }
 
-void setEventLoop(vexil::EventLoop* loop) { settings().loop = loop; }
+vexil::EventLoop& defaultEventLoop() { return ownLoop(); }
 
-vexil::EventLoop& eventLoop() { return settings().loop ? *settings().loop : ownLoop(); }
+vexil::EventLoop& SerialPort::eventLoop() const { return loop_ ? *loop_ : ownLoop(); }
 
 }  // namespace vexil::ports::serial

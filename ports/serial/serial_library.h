@@ -1,5 +1,5 @@
-// The serial-port library: its process-wide settings, opening a port, and
-// the event loop that every wait of the library goes through.
+// The serial-port library: its process-wide settings and opening a port on
+// the event loop that every wait on that port goes through.
 //
 // The settings keep their last values for the life of the process:
 //   receive / transmit buffer sizes for the next open   1050 / 1050
@@ -7,7 +7,7 @@
 //   expected modem reply                                 "OK"
 //
 // Waits (timed reads, delays, modem replies, breaks, output drain) run the
-// library's event loop: pending events are handled, then the wait sleeps on
+// port's event loop: pending events are handled, then the wait sleeps on
 // the port's descriptor or on the loop until its deadline; it never spins.
 // Time-outs are measured on the loop's clock, so a VirtualLoop runs them in
 // virtual time. When the loop is quitting a wait gives up with
@@ -36,6 +36,8 @@ int receiveBufferSize();
 int transmitBufferSize();
 
 /// Opens "COM<portIndex+1>" (port index 0 = COM1) through the device map,
+/// with its waits on `loop` (null: the library's own loop, see
+/// SerialPort::eventLoop),
 /// exclusively, and sets the line: `baud` up to 57600, or 128000 / 256000;
 /// `parity` one of E O N M S in either case; `dataBits`; `stopBits` 1 or 2.
 /// Never returns null. The result's status tells how it went: 0, or
@@ -43,7 +45,8 @@ int transmitBufferSize();
 /// program or this one, or access denied), kOutOfMemory (the fallback
 /// object), a set-line code (-25, -26, -28), or another code. The port
 /// belongs to the library; release it with close() in every case.
-SerialPort* openPort(int portIndex, long baud, char parity, int dataBits, int stopBits);
+SerialPort* openPort(int portIndex, long baud, char parity, int dataBits, int stopBits,
+                     vexil::EventLoop* loop = nullptr);
 
 /// Sets the modem response mode to minus `ms` (a command then waits up to
 /// `ms` for the expected reply; a negative `ms` makes every command pause
@@ -53,10 +56,7 @@ void setModemResponse(long ms, std::optional<std::string_view> expectedReply);
 long modemResponseMode();
 const std::string& expectedModemReply();
 
-/// The event loop that the library waits on. The loop must outlive every use
-/// of the library; null restores the library's own PollLoop on the system
-/// clock (for programs that never set one).
-void setEventLoop(vexil::EventLoop* loop);
-vexil::EventLoop& eventLoop();
+/// The library's own loop, for ports opened without one.
+vexil::EventLoop& defaultEventLoop();
 
 }  // namespace vexil::ports::serial

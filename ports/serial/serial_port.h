@@ -17,8 +17,8 @@
 // port's last result; operations that return a value (a byte, a count, line
 // bits) store only a failure. set-dtr and set-rts leave the status alone.
 //
-// Single-threaded: a port is used from the thread of the event loop that the
-// library waits on (serial_library.h).
+// Single-threaded: a port is used from the thread of the event loop that it
+// waits on (its opener's, see eventLoop()).
 #pragma once
 
 #include <cstddef>
@@ -27,6 +27,10 @@
 #include <memory>
 #include <string_view>
 #include <utility>
+
+namespace vexil {
+class EventLoop;
+}
 
 namespace vexil::ports::serial {
 
@@ -153,6 +157,13 @@ public:
     void clearStatus() { ops_->clearStatus(*this); }
     int waitDescriptor() const { return ops_->waitDescriptor(*this); }
 
+    /// The event loop that every wait on this port goes through (timed
+    /// reads, delays, modem replies, breaks, drains). Set by the opener; a
+    /// port without one waits on the library's own PollLoop on the system
+    /// clock. The loop is the opener's and must outlive the port.
+    vexil::EventLoop& eventLoop() const;
+    void setEventLoop(vexil::EventLoop* loop) { loop_ = loop; }
+
     // For drivers: the table, the driver's state, and the list of open ports.
     const SerialPortOps& ops() const { return *ops_; }
     void setOps(const SerialPortOps& ops) { ops_ = &ops; }
@@ -187,6 +198,7 @@ private:
     int dialMode_ = kDialTone;
     long count_ = 0;
     const SerialPortOps* ops_ = &SerialPortOps::base();
+    vexil::EventLoop* loop_ = nullptr;
 };
 
 /// Closes a port when its owner goes, for callers that hold it in a

@@ -263,8 +263,8 @@ public:
     int sendBreak(SerialPort& port, long ms) const override {
         const int fd = stateOf(port).device.fd();
         tty::setBreak(fd, true);
-        const vexil::TickMs deadline = deadlineAfter(std::max(ms, 0L));
-        while (loopNow() < deadline)
+        const vexil::TickMs deadline = deadlineAfter(port, std::max(ms, 0L));
+        while (loopNow(port) < deadline)
             if (idleUntil(port, deadline, false) < 0) break;
         tty::setBreak(fd, false);
         return kSuccess;

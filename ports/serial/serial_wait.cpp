@@ -10,15 +10,15 @@
 
 namespace vexil::ports::serial {
 
-vexil::TickMs loopNow() { return eventLoop().clock().ticks(); }
+vexil::TickMs loopNow(const SerialPort& port) { return port.eventLoop().clock().ticks(); }
 
-vexil::TickMs deadlineAfter(long timeoutMs) {
+vexil::TickMs deadlineAfter(const SerialPort& port, long timeoutMs) {
     if (timeoutMs < 0) return kNoDeadline;
-    return loopNow() + static_cast<vexil::TickMs>(timeoutMs);
+    return loopNow(port) + static_cast<vexil::TickMs>(timeoutMs);
 }
 
 int idleUntil(SerialPort& port, vexil::TickMs deadline, bool forInput) {
-    vexil::EventLoop& loop = eventLoop();
+    vexil::EventLoop& loop = port.eventLoop();
     if (loop.quitting()) return kGeneralFailure;
     const int fd = forInput ? port.waitDescriptor() : -1;
     if (fd < 0) {

@@ -1,4 +1,4 @@
-// The library's idle routine: one step of a wait on the library's event loop.
+// The library's idle routine: one step of a wait on a port's event loop.
 // Used by the line routines, the modem commands and the driver's break.
 #pragma once
 
@@ -12,11 +12,12 @@ namespace vexil::ports::serial {
 /// A deadline that never comes (a time-out of -1).
 inline constexpr vexil::TickMs kNoDeadline = std::numeric_limits<vexil::TickMs>::max();
 
-/// The tick count of the library's event loop.
-vexil::TickMs loopNow();
+/// The tick count of the port's event loop.
+vexil::TickMs loopNow(const SerialPort& port);
 
-/// The deadline `timeoutMs` from now; a negative time-out waits for ever.
-vexil::TickMs deadlineAfter(long timeoutMs);
+/// The deadline `timeoutMs` from now on the port's loop; a negative time-out
+/// waits for ever.
+vexil::TickMs deadlineAfter(const SerialPort& port, long timeoutMs);
 
 /// Lets the event loop run until `deadline`, or, with `forInput`, until bytes
 /// arrive on the port (or it hangs up) if sooner. Returns 0, kGeneralFailure

@@ -45,7 +45,6 @@ protected:
 
     LinkFixture() : loop_(clock_, kGraceMs) {
         useUtc();
-        ::vexil::ports::serial::setEventLoop(&loop_);
         job_.fileName = "message.ezt";
         job_.fileSizeText = "321";
         link_.job = &job_;
@@ -55,7 +54,6 @@ protected:
 
     ~LinkFixture() override {
         if (link_.serial) link_.serial->close();
-        ::vexil::ports::serial::setEventLoop(nullptr);
     }
 
     /// Opens COM1 on `device` the way the run does (2 stop bits) and puts it
@@ -63,7 +61,7 @@ protected:
     void openSerial(const std::string& device) {
         ports_.map("COM1", device);
         ::vexil::ports::serial::setBufferSizes(5000, 5000);
-        link_.serial = ::vexil::ports::serial::openPort(0, 9600, 'N', 8, 2);
+        link_.serial = ::vexil::ports::serial::openPort(0, 9600, 'N', 8, 2, &loop_);
         ASSERT_EQ(link_.serial->status(), 0) << "cannot open the pty as COM1";
         link_.kind = LinkKind::Serial;
     }

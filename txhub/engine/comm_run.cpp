@@ -30,7 +30,6 @@ CommRun::CommRun(CTxhubApp& app, CommRunSettings settings)
       printer_(settings.printer),
       netUse_(settings.printer.netuseFile),
       failures_(app.home(), std::move(settings.errorBox)) {
-    ::vexil::ports::serial::setEventLoop(&loop_);
     link_.loop = &loop_;
     link_.observer = this;
     link_.printer = &printer_;
@@ -41,7 +40,6 @@ CommRun::CommRun(CTxhubApp& app, CommRunSettings settings)
 CommRun::~CommRun() {
     closeLink();
     view_.setProgressTick({});
-    ::vexil::ports::serial::setEventLoop(nullptr);
 }
 
 void CommRun::sendJobs(CTxhubView& view) {

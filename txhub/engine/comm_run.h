@@ -16,8 +16,8 @@
 //
 // Waits: every wait lets the event loop run (removal and new submissions are
 // handled at once) and sleeps on the device or on the loop until its
-// deadline; the serial library waits on the application's loop (set by the
-// constructor). Timer 1 of the view carries the one-second progress tick,
+// deadline; each serial port the run opens waits on the application's loop (given
+// when it opens it). Timer 1 of the view carries the one-second progress tick,
 // which this run supplies, and the pauses of 300, 500 and 1000 ms.
 //
 // Nothing is lost: a link that fails in the middle of a file (a device that

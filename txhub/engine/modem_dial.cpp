@@ -33,7 +33,7 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b) {
 std::optional<std::string> readReplyLine(serial::SerialPort& port, TickMs deadline) {
     std::array<char, kDialReplyBufferSize> buffer{};
     while (true) {
-        const TickMs now = serial::loopNow();
+        const TickMs now = serial::loopNow(port);
         if (now >= deadline) return std::nullopt;
         const long left = static_cast<long>(deadline - now);
         buffer.fill('\0');
@@ -49,10 +49,10 @@ std::optional<std::string> readReplyLine(serial::SerialPort& port, TickMs deadli
 }
 
 std::string readDialReply(serial::SerialPort& port) {
-    std::optional<std::string> line = readReplyLine(port, serial::deadlineAfter(kDialReplyMs));
+    std::optional<std::string> line = readReplyLine(port, serial::deadlineAfter(port, kDialReplyMs));
     // A modem that kept its echo sends the dial command back first.
     if (line && line->find("CONNECT") == std::string::npos && line->find("ATDT") != std::string::npos)
-        line = readReplyLine(port, serial::deadlineAfter(kDialReplyMs));
+        line = readReplyLine(port, serial::deadlineAfter(port, kDialReplyMs));
     return line.value_or(std::string());
 }
 

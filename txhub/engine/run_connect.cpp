@@ -82,8 +82,9 @@ bool CommRun::openSerial(const SendJob& record) {
     const std::string name = comName(record.portCode);
     serial::setBufferSizes(kFirstReceiveSize, kFirstTransmitSize);
     serial::setBufferSizes(kOpenQueueSize, kOpenQueueSize);
-    auto open = [&record] {
-        return serial::openPort(record.portCode - 1, record.baudRate, record.parity, record.dataBits, kStopBits);
+    auto open = [this, &record] {
+        return serial::openPort(record.portCode - 1, record.baudRate, record.parity, record.dataBits, kStopBits,
+                                &loop_);
     };
     serial::SerialPort* port = open();
     while (port->status() == serial::kPortInUse) {

@@ -155,8 +155,7 @@ double processSeconds() {
 void ReadCharTimedIdle(benchmark::State& state) {
     DrainedPty pty;  // nothing is ever sent to the port
     vexil::PollLoop loop;
-    setEventLoop(&loop);
-    SerialPortPtr port(openPort(0, 9600, 'N', 8, 1));
+    SerialPortPtr port(openPort(0, 9600, 'N', 8, 1, &loop));
     if (port->status() != 0) {
         state.SkipWithError("cannot open the pseudo-terminal");
         return;
@@ -171,7 +170,6 @@ void ReadCharTimedIdle(benchmark::State& state) {
         if (result != kNothingReceived) state.SkipWithError("a byte arrived");
     }
     port.reset();
-    setEventLoop(nullptr);
     // The far end's reader thread wakes every 50 ms; it is counted too.
     state.counters["cpu_share"] = cpu / wall;
 }

@@ -199,7 +199,7 @@ TEST_F(ModemTest, DialAndHangUpWithAModemOnItsOwnThread) {
     // In real time: the modem is a separate device on its own thread, the
     // library waits on a PollLoop; limits are generous.
     vexil::PollLoop realLoop;
-    setEventLoop(&realLoop);
+    waitLoop = &realLoop;
     PtyPair pty;
     auto port = open(pty);
     ASSERT_EQ(port->status(), 0);

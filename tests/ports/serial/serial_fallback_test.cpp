@@ -39,7 +39,7 @@ TEST_F(SerialFallbackTest, AllocationFailureGivesTheStaticFallback) {
     for (int failAt : {1, 2}) {
         SCOPED_TRACE(failAt == 1 ? "port object" : "driver state");
         gFailAt = failAt;
-        SerialPort* port = openPort(0, 9600, 'N', 8, 1);
+        SerialPort* port = openPort(0, 9600, 'N', 8, 1, &loop);
         gFailAt = 0;
         EXPECT_EQ(port->status(), kOutOfMemory);
         EXPECT_EQ(port->portIndex(), -1);
@@ -55,7 +55,7 @@ TEST_F(SerialFallbackTest, AllocationFailureGivesTheStaticFallback) {
         EXPECT_EQ(port->dialMode(), SerialPort::kDialTone);
     }
     // The device was never taken: it opens now.
-    SerialPortPtr port(openPort(0, 9600, 'N', 8, 1));
+    SerialPortPtr port(openPort(0, 9600, 'N', 8, 1, &loop));
     EXPECT_EQ(port->status(), 0);
 }
 

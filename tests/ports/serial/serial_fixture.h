@@ -29,18 +29,16 @@ inline constexpr int kRealGraceMs = 200;
 class SerialTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        vexil::ports::serial::setEventLoop(&loop);
         vexil::ports::serial::setBufferSizes(1050, 1050);
         vexil::ports::serial::setModemResponse(0, "OK");
     }
-    void TearDown() override { vexil::ports::serial::setEventLoop(nullptr); }
 
     /// Maps COM<index+1> to the pair and opens it with the given line.
     vexil::ports::serial::SerialPortPtr open(const PtyPair& pty, int index = 0, long baud = 9600, char parity = 'N',
                                              int dataBits = 8, int stopBits = 1) {
         devices.map(index, pty.slavePath());
         return vexil::ports::serial::SerialPortPtr(
-            vexil::ports::serial::openPort(index, baud, parity, dataBits, stopBits));
+            vexil::ports::serial::openPort(index, baud, parity, dataBits, stopBits, waitLoop));
     }
 
     /// Virtual milliseconds since `start`.
@@ -48,6 +46,9 @@ protected:
 
     vexil::VirtualClock clock;
     vexil::VirtualLoop loop{clock, kRealGraceMs};
+    /// The loop that ports opened by open() wait on; a test may point it at
+    /// a real loop before it opens.
+    vexil::EventLoop* waitLoop = &loop;
     DeviceMap devices;
 };
 

@@ -227,7 +227,7 @@ TEST_F(SerialIoTest, EchoPeerOnItsOwnThreadInRealTime) {
     // The far end is a separate device here: its own thread, real time, a
     // 300 ms delay, and the library on a PollLoop with a generous limit.
     vexil::PollLoop realLoop;
-    setEventLoop(&realLoop);
+    waitLoop = &realLoop;
     PtyPair pty;
     auto port = open(pty);
     ASSERT_EQ(port->status(), 0);
@@ -251,6 +251,28 @@ TEST_F(SerialIoTest, DelayRunsTheLoopForItsTime) {
     EXPECT_EQ(since(start), 2000u);
     EXPECT_GE(ticks, 19) << "the event loop ran during the delay";
     loop.stopTimer(timer);
+}
+
+TEST_F(SerialIoTest, EachPortWaitsOnTheLoopItWasOpenedWith) {
+    // Two programs' worth of ports in one process: each wait runs its own
+    // port's loop and moves its own clock only.
+    PtyPair first;
+    PtyPair second;
+    auto a = open(first, 0);
+    vexil::VirtualClock otherClock;
+    vexil::VirtualLoop otherLoop{otherClock, kRealGraceMs};
+    waitLoop = &otherLoop;
+    auto b = open(second, 1);
+    ASSERT_EQ(a->status(), 0);
+    ASSERT_EQ(b->status(), 0);
+    const auto startA = clock.ticks();
+    const auto startB = otherClock.ticks();
+    EXPECT_EQ(readCharTimed(*b, 700), kNothingReceived);
+    EXPECT_EQ(otherClock.ticks() - startB, 700u);
+    EXPECT_EQ(since(startA), 0u) << "the first port's loop did not run";
+    EXPECT_EQ(delay(*a, 300), 0);
+    EXPECT_EQ(since(startA), 300u);
+    EXPECT_EQ(otherClock.ticks() - startB, 700u);
 }
 
 TEST_F(SerialIoTest, WaitsGiveUpWhenTheLoopQuits) {

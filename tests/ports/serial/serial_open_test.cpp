@@ -135,7 +135,7 @@ TEST_F(SerialOpenTest, OpenFailuresGiveTheirCodeAndTheBaseTable) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         if (c.device) devices.map(c.index, *c.device);
-        SerialPort* port = openPort(c.index, 9600, 'N', 8, 1);
+        SerialPort* port = openPort(c.index, 9600, 'N', 8, 1, &loop);
         ASSERT_NE(port, nullptr);
         EXPECT_EQ(port->status(), c.code);
         EXPECT_EQ(port->portIndex(), c.index);
@@ -148,7 +148,7 @@ TEST_F(SerialOpenTest, OpenFailuresGiveTheirCodeAndTheBaseTable) {
 }
 
 TEST_F(SerialOpenTest, BaseTableAnswersNotSupported) {
-    SerialPortPtr port(openPort(2, 9600, 'N', 8, 1));  // COM3: a missing device
+    SerialPortPtr port(openPort(2, 9600, 'N', 8, 1, &loop));  // COM3: a missing device
     ASSERT_EQ(port->status(), kNotPresent);
     std::uint8_t byte = 0;
     std::vector<std::pair<const char*, std::function<int()>>> ops = {
@@ -191,11 +191,11 @@ TEST_F(SerialOpenTest, SecondOpenerInThisProgramIsToldInUse) {
     // Also under another name of the same device (the flock is on the device).
     devices.map(5, pty.slavePath());
     for (int index : {0, 5}) {
-        SerialPortPtr second(openPort(index, 9600, 'N', 8, 1));
+        SerialPortPtr second(openPort(index, 9600, 'N', 8, 1, &loop));
         EXPECT_EQ(second->status(), kPortInUse) << "COM" << index + 1;
     }
     EXPECT_EQ(first.release()->close(), 0);
-    SerialPortPtr again(openPort(0, 9600, 'N', 8, 1));
+    SerialPortPtr again(openPort(0, 9600, 'N', 8, 1, &loop));
     EXPECT_EQ(again->status(), 0);
 }
 
@@ -206,7 +206,7 @@ TEST_F(SerialOpenTest, PortHeldByAnotherProgramIsInUseBothWays) {
         Holder holder(0, "hold");
         ASSERT_TRUE(holder.started());
         ASSERT_EQ(holder.report().substr(0, 8), "status 0");
-        SerialPortPtr port(openPort(0, 9600, 'N', 8, 1));
+        SerialPortPtr port(openPort(0, 9600, 'N', 8, 1, &loop));
         EXPECT_EQ(port->status(), kPortInUse);
         holder.release();
         EXPECT_EQ(holder.wait(), 0);
@@ -298,8 +298,8 @@ TEST_F(SerialOpenTest, CloseAllClosesEveryOpenPort) {
     PtyPair a, b;
     devices.map(0, a.slavePath());
     devices.map(1, b.slavePath());
-    SerialPort* first = openPort(0, 9600, 'N', 8, 1);
-    SerialPort* second = openPort(1, 9600, 'N', 8, 1);
+    SerialPort* first = openPort(0, 9600, 'N', 8, 1, &loop);
+    SerialPort* second = openPort(1, 9600, 'N', 8, 1, &loop);
     ASSERT_EQ(first->status(), 0);
     ASSERT_EQ(second->status(), 0);
     EXPECT_EQ(SerialPort::openCount(), 2u);
@@ -307,7 +307,7 @@ TEST_F(SerialOpenTest, CloseAllClosesEveryOpenPort) {
     EXPECT_EQ(SerialPort::openCount(), 0u);
     // Both devices are free again.
     for (int index : {0, 1}) {
-        SerialPortPtr port(openPort(index, 9600, 'N', 8, 1));
+        SerialPortPtr port(openPort(index, 9600, 'N', 8, 1, &loop));
         EXPECT_EQ(port->status(), 0);
     }
 }

@@ -3,7 +3,7 @@
 // program, raw socket clients and a port served on a thread of its own.
 #pragma once
 
-#include "peer_protocol.h"
+#include "tests/platform/msgport/peer_protocol.h"
 
 #include "platform/message_port.h"
 #include "platform/poll_loop.h"

@@ -1,6 +1,6 @@
 // A message port served by the Qt event loop: accepted and read through
 // socket notifiers, with a bad peer first to show the per-connection watches.
-#include "test_support.h"
+#include "tests/platform/msgport/port_fixture.h"
 
 #include "platform/qt/qt_event_loop.h"
 

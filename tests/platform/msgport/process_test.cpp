@@ -1,4 +1,4 @@
-#include "test_support.h"
+#include "tests/platform/msgport/port_fixture.h"
 
 #include "platform/process.h"
 #include "platform/virtual_loop.h"
