@@ -94,6 +94,10 @@ public:
     /// Installed on every ScreenCopy made from now on (and the current one).
     void setChangedCallback(ChangedCallback callback);
 
+    /// The clock of the time and date insertions for the renderers of the
+    /// sizings from now on; null: the machine's. Must outlive them.
+    void setClock(const vexil::Clock* clock) { clock_ = clock; }
+
     /// Stops and destroys the renderer (the window's close).
     void stopRenderer();
 
@@ -104,6 +108,7 @@ private:
     bool cannotGrow_ = false;
     bool threaded_ = true;
     ChangedCallback changed_;
+    const vexil::Clock* clock_ = nullptr;
     std::unique_ptr<ScreenCopy> screen_;  // outlives renderer_ (declared before it)
     std::unique_ptr<Renderer> renderer_;
 };

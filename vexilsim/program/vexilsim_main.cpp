@@ -1,6 +1,8 @@
 // vexilsim: the sign simulator, a window that behaves like one LED sign and
 // plays the packets other programs send it. See command_line.h for the
-// command line and simulator_window.h for the window.
+// command line and simulator_window.h for the window; wire_options.h for
+// the lines it answers on (TCP/IP, serial, pseudo-terminal) and for
+// --headless (headless_run.h).
 #include <QApplication>
 
 #include <algorithm>
@@ -16,16 +18,33 @@
 #include "platform/signals.h"
 #include "vexilsim/core/command_line.h"
 #include "vexilsim/core/resource_ids.h"
+#include "vexilsim/core/sign_clock.h"
+#include "vexilsim/core/wire_options.h"
+#include "vexilsim/core/wire_station.h"
 #include "vexilsim/model/display_catalogue.h"
+#include "vexilsim/program/headless_run.h"
+#include "vexilsim/render/insertions.h"
 #include "vexilsim/ui/simulator_window.h"
 
 int main(int argc, char** argv) {
     using namespace vexil::sim;
     const std::vector<std::string_view> args(argv + 1, argv + argc);
-    const CommandLine commandLine = CommandLine::parse(args);
+    const WireOptions wire = parseWireOptions(args);
+    if (!wire.error.empty()) {
+        std::cerr << "vexilsim: " << wire.error << "\n\n" << wireUsage();
+        return 2;
+    }
+    if (wire.help) {
+        std::cout << wireUsage();
+        return 0;
+    }
+    const CommandLine commandLine = CommandLine::parse(wire.rest);
+    if (wire.headless) return runHeadless(commandLine, wire);
 
     vexil::ProfileFile settings(vexil::folders::vexilsimSettingsFile());
+    SignClock signClock;
     SimulatorWindow::Startup startup;
+    startup.clock = &signClock;
     startup.display = startupDisplay(commandLine, settings.getString(kSettingsSection, kKeyCmdInfo));
     startup.twentyFourHour = settings.getInt(kSettingsSection, kKeyTwentyFourHour, 0) != 0;
     startup.zoom = static_cast<int>(std::clamp(settings.getInt(kSettingsSection, kKeyZoom, kDefaultZoom), 0L, 255L));
@@ -72,9 +91,18 @@ int main(int argc, char** argv) {
         std::cerr << "vexilsim: cannot register the window class '" << className << "': " << error << '\n';
         return 1;
     }
+    // The lines of a sign on the wire serve beside the message port, on the
+    // window's loop.
+    auto station = WireStation::open(loop, window.core(), signClock, wire, std::cout, &error);
+    if (!station) {
+        std::cerr << "vexilsim: " << error << '\n';
+        return 1;
+    }
+    station->sign().setTimeFormatHandler([](bool on) { setTwentyFourHourClock(on); });
     auto signalWatch = vexil::SignalWatch::install(loop, {SIGTERM, SIGINT}, [&window](int) { window.close(); });
     window.show();
     const int code = loop.run();
+    station.reset();
     port.reset();
     return code;
 }
