@@ -152,7 +152,7 @@ void WireListener::acceptReady() {
         if (fd < 0) {
             if (errno == EINTR || errno == ECONNABORTED) continue;
             if (errno != EAGAIN && errno != EWOULDBLOCK) resumeAcceptLater();
-            return;
+            break;
         }
         if (connections_.size() >= limits_.connections) evictIdlest();
         const std::uint64_t id = nextId_++;
