@@ -5,6 +5,7 @@
 
 #include <gmock/gmock.h>
 
+#include <cstdlib>
 #include <ctime>
 
 #include "signproto/packet_writer.h"
@@ -51,6 +52,20 @@ TEST_F(TxhubWire, AJobOverTcpIsCheckedOkAndTheSignShowsItsFirstPage) {
     EXPECT_EQ(sim.showsEventually(want), want);
 }
 
+/// The live process other than the simulator that holds the shared lock
+/// file of `device` (/run/lock/LCK..pts_N), or 0. Programs in another
+/// pseudo-terminal namespace of the machine share that folder and may hold
+/// a lock of the same name for a device of their own.
+int foreignLockHolder(const std::string& device, int simulator) {
+    std::string name = device.substr(device.rfind("/dev/") == 0 ? 5 : 0);
+    for (char& ch : name)
+        if (ch == '/') ch = '_';
+    const auto text = readFile("/run/lock/LCK.." + name);
+    if (!text) return 0;
+    const int pid = std::atoi(text->c_str());
+    return (pid > 0 && pid != simulator && std::filesystem::exists("/proc/" + std::to_string(pid))) ? pid : 0;
+}
+
 TEST_F(TxhubWire, AJobOverAPseudoTerminalInTheDeviceMapIsCheckedOk) {
     const auto link = dir_ / "com3";
     HeadlessSim sim(dir_, {"--pty", link.string()});
@@ -60,7 +75,13 @@ TEST_F(TxhubWire, AJobOverAPseudoTerminalInTheDeviceMapIsCheckedOk) {
     ports.map("COM3", link.string());
     site("[Shop]\r\nPort=COM3\r\nBaud Rate=9600\r\nData Format=8N1\r\n");
     threeFileJob(72);
-    expectDelivered(72, txhub("72 \"Main St\" \"Shop\" \"5551234\" 1 0 0 0"));
+    const auto run = txhub("72 \"Main St\" \"Shop\" \"5551234\" 1 0 0 0");
+    const std::string device = std::filesystem::read_symlink(link).string();
+    if (run.err.find("Unable to open port") != std::string::npos)
+        if (const int holder = foreignLockHolder(device, sim.process().pid()))
+            GTEST_SKIP() << "process " << holder << " holds the lock file of " << device
+                         << " for a device of another pseudo-terminal namespace";
+    expectDelivered(72, run);
     const std::string want = rendered({kMessage});
     EXPECT_EQ(sim.showsEventually(want), want);
 }
