@@ -280,17 +280,18 @@ TEST_F(WireSignTest, SetTimeMovesTheClockTheInsertionsShow) {
     const std::string shown = dotsAfter(30);
     std::tm want = t;
     vexil::VirtualClock same(std::mktime(&want));
-    vexil::test_support::TempDir other("vexilsim-wire");
-    SimulatorCore reference(display(), vexil::ProfileFile(other / "vexilsim.ini"));
-    reference.setClock(&same);
-    reference.applySizing(display(), 0, ScreenRoom{1 << 20, 1 << 20}, false);
-    reference.replace("\x01Z00\x02"
-                      "AA\x1b"
-                      "0b\x1c"
-                      "1\x1a"
-                      "1\x13\x04");
-    for (int i = 0; i < 30; ++i) reference.renderer()->tick();
-    const std::string dump = dumpDots(reference.renderer()->frameBuffer(), 0);
+    SignDisplay reference(display());
+    reference.parsePayload("\x01Z00\x02"
+                           "AA\x1b"
+                           "0b\x1c"
+                           "1\x1a"
+                           "1\x13\x04");
+    RendererOptions options;
+    options.zoom = 0;
+    options.clock = &same;
+    Renderer renderer(reference, options);
+    for (int i = 0; i < 30; ++i) renderer.tick();
+    const std::string dump = dumpDots(renderer.frameBuffer(), 0);
     EXPECT_EQ(shown, dump.substr(dump.find('\n') + 1));
 
     // A date that does not exist changes nothing and is reported.
