@@ -65,6 +65,55 @@ wait_for() { # wait_for SECONDS COMMAND...: true once COMMAND succeeds
 }
 job_done() { [ ! -d "$home/$job" ]; }
 
+# The same job over a real link: a window-less simulator answers as a sign
+# on a loopback TCP/IP port and on a pseudo-terminal that the demonstration's
+# device map names COM3; the Communications Manager sends job 2 to the
+# "VexilNet" site and job 3 to the "VexilSerial" site, with its full run
+# (clear errors, blocks, error check, clock). The log shows them delivered
+# and build/demo/wire.png what the sign shows.
+wire_pid=
+stop_wire_sign() {
+  if [ -n "$wire_pid" ] && kill -0 "$wire_pid" 2>/dev/null; then
+    kill -TERM "$wire_pid" 2>/dev/null || true
+    wait "$wire_pid" 2>/dev/null || true
+  fi
+  wire_pid=
+}
+wire_demo() {
+  echo "== the simulator as a sign on the wire: TCP/IP and a pseudo-terminal"
+  local sim_log=$out/wire-sign.log line=$out/sign-line port
+  rm -f "$out/wire.png"
+  "$bin/vexilsim" --headless -class VexilWireSign --listen 127.0.0.1:0 --pty "$line" \
+    --png "$out/wire.png" --dots "$out/wire.dots" >"$sim_log" 2>&1 &
+  wire_pid=$!
+  if ! wait_for 15 grep -q "running without a window" "$sim_log"; then
+    echo "error: the simulator on the wire did not start (see build/demo/wire-sign.log)" >&2
+    return 1
+  fi
+  port=$(sed -n 's/^listening on 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$sim_log" | head -n 1)
+  sed -i "s/^IPPort=0\r\{0,1\}\$/IPPort=$port/" "$home/locbook.ini"
+  export VEXIL_PORTS=$out/ports.ini
+  printf '[Ports]\nCOM3=%s\n' "$line" >"$VEXIL_PORTS"
+  local wire_job site
+  for wire_job in 2 3; do
+    site=VexilNet
+    [ "$wire_job" = 3 ] && site=VexilSerial
+    cp -R "$root/demo/1" "$home/$wire_job"
+    timeout 120 "$bin/txhub" --headless --home "$home" --exit-when-idle -- \
+      "$wire_job" '"Demonstration"' "\"$site\"" '"127.0.0.1"' 1 0 24 0 >>"$out/txhub-wire.log" 2>&1 || true
+    if ! wait_for 60 test ! -d "$home/$wire_job"; then
+      echo "error: job $wire_job to the $site site did not go through (see build/demo/txhub-wire.log)" >&2
+      return 1
+    fi
+  done
+  kill -USR1 "$wire_pid"
+  wait_for 10 test -f "$out/wire.png" || true
+  stop_wire_sign
+  echo "The log of the two jobs (build/demo/home/*.log):"
+  grep -h -a -E "^(Site|[a-z]+\.ez[a-z])" "$home"/*.log | tr -d '\r' | sed 's/^/  /'
+  echo "Picture of the sign on the wire: $out/wire.png"
+}
+
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
   # Message ports of their own for the two demonstration windows, so a
   # Communications Manager the user already runs neither takes the job into
@@ -83,6 +132,7 @@ if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
     exit 1
   fi
   echo "The sign simulator shows the demonstration job (it replays it without end)."
+  wire_demo || { stop_wire_sign; exit 1; }
   echo "Both windows stay open: close them when done. Home folder: $home"
   exit 0
 fi
@@ -96,6 +146,7 @@ chmod 700 "$runtime"
 export XDG_RUNTIME_DIR=$runtime
 sim_pid=
 cleanup() {
+  stop_wire_sign
   if [ -n "$sim_pid" ] && kill -0 "$sim_pid" 2>/dev/null; then
     kill -TERM "$sim_pid" 2>/dev/null || true
     wait "$sim_pid" 2>/dev/null || true
@@ -131,3 +182,4 @@ echo "== writing what the simulator shows"
 "$bin/vexilsim-render" --display "$display" --frames 3150 --gif "$out/demo.gif" "$payload"
 echo "Picture of the sign:   $out/demo.png"
 echo "Animation of the job:  $out/demo.gif"
+wire_demo

@@ -32,6 +32,7 @@ void SimulatorCore::applySizing(const DisplayConfig& config, int zoom, ScreenRoo
     RendererOptions options;
     options.zoom = zoom_;
     options.twentyFourHour = twentyFourHour_;
+    options.clock = clock_;
     const int pitch = zoom_ + 1;
     screen_ = std::make_unique<ScreenCopy>((config.columns + 7) / 8 * 8 * pitch, config.rows * pitch);
     if (changed_) screen_->setChangedCallback(changed_);

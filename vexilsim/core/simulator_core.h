@@ -98,6 +98,9 @@ public:
     /// (from its next page on) and to every renderer a sizing makes.
     void setTwentyFourHourClock(bool on);
     bool twentyFourHourClock() const { return twentyFourHour_; }
+    /// The clock of the time and date insertions for the renderers of the
+    /// sizings from now on; null: the machine's. Must outlive them.
+    void setClock(const vexil::Clock* clock) { clock_ = clock; }
 
     /// Stops and destroys the renderer (the window's close).
     void stopRenderer();
@@ -110,6 +113,7 @@ private:
     bool threaded_ = true;
     bool twentyFourHour_ = false;
     ChangedCallback changed_;
+    const vexil::Clock* clock_ = nullptr;
     std::unique_ptr<ScreenCopy> screen_;  // outlives renderer_ (declared before it)
     std::unique_ptr<Renderer> renderer_;
 };

@@ -60,6 +60,7 @@ SimulatorWindow::SimulatorWindow(vexil::EventLoop& loop, vexil::ProfileFile sett
     actions_[Command::StayOnTop]->setCheckable(true);
 
     core_.setChangedCallback([this](const DotRect& pixels) { screenChanged(pixels); });
+    core_.setClock(startup.clock);
     applySizing(startup.display, startup.zoom);
     placeAtStart();
     setStayOnTop(settings_.getInt(kSettingsSection, kKeyTopmost, 0) != 0);

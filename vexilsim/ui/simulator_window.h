@@ -47,6 +47,9 @@ public:
         bool twentyFourHour = false;
         /// Run the renderer on its effects thread (false: tests tick it).
         bool threaded = true;
+        /// The clock of the time and date insertions; null: the machine's.
+        /// Must outlive the window.
+        const vexil::Clock* clock = nullptr;
     };
 
     /// Creates the window: the sizing, then the saved position (or the

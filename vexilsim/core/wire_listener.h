@@ -1,0 +1,101 @@
+// WireListener: the simulated sign's network adapter. It listens on a TCP
+// port and reads every accepted connection as a sign line: a WireReceiver
+// per connection cuts its stream into packets, the WireSign acts on each
+// and its answers go back on the same connection.
+//
+// Several connections are served at once, at most Limits::connections;
+// each has its own receiver, so a packet is never mixed with bytes of
+// another connection, and packets take effect in the order they are
+// complete. A connection beyond the limit makes room by closing the one
+// that has been silent longest. A connection is closed when its peer
+// closes it, when it stays silent for Limits::idleMs, when it sends a
+// packet longer than the receive buffer (after the sign noted the
+// overflow), or when it does not take its answers (a peer that never
+// reads). Nothing here blocks: the sockets are non-blocking and are served
+// by the event loop's watchers and timers.
+//
+// The listener belongs to the thread of its event loop; so does the sign.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/event_loop.h"
+#include "vexilsim/core/wire_receiver.h"
+#include "vexilsim/core/wire_sign.h"
+
+namespace vexil::sim {
+
+/// Where to listen: a numeric address or a host name, and a port (0: the
+/// system picks one).
+struct ListenAddress {
+    std::string host = "127.0.0.1";
+    std::uint16_t port = 0;
+};
+
+/// Reads "[HOST:]PORT" ("[::1]:PORT" for an IPv6 address). Without a host
+/// the listener takes 127.0.0.1, so a simulator is not open to the network
+/// unless asked ("0.0.0.0:PORT"). nullopt, with `error` set, when the text
+/// does not read.
+std::optional<ListenAddress> parseListenAddress(std::string_view text, std::string* error);
+
+class WireListener {
+public:
+    struct Limits {
+        std::size_t connections = 8;
+        vexil::TickMs idleMs = 120'000;
+        std::size_t packetCapacity = kDefaultWirePacketCapacity;
+        std::size_t readChunk = 64 * 1024;  ///< bytes read per turn of the loop
+    };
+
+    /// Binds and listens; nullptr with `error` set when that fails. `loop`
+    /// and `sign` must outlive the listener.
+    static std::unique_ptr<WireListener> open(vexil::EventLoop& loop, WireSign& sign, const ListenAddress& address,
+                                              std::string* error);
+    static std::unique_ptr<WireListener> open(vexil::EventLoop& loop, WireSign& sign, const ListenAddress& address,
+                                              const Limits& limits, std::string* error);
+    ~WireListener();
+    WireListener(const WireListener&) = delete;
+    WireListener& operator=(const WireListener&) = delete;
+
+    /// The port bound (the one the system picked for port 0).
+    std::uint16_t port() const { return port_; }
+    /// "HOST:PORT" as bound.
+    std::string boundText() const;
+    std::size_t openConnections() const { return connections_.size(); }
+    std::uint64_t acceptedConnections() const { return accepted_; }
+    /// Bytes held by all connections' receivers now.
+    std::size_t bufferedBytes() const;
+
+private:
+    struct Connection;
+    WireListener(vexil::EventLoop& loop, WireSign& sign, const Limits& limits);
+
+    void acceptReady();
+    void readReady(std::uint64_t id);
+    void close(std::uint64_t id);
+    void evictIdlest();
+    void checkIdle();
+    void updateIdleTimer();
+    void resumeAcceptLater();
+
+    vexil::EventLoop& loop_;
+    WireSign& sign_;
+    Limits limits_;
+    int fd_ = -1;
+    std::uint16_t port_ = 0;
+    std::string host_;
+    vexil::EventLoop::Id acceptWatch_ = 0;
+    vexil::EventLoop::Id idleTimer_ = 0;
+    vexil::EventLoop::Id resumeTimer_ = 0;
+    std::uint64_t nextId_ = 1;
+    std::uint64_t accepted_ = 0;
+    std::map<std::uint64_t, std::unique_ptr<Connection>> connections_;
+};
+
+}  // namespace vexil::sim
