@@ -5,7 +5,7 @@
 #include "platform/folders.h"
 #include "platform/message_port.h"
 #include "tests/peers/sign_peers.h"
-#include "tests/txhub/test_support.h"
+#include "tests/txhub/txhub_fixtures.h"
 
 #include <atomic>
 #include <chrono>

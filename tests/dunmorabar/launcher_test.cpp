@@ -2,7 +2,7 @@
 // paint folders, on PATH or nowhere, with the operator's answers scripted.
 #include "dunmorabar/core/launcher.h"
 #include "dunmorabar/core/bar_texts.h"
-#include "test_support.h"
+#include "tests/dunmorabar/bar_fixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "dunmorabar/core/bar_keys.h"
 #include "dunmorabar/core/bar_texts.h"
 #include "platform/profile.h"
-#include "test_support.h"
+#include "tests/dunmorabar/bar_fixtures.h"
 #include "tests/support/child_process.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include "dunmorabar/core/bar_state.h"
 #include "dunmorabar/core/geometry.h"
 #include "dunmorabar/core/launcher.h"
-#include "test_support.h"
+#include "tests/dunmorabar/bar_fixtures.h"
 
 #include <gtest/gtest.h>
 

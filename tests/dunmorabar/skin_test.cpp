@@ -1,6 +1,6 @@
 // Finding a skin's button pictures beside it.
 #include "dunmorabar/core/skin.h"
-#include "test_support.h"
+#include "tests/dunmorabar/bar_fixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "dunmorabar/core/bar_texts.h"
 #include "dunmorabar/ui/bar_window.h"
 #include "platform/folders.h"
-#include "test_support.h"
+#include "tests/dunmorabar/bar_fixtures.h"
 #include "tests/support/child_process.h"
 
 #include <gtest/gtest.h>

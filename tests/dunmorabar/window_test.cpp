@@ -7,7 +7,7 @@
 #include "dunmorabar/core/geometry.h"
 #include "dunmorabar/ui/bar_window.h"
 #include "dunmorabar/ui/picture_button.h"
-#include "test_support.h"
+#include "tests/dunmorabar/bar_fixtures.h"
 
 #include <gtest/gtest.h>
 

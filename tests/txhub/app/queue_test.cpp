@@ -10,7 +10,7 @@
 #include "txhub/app/txhub_view.h"
 #include "txhub/engine/run_host.h"
 
-#include "tests/txhub/test_support.h"
+#include "tests/txhub/txhub_fixtures.h"
 
 #include <gtest/gtest.h>
 

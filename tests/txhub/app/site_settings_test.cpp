@@ -1,7 +1,7 @@
 #include "txhub/app/site_settings.h"
 #include "txhub/app/send_job.h"
 
-#include "tests/txhub/test_support.h"
+#include "tests/txhub/txhub_fixtures.h"
 
 #include <gtest/gtest.h>
 

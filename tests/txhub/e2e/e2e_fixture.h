@@ -8,7 +8,7 @@
 
 #include "tests/peers/sign_peers.h"
 #include "tests/support/child_process.h"
-#include "tests/txhub/test_support.h"
+#include "tests/txhub/txhub_fixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "platform/virtual_loop.h"
 #include "tests/peers/sign_peers.h"
 #include "tests/support/calendar.h"
-#include "tests/txhub/test_support.h"
+#include "tests/txhub/txhub_fixtures.h"
 #include "txhub/app/send_job.h"
 #include "txhub/engine/serial_link.h"
 #include "txhub/engine/site_link.h"

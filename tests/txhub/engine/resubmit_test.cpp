@@ -1,5 +1,5 @@
 // The record of a failed job in resubmit.ini, and the run's panel figures.
-#include "tests/txhub/test_support.h"
+#include "tests/txhub/txhub_fixtures.h"
 
 #include "platform/profile.h"
 #include "txhub/app/send_job.h"

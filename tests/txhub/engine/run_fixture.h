@@ -8,7 +8,7 @@
 #include "platform/profile.h"
 #include "platform/virtual_loop.h"
 #include "tests/peers/sign_peers.h"
-#include "tests/txhub/test_support.h"
+#include "tests/txhub/txhub_fixtures.h"
 #include "txhub/app/commands.h"
 #include "txhub/app/job_list.h"
 #include "txhub/app/txhub_app.h"

@@ -4,7 +4,7 @@
 #include "txhub/app/commands.h"
 
 #include "tests/txhub/port_receiver.h"
-#include "tests/txhub/test_support.h"
+#include "tests/txhub/txhub_fixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "txhub/engine/txlog.h"
 
-#include "tests/txhub/test_support.h"
+#include "tests/txhub/txhub_fixtures.h"
 
 #include <gtest/gtest.h>
 

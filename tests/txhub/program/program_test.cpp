@@ -4,7 +4,7 @@
 #include "txhub/app/commands.h"
 
 #include "tests/txhub/port_receiver.h"
-#include "tests/txhub/test_support.h"
+#include "tests/txhub/txhub_fixtures.h"
 #include "tests/support/child_process.h"
 
 #include <gtest/gtest.h>
@@ -119,7 +119,9 @@ TEST_F(ProgramTest, ASecondStartHandsItsSubmissionToTheFirstCopy) {
     EXPECT_TRUE(first.waitForStderr("Remove Jobs: Are you sure you want to remove the selected jobs from the job list, "
                                     "including the current Active Job? -- answered No"))
         << first.stderrText();
-    std::this_thread::sleep_for(200ms);
+    // Still serving its port after the close request: the show request is
+    // answered by the loop that handled the close.
+    EXPECT_EQ(sendShow(kMainClassName), 1);
     EXPECT_TRUE(first.running());
     EXPECT_TRUE(std::filesystem::exists(home / "13" / "config.tbl"));
 }
@@ -132,9 +134,10 @@ TEST_F(ProgramTest, RemoveOnCloseExitsOnceWaitingJobsAreRemoved) {
     std::string text;
     for (const std::string& word : waitingJob13()) text += (text.empty() ? "" : " ") + word;
     ASSERT_EQ(sendCopyData(kMainClassName, 1, 0, text), 1) << "queued before the reply";
-    // Lets the posted run find nothing due and end: the job then only waits.
+    // The posted run finds nothing due and ends before the loop serves the
+    // next request: once the show request is answered, the job only waits.
     // (A SIGTERM during that run would exit through the run's end instead.)
-    std::this_thread::sleep_for(500ms);
+    ASSERT_EQ(sendShow(kMainClassName), 1);
     hub.signal(SIGTERM);
     EXPECT_EQ(hub.wait(10s), 0) << hub.stderrText();
     EXPECT_NE(hub.stderrText().find("answered Yes"), std::string::npos) << hub.stderrText();

@@ -7,7 +7,7 @@
 #include "txhub/app/txhub_view.h"
 #include "txhub/ui/qt_prompt.h"
 
-#include "tests/txhub/test_support.h"
+#include "tests/txhub/txhub_fixtures.h"
 
 #include <QAbstractButton>
 #include <QApplication>
