@@ -20,16 +20,6 @@ namespace {
 
 std::string indexKey(std::size_t n) { return kResubKeyPrefix + std::to_string(n); }
 
-long fileSizeOf(const fs::path& file) {
-    std::error_code ec;
-    if (fs::symlink_status(file, ec).type() != fs::file_type::regular) return 0;
-    const auto size = fs::file_size(file, ec);
-    if (ec) return 0;
-    return size > static_cast<std::uintmax_t>(LONG_MAX) ? LONG_MAX : static_cast<long>(size);
-}
-
-std::string upToZero(const std::string& s) { return s.substr(0, s.find('\0')); }
-
 // The problem with a record's link settings, or "" when they can be used.
 std::string unusableSetting(const SendJob& j, bool hasPort) {
     if (!hasPort || j.portCode < 1 || j.portCode > 7) return "port";
@@ -160,10 +150,7 @@ std::vector<std::unique_ptr<SendJob>> sendJobsFromRecord(const ProfileFile& file
     // The record does not keep the sign type code (the hour offset of the
     // signs' clock): a resubmitted job sends in local time.
     base.signTypeCode = "0";
-    if (base.wireless) {
-        base.pagerHeaderBytes = upToZero(base.pagerHeader);
-        base.pagerTrailerBytes = upToZero(base.pagerTrailer);
-    }
+    if (base.wireless) setPagerBytes(base);
 
     std::vector<std::unique_ptr<SendJob>> records;
     const std::string bad = unusableSetting(base, file.hasKey(section, "Port"));
@@ -173,13 +160,7 @@ std::vector<std::unique_ptr<SendJob>> sendJobsFromRecord(const ProfileFile& file
                        ".\nThe record stays in the Error Log; correct it, or re-transmit from the Site Manager.";
         return records;
     }
-    for (const std::string& name : jobFileNames(jobFolder)) {
-        auto job = std::make_unique<SendJob>(base);
-        job->fileName = name;
-        job->fileSize = fileSizeOf(jobFolder / name);
-        job->fileSizeText = std::to_string(job->fileSize);
-        records.push_back(std::move(job));
-    }
+    records = recordsForJobFiles(base, jobFolder);
     if (records.empty() && problem)
         *problem = "Job " + section + " cannot be resubmitted: its folder holds no file to send.";
     return records;

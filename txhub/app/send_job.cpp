@@ -44,8 +44,7 @@ std::vector<std::unique_ptr<SendJob>> buildSendJobs(const Submission& submission
     if (site.wireless) {
         base.pagerHeader = replaceCapCode(site.pagerHeader, submission.address);
         base.pagerTrailer = replaceCapCode(site.pagerTrailer, submission.address);
-        base.pagerHeaderBytes = upToZero(base.pagerHeader);
-        base.pagerTrailerBytes = upToZero(base.pagerTrailer);
+        setPagerBytes(base);
     }
     base.carrierPhoneNumber = site.carrierPhoneNumber;
     base.dialPrefix = site.dialPrefix;
@@ -66,6 +65,10 @@ std::vector<std::unique_ptr<SendJob>> buildSendJobs(const Submission& submission
     base.stopHour = submission.stopHour;
     base.signTypeCode = submission.signType;
 
+    return recordsForJobFiles(base, jobFolder);
+}
+
+std::vector<std::unique_ptr<SendJob>> recordsForJobFiles(const SendJob& base, const fs::path& jobFolder) {
     std::vector<std::unique_ptr<SendJob>> records;
     for (const std::string& name : jobFileNames(jobFolder)) {
         auto job = std::make_unique<SendJob>(base);
@@ -75,6 +78,11 @@ std::vector<std::unique_ptr<SendJob>> buildSendJobs(const Submission& submission
         records.push_back(std::move(job));
     }
     return records;
+}
+
+void setPagerBytes(SendJob& record) {
+    record.pagerHeaderBytes = upToZero(record.pagerHeader);
+    record.pagerTrailerBytes = upToZero(record.pagerTrailer);
 }
 
 std::string jobListRow(int jobNumber, const Submission& submission) {

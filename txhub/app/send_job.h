@@ -63,4 +63,11 @@ std::vector<std::unique_ptr<SendJob>> buildSendJobs(const Submission& submission
 /// The job list row: job number TAB site name TAB address.
 std::string jobListRow(int jobNumber, const Submission& submission);
 
+/// One record per file of the job folder (jobFileNames' order), copies of
+/// `base` with the file's name and size (0 for anything but a regular file).
+std::vector<std::unique_ptr<SendJob>> recordsForJobFiles(const SendJob& base, const std::filesystem::path& jobFolder);
+
+/// The pager header and trailer as sent: each up to its first zero byte.
+void setPagerBytes(SendJob& record);
+
 }  // namespace vexil::txhub
