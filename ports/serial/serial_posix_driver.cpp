@@ -85,6 +85,28 @@ int queryQueues(PosixPortState& st, int& waiting, int& queued) {
     return tty::queueCounts(st.device.fd(), waiting, queued);
 }
 
+// The rest of set-line once the speed is in the kept settings: data bits,
+// parity and stop bits, then the whole line is written to the device.
+int setFraming(SerialPort& port, char parity, int dataBits, int stopBits) {
+    DeviceSettings& s = stateOf(port).settings;
+    s.byteSize = static_cast<std::uint8_t>(dataBits);
+
+    switch (std::toupper(static_cast<unsigned char>(parity))) {
+    case 'E': s.parity = DeviceSettings::kEvenParity; break;
+    case 'O': s.parity = DeviceSettings::kOddParity; break;
+    case 'N': s.parity = DeviceSettings::kNoParity; break;
+    case 'M': s.parity = DeviceSettings::kMarkParity; break;
+    case 'S': s.parity = DeviceSettings::kSpaceParity; break;
+    default: return store(port, kInvalidParity);
+    }
+
+    if (stopBits == 1) s.stopBits = DeviceSettings::kOneStopBit;
+    else if (stopBits == 2) s.stopBits = DeviceSettings::kTwoStopBits;
+    else return store(port, kInvalidStopBits);
+
+    return store(port, apply(stateOf(port)));
+}
+
 class PosixPortOps final : public SerialPortOps {
 public:
     int readChar(SerialPort& port) const override {
@@ -112,22 +134,7 @@ public:
         else if (baud == 256000) s.baudRate = DeviceSettings::kBaud256000;
         else if (baud > 57600) return store(port, kInvalidBaud);
         else s.baudRate = static_cast<std::uint32_t>(baud);
-        s.byteSize = static_cast<std::uint8_t>(dataBits);
-
-        switch (std::toupper(static_cast<unsigned char>(parity))) {
-        case 'E': s.parity = DeviceSettings::kEvenParity; break;
-        case 'O': s.parity = DeviceSettings::kOddParity; break;
-        case 'N': s.parity = DeviceSettings::kNoParity; break;
-        case 'M': s.parity = DeviceSettings::kMarkParity; break;
-        case 'S': s.parity = DeviceSettings::kSpaceParity; break;
-        default: return store(port, kInvalidParity);
-        }
-
-        if (stopBits == 1) s.stopBits = DeviceSettings::kOneStopBit;
-        else if (stopBits == 2) s.stopBits = DeviceSettings::kTwoStopBits;
-        else return store(port, kInvalidStopBits);
-
-        return store(port, apply(stateOf(port)));
+        return setFraming(port, parity, dataBits, stopBits);
     }
 
     int setXonXoff(SerialPort& port, bool on) const override {
@@ -308,6 +315,15 @@ const SerialPortOps& posixPortOps() {
 PosixPortState* posixState(SerialPort& port) {
     if (&port.ops() != &posixPortOps()) return nullptr;
     return static_cast<PosixPortState*>(port.driverState());
+}
+
+int setLineAnySpeed(SerialPort& port, long baud, char parity, int dataBits, int stopBits) {
+    if (!posixState(port)) return port.setLine(baud, parity, dataBits, stopBits);
+    if (baud <= 0 || baud > 0x7FFFFFFF) return store(port, kInvalidBaud);
+    if (dataBits < 5 || dataBits > 8) return store(port, kInvalidDataBits);
+    if (baud == 128000 || baud == 256000) return port.setLine(baud, parity, dataBits, stopBits);
+    stateOf(port).settings.baudRate = static_cast<std::uint32_t>(baud);
+    return setFraming(port, parity, dataBits, stopBits);
 }
 
 SerialPort* openPosixPort(int portIndex, long baud, char parity, int dataBits, int stopBits, int receiveSize,

@@ -83,6 +83,12 @@ struct PosixPortState final : SerialDriverState {
 SerialPort* openPosixPort(int portIndex, long baud, char parity, int dataBits, int stopBits, int receiveSize,
                           int transmitSize);
 
+/// set-line without the table's speed list: any `baud` above 0 that the
+/// device takes, data bits 5-8 (kInvalidDataBits otherwise), parity and
+/// stop bits as set-line. For a port of another driver it is set-line.
+/// Stores and returns the result code.
+int setLineAnySpeed(SerialPort& port, long baud, char parity, int dataBits, int stopBits);
+
 /// The table of the Linux driver.
 const SerialPortOps& posixPortOps();
 
