@@ -4,7 +4,9 @@
 // test message written out by hand.
 #pragma once
 
+#include <gtest/gtest.h>
 #include "linkprobe/core/tester.h"
+
 #include "platform/clock.h"
 #include "platform/virtual_loop.h"
 #include "tests/support/pty_pair.h"
@@ -113,6 +115,15 @@ inline std::string allAddressBytes(const std::string& number) {
     std::string out;
     for (int a = 1; a <= 255; ++a) out += addressBytes(a, number);
     return out;
+}
+
+/// Compares without printing thousands of bytes on a failure.
+inline ::testing::AssertionResult sameBytes(const std::string& got, const std::string& want) {
+    if (got == want) return ::testing::AssertionSuccess();
+    std::size_t i = 0;
+    while (i < got.size() && i < want.size() && got[i] == want[i]) ++i;
+    return ::testing::AssertionFailure() << "got " << got.size() << " bytes, want " << want.size()
+                                         << "; first difference at byte " << i;
 }
 
 /// The tester on a virtual loop whose waits give real peers a short grace.

@@ -58,8 +58,8 @@ TEST_F(SerialPassTest, EveryAddressOnEveryCheckedPortThenTheNextPassFiveSecondsL
     tester.stop();
 
     const std::string expected = test::allAddressBytes("") + test::allAddressBytes("1");
-    EXPECT_EQ(far1.bytes(), expected);
-    EXPECT_EQ(far3.bytes(), expected);
+    EXPECT_TRUE(test::sameBytes(far1.bytes(), expected));
+    EXPECT_TRUE(test::sameBytes(far3.bytes(), expected));
     EXPECT_EQ(host.reports[0].number, "");
     EXPECT_EQ(host.reports[0].bytes, 2 * test::allAddressBytes("").size());
     ASSERT_GE(host.statuses.size(), 4u);
@@ -80,7 +80,8 @@ TEST_F(SerialPassTest, BroadcastPassesCountOnAndWrapAfterNineNineNine) {
     tester.start();
     ASSERT_TRUE(runUntil([&] { return host.reports.size() == 3; }, 20'000));
     tester.stop();
-    EXPECT_EQ(far.bytes(), test::broadcastBytes("998") + test::broadcastBytes("999") + test::broadcastBytes("0"));
+    EXPECT_TRUE(test::sameBytes(far.bytes(),
+                                test::broadcastBytes("998") + test::broadcastBytes("999") + test::broadcastBytes("0")));
     EXPECT_EQ(tester.passNumber().text(), "1");
 }
 
@@ -108,7 +109,7 @@ TEST_F(SerialPassTest, PortsOpenWithTheSettingsText) {
             EXPECT_EQ(::cfgetospeed(&t), c.speed);
         }
         EXPECT_EQ((t.c_cflag & CSTOPB) != 0, c.twoStopBits);
-        EXPECT_EQ(far.bytes(), test::broadcastBytes(""));
+        EXPECT_TRUE(test::sameBytes(far.bytes(), test::broadcastBytes("")));
         tester.setPassNumber(PassNumber());
     }
 }
@@ -153,7 +154,7 @@ TEST_F(SerialPassTest, PortFailuresStopTheTesterNamingPortDeviceAndCause) {
         EXPECT_FALSE(tester.serialPortOpen());
     }
     // COM1 went out in full before each failure, and the pass number stayed.
-    EXPECT_EQ(far.bytes(), test::allAddressBytes("") + test::allAddressBytes(""));
+    EXPECT_TRUE(test::sameBytes(far.bytes(), test::allAddressBytes("") + test::allAddressBytes("")));
     EXPECT_TRUE(host.reports.empty());
 }
 
@@ -190,6 +191,29 @@ TEST_F(SerialPassTest, StopInTheMiddleOfAPassClosesThePortBeforeTheLastAddress) 
     // The port is free again.
     ports::serial::SerialPortPtr again(ports::serial::openPort(0, 9600, 'N', 8, 1));
     EXPECT_EQ(again->status(), 0);
+}
+
+TEST_F(SerialPassTest, APassThatComesDueDuringASlowPassWaitsForIt) {
+    // A far end that takes 1000 bytes a second: a pass to every address
+    // takes some 15 s, so the 5-second timer comes due twice in each.
+    fillLine(com1);
+    const auto reader = loop.startTimer(1000, [this] {
+        char buf[1000];
+        (void)::read(com1.master(), buf, sizeof buf);
+    });
+    tester.start();
+    ASSERT_TRUE(runUntil([&] { return host.reports.size() == 3; }, 120'000));
+    tester.stop();
+    loop.stopTimer(reader);
+    ASSERT_EQ(host.statuses.size(), 6u);
+    for (std::size_t i = 0; i < host.statuses.size(); ++i) {
+        const bool sending = host.statuses[i].second.rfind("Sending", 0) == 0;
+        EXPECT_EQ(sending, i % 2 == 0) << "passes overlap at status " << i << ": " << host.statuses[i].second;
+    }
+    EXPECT_GT(host.statuses[3].first - host.statuses[2].first, Tester::kPassIntervalMs);
+    // The third pass came due while the second ran, and starts as it ends.
+    EXPECT_EQ(host.statuses[4].first, host.statuses[3].first);
+    EXPECT_TRUE(host.messages.empty());
 }
 
 TEST_F(SerialPassTest, AFarEndThatNeverReadsFailsThePassAfterTheStallTime) {

@@ -11,6 +11,9 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+#include <poll.h>
+
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -49,7 +52,7 @@ TEST_F(TcpPassTest, PassesGoOutOnOneConnectionThatStaysOpen) {
     EXPECT_EQ(tester.tcpState(), TcpLink::State::Closed);
     const auto ended = sink.waitEnded(1, 5s);
     ASSERT_EQ(ended.size(), 1u);
-    EXPECT_EQ(ended[0], test::allAddressBytes("") + test::allAddressBytes("1"));
+    EXPECT_TRUE(test::sameBytes(ended[0], test::allAddressBytes("") + test::allAddressBytes("1")));
     EXPECT_EQ(sink.accepted(), 1u);
     EXPECT_EQ(host.statuses[2].first - host.statuses[1].first, Tester::kPassIntervalMs);
     EXPECT_TRUE(host.messages.empty());
@@ -64,9 +67,12 @@ TEST_F(TcpPassTest, APeerThatClosedBetweenPassesIsConnectedAgain) {
     socklen_t len = sizeof any;
     ::getsockname(listener, reinterpret_cast<sockaddr*>(&any), &len);
     std::vector<std::string> got;
+    std::atomic<int> closed{0};
     std::thread peer([&] {
         const std::size_t pass = test::broadcastBytes("").size();
         for (int i = 0; i < 2; ++i) {
+            pollfd p{listener, POLLIN, 0};
+            if (::poll(&p, 1, 10'000) <= 0) break;
             const int c = ::accept(listener, nullptr, nullptr);
             std::string bytes;
             char buf[256];
@@ -77,20 +83,24 @@ TEST_F(TcpPassTest, APeerThatClosedBetweenPassesIsConnectedAgain) {
             }
             got.push_back(bytes);
             ::close(c);
+            ++closed;
         }
     });
     target(ntohs(any.sin_port));
     host.current.broadcast = true;
     tester.start();
-    const bool sent = runUntil([&] { return host.reports.size() == 2; }, 20'000);
+    bool sent = runUntil([&] { return host.reports.size() == 1; }, 1'000);
+    // Virtual time would reach the next pass at once: let the peer close first.
+    for (int i = 0; i < 500 && closed == 0; ++i) std::this_thread::sleep_for(10ms);
+    sent = sent && runUntil([&] { return host.reports.size() == 2; }, 20'000);
     tester.stop();
     peer.join();
     ::close(listener);
     ASSERT_TRUE(sent);
     EXPECT_TRUE(host.messages.empty());
     ASSERT_EQ(got.size(), 2u);
-    EXPECT_EQ(got[0], test::broadcastBytes(""));
-    EXPECT_EQ(got[1], test::broadcastBytes("1"));
+    EXPECT_TRUE(test::sameBytes(got[0], test::broadcastBytes("")));
+    EXPECT_TRUE(test::sameBytes(got[1], test::broadcastBytes("1")));
 }
 
 TEST_F(TcpPassTest, ARefusedConnectionIsASocketErrorFiveSecondsAfterStart) {
