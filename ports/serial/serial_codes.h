@@ -14,6 +14,8 @@
 // The codes are this library's own and never errno values.
 #pragma once
 
+#include <string>
+
 namespace vexil::ports::serial {
 
 inline constexpr int kSuccess = 0;
@@ -42,5 +44,10 @@ inline constexpr int kStringFull = -31;  ///< receive string buffer full
 ///   ENOMEM                              -> kOutOfMemory
 ///   anything else                       -> kGeneralFailure
 int codeFromErrno(int err);
+
+/// A short text of the cause behind a result code, for the operator
+/// ("port hardware not present", "baud rate not supported"); an unknown
+/// code reads "result code N".
+std::string codeText(int code);
 
 }  // namespace vexil::ports::serial

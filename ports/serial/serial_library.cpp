@@ -1,10 +1,14 @@
 #include "ports/serial/serial_library.h"
 
 #include "platform/event_loop.h"
+#include "platform/folders.h"
 #include "platform/poll_loop.h"
 #include "ports/serial/serial_posix_driver.h"
 
+#include <cerrno>
 #include <string>
+
+#include <unistd.h>
 
 namespace vexil::ports::serial {
 
@@ -42,6 +46,31 @@ SerialPort* openPort(int portIndex, long baud, char parity, int dataBits, int st
         openPosixPort(portIndex, baud, parity, dataBits, stopBits, settings().receiveSize, settings().transmitSize);
     port->setEventLoop(loop);
     return port;
+}
+
+SerialPort* openPortAnySpeed(int portIndex, long baud, char parity, int dataBits, int stopBits,
+                             vexil::EventLoop* loop) {
+    SerialPort* port = openPort(portIndex, baud, parity, dataBits, stopBits, loop);
+    // openPort refuses the speeds past its own list before it touches the
+    // line; such a port is open and takes the line here instead.
+    if (port->status() != kInvalidBaud) return port;
+    if (stopBits != 1 && stopBits != 2) {
+        port->setStatus(kInvalidStopBits);
+        return port;
+    }
+    port->setLineSettings(LineSettings{baud, parity, dataBits, stopBits == 2 ? StopBits::Two : StopBits::One});
+    return port;
+}
+
+std::string describePortFailure(int portIndex, int code) {
+    const std::string name = "COM" + std::to_string(portIndex + 1);
+    const auto device = vexil::folders::mapDevice(name);
+    if (!device) return name + ": " + codeText(kInvalidPort);
+    std::string cause = codeText(code);
+    if (code == kPortInUse)
+        cause = ::access(device->c_str(), R_OK | W_OK) != 0 && errno == EACCES ? "access denied"
+                                                                               : "in use by another program";
+    return name + " (" + *device + "): " + cause;
 }
 
 void setModemResponse(long ms, std::optional<std::string_view> expectedReply) {

@@ -48,6 +48,20 @@ int transmitBufferSize();
 SerialPort* openPort(int portIndex, long baud, char parity, int dataBits, int stopBits,
                      vexil::EventLoop* loop = nullptr);
 
+/// As openPort, for programs whose list of speeds goes past the library's
+/// own: `baud` may be any speed above 0 that the device takes (115200 and
+/// custom speeds included), `dataBits` 5-8 (kInvalidDataBits otherwise).
+/// The result and its ownership are as openPort's.
+SerialPort* openPortAnySpeed(int portIndex, long baud, char parity, int dataBits, int stopBits, vexil::EventLoop* loop);
+
+/// A text for the operator naming the port, its device and the cause of a
+/// failure with result `code`: "COM2 (/dev/ttyUSB1): in use by another
+/// program". The device is the device map's entry as it reads now ("COM17:
+/// no such port" when it names none). kPortInUse reads "access denied" when
+/// this user may not open the device for reading and writing, else "in use
+/// by another program"; other codes read as codeText.
+std::string describePortFailure(int portIndex, int code);
+
 /// Sets the modem response mode to minus `ms` (a command then waits up to
 /// `ms` for the expected reply; a negative `ms` makes every command pause
 /// -`ms` instead, 0 turns waiting off) and replaces the expected reply when

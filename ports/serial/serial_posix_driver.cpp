@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 
 #include <unistd.h>
@@ -94,6 +95,35 @@ int queryQueues(PosixPortState& st, int& waiting, int& queued) {
     return tty::queueCounts(st.device.fd(), waiting, queued);
 }
 
+// The device's parity setting of a parity letter (E O N M S, either case).
+std::optional<std::uint8_t> parityOf(char letter) {
+    switch (std::toupper(static_cast<unsigned char>(letter))) {
+    case 'E': return DeviceSettings::kEvenParity;
+    case 'O': return DeviceSettings::kOddParity;
+    case 'N': return DeviceSettings::kNoParity;
+    case 'M': return DeviceSettings::kMarkParity;
+    case 'S': return DeviceSettings::kSpaceParity;
+    default: return std::nullopt;
+    }
+}
+
+// The rest of set-line once the speed is in the kept settings: data bits,
+// parity and stop bits, then the whole line is written to the device.
+int setFraming(SerialPort& port, char parity, int dataBits, int stopBits) {
+    DeviceSettings& s = stateOf(port).settings;
+    s.byteSize = static_cast<std::uint8_t>(dataBits);
+
+    const auto code = parityOf(parity);
+    if (!code) return store(port, kInvalidParity);
+    s.parity = *code;
+
+    if (stopBits == 1) s.stopBits = DeviceSettings::kOneStopBit;
+    else if (stopBits == 2) s.stopBits = DeviceSettings::kTwoStopBits;
+    else return store(port, kInvalidStopBits);
+
+    return store(port, apply(stateOf(port)));
+}
+
 class PosixPortOps final : public SerialPortOps {
 public:
     int readChar(SerialPort& port) const override {
@@ -121,35 +151,13 @@ public:
         else if (baud == 256000) s.baudRate = DeviceSettings::kBaud256000;
         else if (baud > 57600) return store(port, kInvalidBaud);
         else s.baudRate = static_cast<std::uint32_t>(baud);
-        s.byteSize = static_cast<std::uint8_t>(dataBits);
-
-        switch (std::toupper(static_cast<unsigned char>(parity))) {
-        case 'E': s.parity = DeviceSettings::kEvenParity; break;
-        case 'O': s.parity = DeviceSettings::kOddParity; break;
-        case 'N': s.parity = DeviceSettings::kNoParity; break;
-        case 'M': s.parity = DeviceSettings::kMarkParity; break;
-        case 'S': s.parity = DeviceSettings::kSpaceParity; break;
-        default: return store(port, kInvalidParity);
-        }
-
-        if (stopBits == 1) s.stopBits = DeviceSettings::kOneStopBit;
-        else if (stopBits == 2) s.stopBits = DeviceSettings::kTwoStopBits;
-        else return store(port, kInvalidStopBits);
-
-        return store(port, apply(stateOf(port)));
+        return setFraming(port, parity, dataBits, stopBits);
     }
 
     int setLineSettings(SerialPort& port, const LineSettings& line) const override {
         if (line.baud <= 0 || line.baud > 0x7FFFFFFF) return store(port, kInvalidBaud);
-        std::uint8_t parity = DeviceSettings::kNoParity;
-        switch (std::toupper(static_cast<unsigned char>(line.parity))) {
-        case 'E': parity = DeviceSettings::kEvenParity; break;
-        case 'O': parity = DeviceSettings::kOddParity; break;
-        case 'N': parity = DeviceSettings::kNoParity; break;
-        case 'M': parity = DeviceSettings::kMarkParity; break;
-        case 'S': parity = DeviceSettings::kSpaceParity; break;
-        default: return store(port, kInvalidParity);
-        }
+        const auto parity = parityOf(line.parity);
+        if (!parity) return store(port, kInvalidParity);
         if (line.dataBits < 5 || line.dataBits > 8) return store(port, kInvalidDataBits);
         std::uint8_t stop = DeviceSettings::kOneStopBit;
         switch (line.stopBits) {
@@ -167,7 +175,7 @@ public:
         if (line.baud == 128000) s.baudRate = DeviceSettings::kBaud128000;
         else if (line.baud == 256000) s.baudRate = DeviceSettings::kBaud256000;
         else s.baudRate = static_cast<std::uint32_t>(line.baud);
-        s.parity = parity;
+        s.parity = *parity;
         s.byteSize = static_cast<std::uint8_t>(line.dataBits);
         // 1.5 stop bits are the two-stop-bit setting of a 5-bit line.
         s.stopBits = stop;

@@ -159,6 +159,50 @@ bool TcpClient::connect() {
     return soError == 0;
 }
 
+TcpClient::ConnectProgress TcpClient::startConnect() {
+    if (requestedPort_ != 0) connectedPort_ = requestedPort_;
+    if (fd_ < 0) {
+        failure_ = LinkError::system(ENOTSOCK);
+        return ConnectProgress::Failed;
+    }
+    if (!resolve()) return ConnectProgress::Failed;
+    if (::connect(fd_, reinterpret_cast<const sockaddr*>(&address_), sizeof address_) == 0) {
+        failure_ = LinkError{};
+        return ConnectProgress::Connected;
+    }
+    if (errno == EINPROGRESS) {
+        failure_ = LinkError{};
+        return ConnectProgress::Connecting;
+    }
+    failure_ = LinkError::system(errno);
+    return ConnectProgress::Failed;
+}
+
+TcpClient::ConnectProgress TcpClient::connectProgress() {
+    if (fd_ < 0) {
+        failure_ = LinkError::system(ENOTSOCK);
+        return ConnectProgress::Failed;
+    }
+    pollfd p{fd_, POLLOUT, 0};
+    if (::poll(&p, 1, 0) <= 0) return ConnectProgress::Connecting;
+    int soError = 0;
+    socklen_t len = sizeof soError;
+    if (::getsockopt(fd_, SOL_SOCKET, SO_ERROR, &soError, &len) != 0) soError = errno;
+    failure_ = soError != 0 ? LinkError::system(soError) : LinkError{};
+    return soError == 0 ? ConnectProgress::Connected : ConnectProgress::Failed;
+}
+
+bool TcpClient::peerClosed() const {
+    if (fd_ < 0) return true;
+    pollfd p{fd_, POLLIN | POLLRDHUP, 0};
+    if (::poll(&p, 1, 0) <= 0) return false;
+    if (p.revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL)) return true;
+    // Readable: either bytes the peer sent, or its end of the stream.
+    char c = 0;
+    const ssize_t n = ::recv(fd_, &c, 1, MSG_PEEK | MSG_DONTWAIT);
+    return n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
+}
+
 bool TcpClient::sendAll(const char* data, std::size_t length) {
     std::size_t sent = 0;
     while (sent < length) {

@@ -87,6 +87,26 @@ public:
     /// refused or timed-out connection.
     bool connect();
 
+    /// How a connection begun with startConnect stands.
+    enum class ConnectProgress {
+        Connected,   ///< the connection is up
+        Connecting,  ///< the handshake has not finished yet
+        Failed,      ///< refused, unreachable, failed look-up or no socket; lastError() tells
+    };
+
+    /// connect() without waiting, for callers that watch the connection
+    /// themselves: resolves the host (a host name blocks as in connect) and
+    /// begins the connection on the requested port, which becomes the
+    /// connected port. Then poll connectProgress() (nativeHandle() turns
+    /// writable when the handshake ends) until it leaves Connecting.
+    ConnectProgress startConnect();
+    /// Looks, without waiting, how the connection begun by startConnect
+    /// stands. Failed records the socket's error.
+    ConnectProgress connectProgress();
+    /// True when the peer has closed or reset a connected socket (or there is
+    /// no socket); bytes the peer sent are left unread. Does not wait.
+    bool peerClosed() const;
+
     /// Sends `text` up to its terminating NUL. When the requested port
     /// differs from the connected one, it first (re)connects: the socket of
     /// an earlier connection is closed and a new one created; a connection

@@ -1,0 +1,202 @@
+// TCP passes against loopback peers on virtual time: a sink that collects
+// every pass on one connection, a peer that closes between passes, a closed
+// port (refused) and a listener whose backlog is full (the handshake never
+// completes), each reported by the connection watch 5 s after Start.
+#include <gtest/gtest.h>
+
+#include "probe_fixture.h"
+#include "tests/support/loopback_peer.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <poll.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace vexil::probe {
+namespace {
+
+using namespace std::chrono_literals;
+using test_support::LoopbackPeer;
+
+class TcpPassTest : public ::testing::Test, protected test::TesterOnVirtualTime {
+protected:
+    TcpPassTest() {
+        host.current.mode = Mode::Tcp;
+        host.current.host = "127.0.0.1";
+    }
+    void target(std::uint16_t port) { host.current.portText = std::to_string(port); }
+};
+
+int loopbackSocket() { return ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0); }
+
+sockaddr_in loopback(std::uint16_t port) {
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    return a;
+}
+
+TEST_F(TcpPassTest, PassesGoOutOnOneConnectionThatStaysOpen) {
+    LoopbackPeer sink(LoopbackPeer::Mode::Collect);
+    target(sink.port());
+    tester.start();
+    ASSERT_TRUE(runUntil([&] { return host.reports.size() == 2; }, 20'000)) << host.messages.size();
+    EXPECT_EQ(tester.tcpState(), TcpLink::State::Connected);
+    tester.stop();
+    EXPECT_EQ(tester.tcpState(), TcpLink::State::Closed);
+    const auto ended = sink.waitEnded(1, 5s);
+    ASSERT_EQ(ended.size(), 1u);
+    EXPECT_TRUE(test::sameBytes(ended[0], test::allAddressBytes("") + test::allAddressBytes("1")));
+    EXPECT_EQ(sink.accepted(), 1u);
+    EXPECT_EQ(host.statuses[2].first - host.statuses[1].first, Tester::kPassIntervalMs);
+    EXPECT_TRUE(host.messages.empty());
+}
+
+TEST_F(TcpPassTest, APeerThatClosedBetweenPassesIsConnectedAgain) {
+    // Reads one broadcast pass per connection, then closes it.
+    const int listener = loopbackSocket();
+    sockaddr_in any = loopback(0);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&any), sizeof any), 0);
+    ASSERT_EQ(::listen(listener, 4), 0);
+    socklen_t len = sizeof any;
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&any), &len);
+    std::vector<std::string> got;
+    std::atomic<int> closed{0};
+    std::thread peer([&] {
+        const std::size_t pass = test::broadcastBytes("").size();
+        for (int i = 0; i < 2; ++i) {
+            pollfd p{listener, POLLIN, 0};
+            if (::poll(&p, 1, 10'000) <= 0) break;
+            const int c = ::accept(listener, nullptr, nullptr);
+            std::string bytes;
+            char buf[256];
+            while (bytes.size() < pass + (i == 0 ? 0 : 1)) {
+                const ssize_t n = ::recv(c, buf, sizeof buf, 0);
+                if (n <= 0) break;
+                bytes.append(buf, static_cast<std::size_t>(n));
+            }
+            got.push_back(bytes);
+            ::close(c);
+            ++closed;
+        }
+    });
+    target(ntohs(any.sin_port));
+    host.current.broadcast = true;
+    tester.start();
+    bool sent = runUntil([&] { return host.reports.size() == 1; }, 1'000);
+    // Virtual time would reach the next pass at once: let the peer close first.
+    for (int i = 0; i < 500 && closed == 0; ++i) std::this_thread::sleep_for(10ms);
+    sent = sent && runUntil([&] { return host.reports.size() == 2; }, 20'000);
+    tester.stop();
+    peer.join();
+    ::close(listener);
+    ASSERT_TRUE(sent);
+    EXPECT_TRUE(host.messages.empty());
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_TRUE(test::sameBytes(got[0], test::broadcastBytes("")));
+    EXPECT_TRUE(test::sameBytes(got[1], test::broadcastBytes("1")));
+}
+
+TEST_F(TcpPassTest, ARefusedConnectionIsASocketErrorFiveSecondsAfterStart) {
+    target(test_support::unusedPort());
+    const TickMs started = clock.ticks();
+    tester.start();
+    ASSERT_TRUE(runUntil([&] { return !host.messages.empty(); }, 20'000));
+    EXPECT_EQ(clock.ticks() - started, Tester::kConnectWatchMs);
+    EXPECT_EQ(host.messages[0].title, "Socket Error");
+    EXPECT_EQ(host.messages[0].text, "Error connecting to IP Address and/or Port");
+    EXPECT_EQ(host.messages[0].icon, Message::Icon::Error);
+    EXPECT_FALSE(tester.running());
+    EXPECT_EQ(host.caption, "Start");
+    EXPECT_EQ(tester.tcpState(), TcpLink::State::Closed);
+    runFor(20'000);
+    EXPECT_EQ(host.messages.size(), 1u);
+    EXPECT_TRUE(host.statuses.empty());
+}
+
+TEST_F(TcpPassTest, ASilentAddressTimesOutFiveSecondsAfterStart) {
+    // A listener that never accepts, its backlog taken by two connections:
+    // the kernel drops the next handshake, which then never completes.
+    const int listener = loopbackSocket();
+    sockaddr_in any = loopback(0);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&any), sizeof any), 0);
+    ASSERT_EQ(::listen(listener, 0), 0);
+    socklen_t len = sizeof any;
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&any), &len);
+    std::vector<int> fillers;
+    for (int i = 0; i < 2; ++i) {
+        fillers.push_back(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+        ::connect(fillers.back(), reinterpret_cast<sockaddr*>(&any), sizeof any);
+        std::this_thread::sleep_for(100ms);
+    }
+    target(ntohs(any.sin_port));
+    const TickMs started = clock.ticks();
+    tester.start();
+    ASSERT_TRUE(runUntil([&] { return !host.messages.empty(); }, 20'000));
+    EXPECT_EQ(clock.ticks() - started, Tester::kConnectWatchMs);
+    EXPECT_EQ(host.messages[0].title, "Connection Timeout");
+    EXPECT_EQ(host.messages[0].text, "Timeout occurred while attempting to connect to IP Address and/or Port");
+    EXPECT_EQ(host.messages[0].icon, Message::Icon::Error);
+    EXPECT_FALSE(tester.running());
+    EXPECT_EQ(host.caption, "Start");
+    EXPECT_EQ(tester.tcpState(), TcpLink::State::Closed);
+    for (int f : fillers) ::close(f);
+    ::close(listener);
+}
+
+TEST_F(TcpPassTest, StopWhileConnectingEndsTheWaitAndCloses) {
+    const int listener = loopbackSocket();
+    sockaddr_in any = loopback(0);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&any), sizeof any), 0);
+    ASSERT_EQ(::listen(listener, 0), 0);
+    socklen_t len = sizeof any;
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&any), &len);
+    std::vector<int> fillers;
+    for (int i = 0; i < 2; ++i) {
+        fillers.push_back(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+        ::connect(fillers.back(), reinterpret_cast<sockaddr*>(&any), sizeof any);
+        std::this_thread::sleep_for(100ms);
+    }
+    target(ntohs(any.sin_port));
+    tester.start();
+    const auto stopAt = loop.startTimer(1000, [this] { tester.stop(); });
+    runFor(1200);
+    loop.stopTimer(stopAt);
+    EXPECT_FALSE(tester.passActive());
+    EXPECT_EQ(tester.tcpState(), TcpLink::State::Closed);
+    runFor(10'000);
+    EXPECT_TRUE(host.messages.empty());
+    for (int f : fillers) ::close(f);
+    ::close(listener);
+}
+
+TEST_F(TcpPassTest, BadAddressFieldsAreToldAndNothingConnects) {
+    struct Case {
+        const char* host;
+        const char* port;
+        const char* message;
+    };
+    for (const Case& c : {Case{"", "3001", "You must enter an IP Address to start sending."},
+                          Case{"127.0.0.1", "", "The Port must be a number from 1 to 65535."},
+                          Case{"127.0.0.1", "70000", "The Port must be a number from 1 to 65535."},
+                          Case{"127.0.0.1", "30x", "The Port must be a number from 1 to 65535."}}) {
+        host.current.host = c.host;
+        host.current.portText = c.port;
+        host.messages.clear();
+        tester.start();
+        runFor(100);
+        ASSERT_EQ(host.messages.size(), 1u);
+        EXPECT_EQ(host.messages[0].text, c.message);
+        EXPECT_FALSE(tester.running());
+        EXPECT_EQ(tester.tcpState(), TcpLink::State::Closed);
+    }
+}
+
+}  // namespace
+}  // namespace vexil::probe
