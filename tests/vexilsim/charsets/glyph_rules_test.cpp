@@ -6,9 +6,13 @@
 //   - g, p, q and y start at the small letters' top (the top of n), and
 //     where the cell has rows below the capitals' baseline they reach below
 //     it;
-//   - the digits of one table are all one width.
+//   - the digits of one table are all one width;
+//   - a small letter with an accent above is the small letter from the
+//     small letters' top down, the accent above it (so that it never takes
+//     the body of its capital).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <set>
@@ -127,6 +131,32 @@ TEST(GlyphRules, DigitsOfATableAreOneWidth) {
         const int width = picture(t, '0' - 0x20).width;
         for (char c = '1'; c <= '9'; ++c)
             EXPECT_EQ(picture(t, c - 0x20).width, width) << "set " << setOf(t, i) << " " << c;
+    }
+}
+
+TEST(GlyphRules, SmallLettersWithAccentsKeepTheSmallLettersBody) {
+    // Code, then the letter it carries an accent over. Not here: the ring
+    // of a with ring above, which has no room above the x-height in the
+    // seven-row sets, and the cedilla and stroke, which are not above.
+    const std::pair<unsigned, char> accented[] = {
+        {0x81, 'u'}, {0x82, 'e'}, {0x83, 'a'}, {0x84, 'a'}, {0x85, 'a'}, {0x88, 'e'}, {0x89, 'e'},
+        {0x8A, 'e'}, {0x93, 'o'}, {0x94, 'o'}, {0x95, 'o'}, {0x96, 'u'}, {0x97, 'u'}, {0x98, 'y'},
+        {0xA0, 'a'}, {0xA2, 'o'}, {0xA3, 'u'}, {0xA4, 'n'}, {0xC0, 'a'}, {0xC1, 'o'}, {0xCB, 'y'},
+    };
+    const auto tables = mainTables();
+    for (std::size_t i = 0; i < tables.size(); ++i) {
+        const CharsetTable& t = tables[i];
+        if (t.glyphCount <= 'y' - 0x20) continue;  // set 1: capitals only
+        const int xTop = topRow(picture(t, 'n' - 0x20));
+        for (const auto& [code, letter] : accented) {
+            if (code - 0x20 >= static_cast<unsigned>(t.glyphCount)) continue;
+            const Picture p = picture(t, static_cast<int>(code - 0x20));
+            const Picture base = picture(t, letter - 0x20);
+            EXPECT_EQ(p.width, base.width) << "set " << setOf(t, i) << ": " << describe(code);
+            EXPECT_TRUE(std::equal(p.rows.begin() + xTop, p.rows.end(), base.rows.begin() + xTop, base.rows.end()))
+                << "set " << setOf(t, i) << ": " << describe(code) << " is not " << letter << " below its accent";
+            EXPECT_LT(topRow(p), xTop) << "set " << setOf(t, i) << ": " << describe(code) << " has no accent";
+        }
     }
 }
 
