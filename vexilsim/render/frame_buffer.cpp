@@ -67,11 +67,13 @@ void FrameBuffer::drawDots(const DotRect& area) {
     }
 }
 
-void FrameBuffer::present(PresentTarget* target, const DotRect& area, const ColourTable& colours) {
+bool FrameBuffer::present(PresentTarget* target, const DotRect& area, const ColourTable& colours) {
     const DotRect a = intersect(area, bounds());
-    if (a.empty()) return;
+    if (a.empty()) return false;
     drawDots(a);
-    if (target != nullptr) target->present(screen_, toPixels(a), colours);
+    if (target == nullptr) return false;
+    target->present(screen_, toPixels(a), colours);
+    return true;
 }
 
 }  // namespace vexil::sim

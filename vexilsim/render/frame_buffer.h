@@ -108,8 +108,9 @@ public:
     DotRect toPixels(const DotRect& dots) const;
 
     /// drawDots(area), then hands the area's pixels to `target` with
-    /// `colours`. A null target only draws.
-    void present(PresentTarget* target, const DotRect& area, const ColourTable& colours);
+    /// `colours`. A null target only draws. Returns whether anything was
+    /// handed to the target.
+    bool present(PresentTarget* target, const DotRect& area, const ColourTable& colours);
 
 private:
     int columns_;
