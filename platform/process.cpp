@@ -92,7 +92,8 @@ void writeErrno(int fd, int err) { [[maybe_unused]] const auto n = ::write(fd, &
 
 }  // namespace
 
-bool startDetached(const std::filesystem::path& program, const std::vector<std::string>& args, std::string* error) {
+bool startDetached(const std::filesystem::path& program, const std::vector<std::string>& args, std::string* error,
+                   const std::filesystem::path& workingDir) {
     const std::string name = program.string();
     if (name.empty()) {
         setError(error, "no program given");
@@ -112,6 +113,7 @@ bool startDetached(const std::filesystem::path& program, const std::vector<std::
     argv.reserve(argStore.size() + 1);
     for (auto& a : argStore) argv.push_back(a.data());
     argv.push_back(nullptr);
+    const std::string cwd = workingDir.string();
 
     // The grandchild reports a failed exec through this pipe; a successful
     // exec closes it (close-on-exec) and the parent reads end of file.
@@ -135,6 +137,10 @@ bool startDetached(const std::filesystem::path& program, const std::vector<std::
         ::setsid();  // no longer in our session: a terminal's Ctrl+C for us does not reach it
         resetSignals();
         closeInheritedOnExec();
+        if (!cwd.empty() && ::chdir(cwd.c_str()) != 0) {
+            writeErrno(report[1], errno);
+            ::_exit(127);
+        }
         ::execv(exe.c_str(), argv.data());
         writeErrno(report[1], errno);
         ::_exit(127);

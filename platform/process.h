@@ -17,9 +17,12 @@ namespace vexil {
 /// is looked up on PATH. The program starts in a session of its own with an
 /// empty signal mask, every signal at its default action, and only
 /// descriptors 0-2 of this process: whatever this process blocks or ignores
-/// (SIGTERM and SIGINT for its signalfd, say) does not carry over.
+/// (SIGTERM and SIGINT for its signalfd, say) does not carry over. A
+/// non-empty `workingDir` is the program's working folder (one that cannot
+/// be entered fails the start, with the reason in `error`); an empty one
+/// keeps this process's.
 bool startDetached(const std::filesystem::path& program, const std::vector<std::string>& args,
-                   std::string* error = nullptr);
+                   std::string* error = nullptr, const std::filesystem::path& workingDir = {});
 
 /// "Wait until the started program is idle": lets `loop` run until the
 /// message port of `className` answers or `timeoutMs` have passed. True when

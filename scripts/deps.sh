@@ -11,12 +11,17 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
 )
 if [ "$what" = test ]; then
-  # Real peers of the tests: a private print server, a terminal server,
-  # pseudo-terminal links, an X server for window tests, clang for fuzzing.
-  # (cups brings the socket backend of the private print server's raw
-  # queues; file identifies the preview's GIF files; python3 runs the
-  # layering check.)
-  packages+=(cups cups-daemon cups-client ser2net socat xvfb xauth file clang libclang-rt-14-dev python3)
+  # Real peers of the tests, one line each so that additions merge cleanly.
+  packages+=(
+    cups cups-daemon cups-client  # a private print server (cups brings the socket backend of its raw queues)
+    ser2net socat                 # a terminal server and pseudo-terminal links
+    xvfb xauth                    # an X server for window tests
+    file                          # identifies the preview's GIF files
+    clang libclang-rt-14-dev      # the fuzz build
+    python3                       # the layering check
+    trayer xdotool                # the notification area and the mouse of the launcher bar's tray test
+    libxcb1-dev                   # reads the screen of the simulator's screen test
+  )
 fi
 
 missing=()

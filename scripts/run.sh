@@ -35,8 +35,13 @@ mkdir -p "$out"
 cp -R "$root/demo" "$home"
 job=1
 submission=("$job" '"Demonstration"' '"VexilSimulator"' '""' 0 0 24 0)
-# The simulator's own settings for the demonstration: the default display.
+# The simulator's own settings for the demonstration: a three-colour 160 x 16
+# display from the starter catalogue, on which the job's top and bottom
+# messages divide the sign into two halves of one line each. The simulator
+# adds the rest of its catalogue on start.
 export VEXILSIM_INI=$out/vexilsim.ini
+display="Vexil Tri 160x16,160,16,3,3FFF,3FF,77"
+printf '[Settings]\r\ncmdInfo=%s\r\n' "$display" >"$VEXILSIM_INI"
 
 # What the Communications Manager hands the simulator: the first "*.ezt" of
 # the job, then every "*.ezg", in name order, as one payload.
@@ -120,9 +125,9 @@ wait "$sim_pid" || true
 sim_pid=
 
 # What the simulator shows, through the same renderer without a window: the
-# first page held (frame 150) and one whole pass of the job (about 29 s).
+# first page held (frame 150) and one whole pass of the job (about 31 s).
 echo "== writing what the simulator shows"
-"$bin/vexilsim-render" --frames 150 --png "$out/demo.png" "$payload"
-"$bin/vexilsim-render" --frames 2900 --gif "$out/demo.gif" "$payload"
+"$bin/vexilsim-render" --display "$display" --frames 150 --png "$out/demo.png" "$payload"
+"$bin/vexilsim-render" --display "$display" --frames 3150 --gif "$out/demo.gif" "$payload"
 echo "Picture of the sign:   $out/demo.png"
 echo "Animation of the job:  $out/demo.gif"

@@ -15,6 +15,7 @@
 #include "platform/poll_loop.h"
 #include "txhub/app/commands.h"
 #include "txhub/app/txhub_app.h"
+#include "txhub/app/txhub_view.h"
 #include "txhub/engine/comm_run.h"
 
 #include <benchmark/benchmark.h>
@@ -34,12 +35,12 @@ std::string megabyte() {
 
 /// The run as the program holds it, without a window.
 struct Engine {
-    explicit Engine(Sandbox& box) : app(loop, box.home.path(), box.config / "txhub.ini", prompt, frame), run(app) {
+    explicit Engine(Sandbox& box)
+        : app(loop, box.home.path(), box.config / "txhub.ini", prompt, frame), run(app.view()) {
         app.setTransmissionRun(&run);
     }
     void submit(const std::string& text) {
-        app.flags().submissionText = text;
-        app.sendCommand(kCmdQueueSubmission);
+        app.queueSubmission(text);
         loop.dispatchPending();
     }
     PollLoop loop;

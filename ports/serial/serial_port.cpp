@@ -31,6 +31,7 @@ int SerialPortOps::close(SerialPort* port) const {
 }
 
 int SerialPortOps::setLine(SerialPort& port, long, char, int, int) const { return notSupported(port); }
+int SerialPortOps::setLineSettings(SerialPort& port, const LineSettings&) const { return notSupported(port); }
 int SerialPortOps::setXonXoff(SerialPort& port, bool) const { return notSupported(port); }
 int SerialPortOps::setRtsCts(SerialPort& port, bool) const { return notSupported(port); }
 int SerialPortOps::setDtrDsr(SerialPort& port, bool) const { return notSupported(port); }
@@ -56,7 +57,10 @@ int SerialPortOps::sendBreak(SerialPort& port, long) const { return notSupported
 int SerialPortOps::modemStatus(SerialPort& port) const { return notSupported(port); }
 int SerialPortOps::lineStatus(SerialPort& port) const { return notSupported(port); }
 int SerialPortOps::clearLineStatus(SerialPort& port) const { return notSupported(port); }
-void SerialPortOps::clearStatus(SerialPort& port) const { port.setStatus(kSuccess); }
+void SerialPortOps::clearStatus(SerialPort& port) const {
+    port.setStatus(kSuccess);
+    port.setSystemError(0);
+}
 int SerialPortOps::waitDescriptor(const SerialPort&) const { return -1; }
 
 const SerialPortOps& SerialPortOps::base() {

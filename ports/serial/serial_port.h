@@ -36,6 +36,17 @@ namespace vexil::ports::serial {
 
 class SerialPort;
 
+/// Stop bits of setLineSettings.
+enum class StopBits { One, OneAndHalf, Two };
+
+/// A line as the system's configuration text gives it ("9600,N,8,1").
+struct LineSettings {
+    long baud = 9600;
+    char parity = 'N';  ///< E O N M S, either case
+    int dataBits = 8;
+    StopBits stopBits = StopBits::One;
+};
+
 /// Receives the lines of a port dump, one call per line, without line end.
 using LinePrinter = std::function<void(std::string_view line)>;
 
@@ -101,6 +112,16 @@ public:
     /// on for incoming bytes, or -1 when the port has none.
     virtual int waitDescriptor(const SerialPort& port) const;
 
+    /// An addition at the end of the table: sets the line as a configuration
+    /// text gives it, with the rules of the system's serial driver rather
+    /// than setLine's: any speed above 0 (one without a constant of its own
+    /// goes as a custom speed), parity E O N M S (mark and space as sticky
+    /// parity), 5-8 data bits, 1 stop bit, 1.5 stop bits only with 5 data
+    /// bits and 2 only with 6-8 (with 5 data bits a UART sends 1.5 where 2
+    /// are asked for). Codes: kInvalidBaud, kInvalidParity, kInvalidDataBits,
+    /// kInvalidStopBits (nothing changed), or the system's.
+    virtual int setLineSettings(SerialPort& port, const LineSettings& line) const;
+
     /// The one instance of the base table.
     static const SerialPortOps& base();
 };
@@ -121,6 +142,12 @@ public:
     int portIndex() const { return portIndex_; }
     int status() const { return status_; }
     void setStatus(int code) { status_ = code; }
+    /// The errno behind the driver's last stored result, kept beside the
+    /// result code it was mapped to (codeFromErrno), as the status keeps the
+    /// code; 0 when that result came from no failed system call (success, a
+    /// full queue, a time-out) and after clearStatus.
+    int systemError() const { return systemError_; }
+    void setSystemError(int err) { systemError_ = err; }
     int driverId() const { return driverId_; }
     int dialMode() const { return dialMode_; }
     void setDialMode(int mode) { dialMode_ = mode; }
@@ -156,6 +183,7 @@ public:
     int clearLineStatus() { return ops_->clearLineStatus(*this); }
     void clearStatus() { ops_->clearStatus(*this); }
     int waitDescriptor() const { return ops_->waitDescriptor(*this); }
+    int setLineSettings(const LineSettings& line) { return ops_->setLineSettings(*this, line); }
 
     /// The event loop that every wait on this port goes through (timed
     /// reads, delays, modem replies, breaks, drains). Set by the opener; a
@@ -194,6 +222,7 @@ private:
     SerialPort* next_ = nullptr;
     int portIndex_ = -1;
     int status_ = 0;
+    int systemError_ = 0;
     int driverId_ = kDriverNone;
     int dialMode_ = kDialTone;
     long count_ = 0;

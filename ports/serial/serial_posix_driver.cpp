@@ -24,10 +24,19 @@ constexpr std::uint32_t kLineStatusMask = 0x1E;
 
 PosixPortState& stateOf(SerialPort& port) { return *static_cast<PosixPortState*>(port.driverState()); }
 
-// Keeps `code` as the port's last result and returns it.
+// Keeps `code` as the port's last result and returns it; no system call
+// failed for it.
 int store(SerialPort& port, int code) {
     port.setStatus(code);
+    port.setSystemError(0);
     return code;
+}
+
+// Keeps the errno of a failed system call and the result code it maps to.
+int storeErrno(SerialPort& port, int err) {
+    store(port, codeFromErrno(err));
+    port.setSystemError(err);
+    return port.status();
 }
 
 // The settings as the kernel takes them.
@@ -130,6 +139,41 @@ public:
         return store(port, apply(stateOf(port)));
     }
 
+    int setLineSettings(SerialPort& port, const LineSettings& line) const override {
+        if (line.baud <= 0 || line.baud > 0x7FFFFFFF) return store(port, kInvalidBaud);
+        std::uint8_t parity = DeviceSettings::kNoParity;
+        switch (std::toupper(static_cast<unsigned char>(line.parity))) {
+        case 'E': parity = DeviceSettings::kEvenParity; break;
+        case 'O': parity = DeviceSettings::kOddParity; break;
+        case 'N': parity = DeviceSettings::kNoParity; break;
+        case 'M': parity = DeviceSettings::kMarkParity; break;
+        case 'S': parity = DeviceSettings::kSpaceParity; break;
+        default: return store(port, kInvalidParity);
+        }
+        if (line.dataBits < 5 || line.dataBits > 8) return store(port, kInvalidDataBits);
+        std::uint8_t stop = DeviceSettings::kOneStopBit;
+        switch (line.stopBits) {
+        case StopBits::One: break;
+        case StopBits::OneAndHalf:
+            if (line.dataBits != 5) return store(port, kInvalidStopBits);
+            stop = DeviceSettings::kOne5StopBits;
+            break;
+        case StopBits::Two:
+            if (line.dataBits == 5) return store(port, kInvalidStopBits);
+            stop = DeviceSettings::kTwoStopBits;
+            break;
+        }
+        DeviceSettings& s = stateOf(port).settings;
+        if (line.baud == 128000) s.baudRate = DeviceSettings::kBaud128000;
+        else if (line.baud == 256000) s.baudRate = DeviceSettings::kBaud256000;
+        else s.baudRate = static_cast<std::uint32_t>(line.baud);
+        s.parity = parity;
+        s.byteSize = static_cast<std::uint8_t>(line.dataBits);
+        // 1.5 stop bits are the two-stop-bit setting of a 5-bit line.
+        s.stopBits = stop;
+        return store(port, apply(stateOf(port)));
+    }
+
     int setXonXoff(SerialPort& port, bool on) const override {
         DeviceSettings& s = stateOf(port).settings;
         s.outX = on;
@@ -169,39 +213,39 @@ public:
     int transmitFree(SerialPort& port) const override {
         int waiting = 0, queued = 0;
         PosixPortState& st = stateOf(port);
-        if (const int err = queryQueues(st, waiting, queued)) return store(port, codeFromErrno(err));
+        if (const int err = queryQueues(st, waiting, queued)) return storeErrno(port, err);
         return std::max(st.transmitSize - queued, 0);
     }
 
     int transmitUsed(SerialPort& port) const override {
         int waiting = 0, queued = 0;
-        if (const int err = queryQueues(stateOf(port), waiting, queued)) return store(port, codeFromErrno(err));
+        if (const int err = queryQueues(stateOf(port), waiting, queued)) return storeErrno(port, err);
         return queued;
     }
 
     int receiveFree(SerialPort& port) const override {
         int waiting = 0, queued = 0;
         PosixPortState& st = stateOf(port);
-        if (const int err = queryQueues(st, waiting, queued)) return store(port, codeFromErrno(err));
+        if (const int err = queryQueues(st, waiting, queued)) return storeErrno(port, err);
         return std::max(st.receiveSize - waiting, 0);
     }
 
     int receiveUsed(SerialPort& port) const override {
         int waiting = 0, queued = 0;
-        if (const int err = queryQueues(stateOf(port), waiting, queued)) return store(port, codeFromErrno(err));
+        if (const int err = queryQueues(stateOf(port), waiting, queued)) return storeErrno(port, err);
         return waiting;
     }
 
     int purgeTransmit(SerialPort& port) const override {
         const int err = tty::flushOutput(stateOf(port).device.fd());
-        return store(port, err ? codeFromErrno(err) : kSuccess);
+        return err ? storeErrno(port, err) : store(port, kSuccess);
     }
 
     int write(SerialPort& port, const std::uint8_t* bytes, std::size_t length) const override {
         PosixPortState& st = stateOf(port);
         int waiting = 0, queued = 0;
         port.setCount(0);
-        if (const int err = queryQueues(st, waiting, queued)) return store(port, codeFromErrno(err));
+        if (const int err = queryQueues(st, waiting, queued)) return storeErrno(port, err);
         const std::size_t room = static_cast<std::size_t>(std::max(st.transmitSize - queued, 0));
         const std::size_t k = std::min(length, room);
         std::size_t sent = 0;
@@ -216,7 +260,7 @@ public:
             // The device failed or went away: say so, not "queue full", so
             // that a caller does not resend for ever.
             port.setCount(static_cast<long>(sent));
-            return store(port, codeFromErrno(n < 0 ? errno : EIO));
+            return storeErrno(port, n < 0 ? errno : EIO);
         }
         port.setCount(static_cast<long>(sent));
         if (sent >= length) return store(port, kSuccess);
@@ -227,7 +271,7 @@ public:
         PosixPortState& st = stateOf(port);
         int waiting = 0, queued = 0;
         port.setCount(0);
-        if (const int err = queryQueues(st, waiting, queued)) return store(port, codeFromErrno(err));
+        if (const int err = queryQueues(st, waiting, queued)) return storeErrno(port, err);
         if (length == 0) return store(port, kSuccess);
         if (waiting <= 0) return store(port, kNothingReceived);
         const std::size_t k = std::min(length, static_cast<std::size_t>(waiting));
@@ -241,7 +285,7 @@ public:
         }
         if (n < 0 && errno == EAGAIN) return store(port, kNothingReceived);
         // End of file on a serial line: it has hung up.
-        return store(port, codeFromErrno(n < 0 ? errno : EIO));
+        return storeErrno(port, n < 0 ? errno : EIO);
     }
 
     int dump(SerialPort& port, const LinePrinter& printer) const override {
@@ -288,7 +332,10 @@ public:
         return kSuccess;
     }
 
-    void clearStatus(SerialPort& port) const override { port.setStatus(kSuccess); }
+    void clearStatus(SerialPort& port) const override {
+        port.setStatus(kSuccess);
+        port.setSystemError(0);
+    }
 
     int waitDescriptor(const SerialPort& port) const override {
         const auto* st = static_cast<const PosixPortState*>(port.driverState());

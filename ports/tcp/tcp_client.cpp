@@ -38,25 +38,25 @@ bool TcpClient::create() {
     if (fd_ >= 0) close();
     fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd_ < 0) {
-        lastError_ = errno;
+        failure_ = LinkError::system(errno);
         return false;
     }
     bool ok = true;
     const linger lg{1, kLingerSeconds};
     if (::setsockopt(fd_, SOL_SOCKET, SO_LINGER, &lg, sizeof lg) != 0) {
-        lastError_ = errno;
+        failure_ = LinkError::system(errno);
         ok = false;
     }
     // The socket is non-blocking and its waits run on the event loop with
     // the same limits; the options stay set as the link's contract.
     const timeval rcv = toTimeval(kReceiveTimeoutMs);
     if (::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &rcv, sizeof rcv) != 0) {
-        lastError_ = errno;
+        failure_ = LinkError::system(errno);
         ok = false;
     }
     const timeval snd = toTimeval(kSendTimeoutMs);
     if (::setsockopt(fd_, SOL_SOCKET, SO_SNDTIMEO, &snd, sizeof snd) != 0) {
-        lastError_ = errno;
+        failure_ = LinkError::system(errno);
         ok = false;
     }
     // Sign packets are small and each waits for the sign: no Nagle delay
@@ -64,20 +64,20 @@ bool TcpClient::create() {
     // of the link's contract, so a failure here is not an error.
     const int one = 1;
     (void)::setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    if (ok) lastError_ = 0;
+    if (ok) failure_ = {};
     return ok;
 }
 
 bool TcpClient::close() {
     if (fd_ < 0) {
-        lastError_ = ENOTSOCK;
+        failure_ = LinkError::system(ENOTSOCK);
         return false;
     }
     const int fd = std::exchange(fd_, -1);
     // Linux releases the descriptor even when close reports an error, so it
     // is gone either way.
     if (::close(fd) != 0) {
-        lastError_ = errno;
+        failure_ = LinkError::system(errno);
         return false;
     }
     return true;
@@ -91,7 +91,7 @@ bool TcpClient::resolve() {
     in_addr quad{};
     if (::inet_pton(AF_INET, host_.c_str(), &quad) == 1) {
         address_.sin_addr = quad;
-        lastError_ = 0;
+        failure_ = {};
         return true;
     }
     addrinfo hints{};
@@ -100,7 +100,7 @@ bool TcpClient::resolve() {
     addrinfo* found = nullptr;
     const int rc = ::getaddrinfo(host_.c_str(), nullptr, &hints, &found);
     if (rc != 0 || found == nullptr || found->ai_addr == nullptr) {
-        lastError_ = rc == EAI_SYSTEM ? errno : (rc != 0 ? rc : EAI_NONAME);
+        failure_ = rc == EAI_SYSTEM ? LinkError::system(errno) : LinkError::resolver(rc != 0 ? rc : EAI_NONAME);
         if (found != nullptr) ::freeaddrinfo(found);
         return false;
     }
@@ -108,7 +108,7 @@ bool TcpClient::resolve() {
     std::memcpy(&first, found->ai_addr, sizeof first);
     ::freeaddrinfo(found);
     address_.sin_addr = first.sin_addr;
-    lastError_ = 0;
+    failure_ = {};
     return true;
 }
 
@@ -119,16 +119,16 @@ bool TcpClient::waitSocket(short events, TickMs timeoutMs) {
         const WaitStatus st = loop_.waitUntil(deadline, std::span<WaitFd>(&wf, 1));
         // A handler that ran during the wait may have closed the socket.
         if (fd_ < 0 || wf.fd != fd_) {
-            lastError_ = ENOTSOCK;
+            failure_ = LinkError::system(ENOTSOCK);
             return false;
         }
         if (st == WaitStatus::Ready) return true;
         if (loop_.quitting()) {
-            lastError_ = EINTR;
+            failure_ = LinkError::system(EINTR);
             return false;
         }
         if (st == WaitStatus::Timeout || loop_.clock().ticks() >= deadline) {
-            lastError_ = ETIMEDOUT;
+            failure_ = LinkError::system(ETIMEDOUT);
             return false;
         }
         // Woken by another thread: go on waiting.
@@ -138,24 +138,24 @@ bool TcpClient::waitSocket(short events, TickMs timeoutMs) {
 bool TcpClient::connect() {
     if (requestedPort_ != 0) connectedPort_ = requestedPort_;
     if (fd_ < 0) {
-        lastError_ = ENOTSOCK;
+        failure_ = LinkError::system(ENOTSOCK);
         return false;
     }
     if (!resolve()) return false;
 
     if (::connect(fd_, reinterpret_cast<const sockaddr*>(&address_), sizeof address_) == 0) {
-        lastError_ = 0;
+        failure_ = {};
         return true;
     }
     if (errno != EINPROGRESS) {
-        lastError_ = errno;
+        failure_ = LinkError::system(errno);
         return false;
     }
     if (!waitSocket(POLLOUT, kSendTimeoutMs)) return false;
     int soError = 0;
     socklen_t len = sizeof soError;
     if (::getsockopt(fd_, SOL_SOCKET, SO_ERROR, &soError, &len) != 0) soError = errno;
-    lastError_ = soError;
+    failure_ = soError != 0 ? LinkError::system(soError) : LinkError{};
     return soError == 0;
 }
 
@@ -168,17 +168,17 @@ bool TcpClient::sendAll(const char* data, std::size_t length) {
             continue;
         }
         if (n == 0) {
-            lastError_ = 0;
+            failure_ = {};
             return false;
         }
         if (errno == EINTR) continue;
         if (errno != EAGAIN && errno != EWOULDBLOCK) {
-            lastError_ = errno;
+            failure_ = LinkError::system(errno);
             return false;
         }
         if (!waitSocket(POLLOUT, kSendTimeoutMs)) return false;
     }
-    lastError_ = 0;
+    failure_ = {};
     return true;
 }
 
@@ -208,10 +208,10 @@ bool TcpClient::sendText(std::string_view text) {
         sockaddr_in peer{};
         socklen_t plen = sizeof peer;
         if (::getpeername(fd_, reinterpret_cast<sockaddr*>(&peer), &plen) != 0) {
-            lastError_ = errno;
+            failure_ = LinkError::system(errno);
             return false;
         }
-        lastError_ = 0;
+        failure_ = {};
         return true;
     }
     return sendAll(text.data(), text.size());
@@ -226,14 +226,14 @@ bool TcpClient::receiveReply(std::span<char> buffer) {
         if (stored == room) {
             // Full without an end mark.
             buffer[stored] = '\0';
-            lastError_ = 0;
+            failure_ = {};
             return false;
         }
         char c = 0;
         const ssize_t n = ::recv(fd_, &c, 1, 0);
         if (n == 0) {
             buffer[stored] = '\0';
-            lastError_ = 0;
+            failure_ = {};
             return false;
         }
         if (n < 0) {
@@ -245,7 +245,7 @@ bool TcpClient::receiveReply(std::span<char> buffer) {
                 }
                 continue;
             }
-            lastError_ = errno;
+            failure_ = LinkError::system(errno);
             buffer[stored] = '\0';
             return false;
         }
@@ -254,7 +254,7 @@ bool TcpClient::receiveReply(std::span<char> buffer) {
         buffer[stored++] = c;
         if (end) {
             buffer[stored] = '\0';
-            lastError_ = 0;
+            failure_ = {};
             return true;
         }
     }

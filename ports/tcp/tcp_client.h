@@ -28,9 +28,13 @@
 //                      is not connected
 //   < 0                a getaddrinfo() code (EAI_NONAME and so on; negative in
 //                      this C library, so it never collides with errno values)
+// lastFailure() holds the same code in the links' error record, where a
+// look-up failure is told from a system error by its kind (Resolver or
+// System), not by the sign of the number.
 #pragma once
 
 #include "platform/event_loop.h"
+#include "ports/common/link_error.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -68,7 +72,10 @@ public:
     /// goes out.
     bool close();
 
-    int lastError() const { return lastError_; }
+    /// The code described above: errno, a negative getaddrinfo code, or 0.
+    int lastError() const { return failure_.code; }
+    /// The last operation's failure; kind None when it succeeded.
+    const LinkError& lastFailure() const { return failure_; }
 
     /// The port for the next connection; a change takes effect at the next
     /// sendText, which then reconnects.
@@ -119,7 +126,7 @@ private:
 
     std::string host_;
     EventLoop& loop_;
-    int lastError_ = 0;
+    LinkError failure_;
     sockaddr_in address_{};
     int fd_ = -1;
     std::uint16_t requestedPort_ = 0;

@@ -8,6 +8,11 @@ namespace vexil::txhub {
 inline constexpr int kCmdSendCommJob = 2000;       ///< start a transmission run (view)
 inline constexpr int kCmdConfirmRemove = 32771;    ///< menu "&Remove": ask before removing (document)
 inline constexpr int kCmdViewJob = 32772;          ///< menu "&View": details of one selected job
+inline constexpr int kCmdViewLog = 32773;          ///< menu "View &Log": the Transmission Log dialog
+inline constexpr int kCmdErrorLog = 32774;         ///< menu "&Error Log": the Error Log dialog
+inline constexpr int kCmdSetOptions = 32775;       ///< menu "&Set Options": the Options dialog
+inline constexpr int kCmdHelpContents = 32776;     ///< menu "&Contents": the help in the browser
+inline constexpr int kCmdAbout = 57664;            ///< menu "&About Communications Manager"
 inline constexpr int kCmdQueueSubmission = 32900;  ///< parse the stored submission and queue it (document)
 inline constexpr int kCmdRemoveSelected = 32901;   ///< remove the selected jobs (document)
 inline constexpr int kCmdAppExit = 57665;          ///< the application's exit: a close request

@@ -7,7 +7,7 @@ namespace vexil::txhub {
 
 namespace {
 
-constexpr std::array<std::pair<int, std::string_view>, 21> kStrings{{
+constexpr std::array<std::pair<int, std::string_view>, 39> kStrings{{
     {kStrNoJobToView, "No job selected for viewing."},
     {kStrOneJobToView, "Only one job can be selected for viewing."},
     {kStrUnableToOpenPort, "Unable to open port %1."},
@@ -22,6 +22,9 @@ constexpr std::array<std::pair<int, std::string_view>, 21> kStrings{{
     {kStrRemoveSelected, "Are you sure you want to remove the selected jobs from the job list?"},
     {kStrLogColumns, "\r\nFILE\tSIZE\tSTATUS\r\n"},
     {kStrLogUnderline, "----\t----\t------\r\n"},
+    {kStrNoErrorToRemove, "No error selected for removal"},
+    {kStrRemoveErrors, "Are you sure you want to remove the selected errors?"},
+    {kStrCredits, "VexilNET Communications Manager: written by the VexilNET team at Brenlow Devices, Inc."},
     {kStrSending, "Sending . . ."},
     {kStrIdle, "Idle"},
     {kStrTerminating, "Terminating . . ."},
@@ -29,6 +32,21 @@ constexpr std::array<std::pair<int, std::string_view>, 21> kStrings{{
     {kStrDisconnecting, "Disconnecting Modem . . ."},
     {kStrClearingErrors, "Clearing Errors . . ."},
     {kStrCheckingErrors, "Checking for Errors . . ."},
+    {kStrIllegalCommand, "Illegal command code, file label or illegal read or write SPECIAL FUNCTION.  "},
+    {kStrChecksumError, "Serial checksum error.  "},
+    {kStrBufferOverflow, "Insufficient buffer space (overflow).  "},
+    {kStrSerialTimeout, "Serial time-out (time-out period exceeded).  "},
+    {kStrFramingError, "Bit framing error (incorrect baud rate).  "},
+    {kStrParityError, "Parity error.  "},
+    {kStrStatusOk, "OK"},
+    {kStrNoAnswer, "No answer\r\n"},
+    {kStrBusy, "Busy\r\n"},
+    {kStrNoDialtone, "No dialtone\r\n"},
+    {kStrNoCarrier, "No carrier\r\n"},
+    {kStrConnected, "Connected\r\n"},
+    {kStrUnknownError, "Unknown error\r\n"},
+    {kStrNoResponse, "No response from sign.  "},
+    {kStrSocketError, "Socket Error: %d"},
     {0, ""},
 }};
 
@@ -38,6 +56,12 @@ std::string_view resourceString(int id) {
     for (const auto& [n, text] : kStrings)
         if (n == id && id != 0) return text;
     return {};
+}
+
+std::string socketErrorText(int error) {
+    std::string text(resourceString(kStrSocketError));
+    if (auto at = text.find("%d"); at != std::string::npos) text.replace(at, 2, std::to_string(error));
+    return text;
 }
 
 std::string formatResource(std::string_view text, std::string_view arg) {

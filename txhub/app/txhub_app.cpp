@@ -36,7 +36,6 @@ CTxhubApp::~CTxhubApp() {
 
 void CTxhubApp::sendCommand(int id) {
     switch (id) {
-    case kCmdQueueSubmission: doc_->onQueueSubmission(); break;
     case kCmdSendCommJob: view_->onSendCommJob(); break;
     case kCmdConfirmRemove: doc_->onConfirmRemove(); break;
     case kCmdRemoveSelected: doc_->onRemoveSelected(); break;
@@ -45,6 +44,8 @@ void CTxhubApp::sendCommand(int id) {
     default: break;
     }
 }
+
+void CTxhubApp::queueSubmission(const std::string& text) { doc_->onQueueSubmission(text); }
 
 void CTxhubApp::postCommand(int id) {
     loop_.post([this, id] { sendCommand(id); });
@@ -58,10 +59,7 @@ bool CTxhubApp::takeCommandLine(std::string_view text) {
     }
     // The posted command carries its own text: a hand-over that arrives
     // before it runs must not take the place of this submission.
-    loop_.post([this, submission = std::string(text)] {
-        flags_.submissionText = submission;
-        sendCommand(kCmdQueueSubmission);
-    });
+    loop_.post([this, submission = std::string(text)] { queueSubmission(submission); });
     return true;
 }
 
@@ -75,8 +73,7 @@ std::int64_t CTxhubApp::onPortMessage(const PortMessage& message) {
         return 0;
     }
     // The receiver's buffer is a zero-terminated text: a zero byte ends it.
-    flags_.submissionText = message.data.substr(0, message.data.find('\0'));
-    sendCommand(kCmdQueueSubmission);
+    queueSubmission(message.data.substr(0, message.data.find('\0')));
     return 1;
 }
 
@@ -85,7 +82,7 @@ bool CTxhubApp::closeRequest() {
     if (!list.empty()) {
         list.selectAll();
         // Set before asking: a prompt may answer at once, and "No" clears it.
-        flags_.exitPending = true;
+        flags_.exitWhenEmpty();
         sendCommand(kCmdConfirmRemove);
         return false;
     }

@@ -1,5 +1,5 @@
 // CTxhubApp: the application object of the Communications Manager. It holds
-// the flags and the pending submission, owns the document and the view,
+// the flags, owns the document and the view,
 // routes the internal commands, receives hand-overs from later starts, and
 // keeps the close rule that protects the queue.
 //
@@ -11,10 +11,12 @@
 #include "platform/message_port.h"
 #include "txhub/app/app_state.h"
 #include "txhub/app/operator_prompt.h"
+#include "txhub/engine/run_host.h"
 
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <string_view>
 
 namespace vexil::txhub {
@@ -22,7 +24,6 @@ namespace vexil::txhub {
 class CTxhubDoc;
 class CTxhubView;
 class SimulatorHandOver;
-class TransmissionRun;
 
 class CTxhubApp {
 public:
@@ -51,8 +52,12 @@ public:
     CTxhubDoc& doc() { return *doc_; }
     CTxhubView& view() { return *view_; }
 
-    /// WM_COMMAND sent to the main window: runs the command now. Unknown ids do nothing.
+    /// WM_COMMAND sent to the main window: runs the command now. Unknown ids
+    /// do nothing; command 32900 needs its text and goes through
+    /// queueSubmission.
     void sendCommand(int id);
+    /// Command 32900 with the submission `text`: the document queues it.
+    void queueSubmission(const std::string& text);
     /// WM_COMMAND posted to the main window.
     void postCommand(int id);
 

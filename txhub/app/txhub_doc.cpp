@@ -25,8 +25,7 @@ std::string inQuotes(std::string_view text) {
 
 }  // namespace
 
-void CTxhubDoc::onQueueSubmission() {
-    const std::string text = app_.flags().submissionText;
+void CTxhubDoc::onQueueSubmission(const std::string& text) {
     const Submission s = parseSubmission(text);
     OperatorPrompt& prompt = app_.prompt();
     if (!s.quotedFieldsClosed) {
@@ -51,7 +50,7 @@ void CTxhubDoc::onQueueSubmission() {
         else
             prompt.showError("The simulator link is not available; simulator job " + std::to_string(*job) +
                              " is not sent.");
-        if (!app_.flags().sending) app_.postCommand(kCmdSendCommJob);
+        if (!app_.flags().sending()) app_.postCommand(kCmdSendCommJob);
         return;
     }
 
@@ -59,7 +58,7 @@ void CTxhubDoc::onQueueSubmission() {
     const SiteSettings site = readSiteSettings(locbook, s.profile);
     append(buildSendJobs(s, *job, site, folder));
     app_.view().jobList().addRow(jobListRow(*job, s));
-    if (!app_.flags().sending) app_.postCommand(kCmdSendCommJob);
+    if (!app_.flags().sending()) app_.postCommand(kCmdSendCommJob);
 }
 
 void CTxhubDoc::append(std::vector<std::unique_ptr<SendJob>> records) {
@@ -77,7 +76,7 @@ void CTxhubDoc::onConfirmRemove() {
     CTxhubApp& app = app_;
     app_.prompt().askYesNo(kRemoveJobsCaption, resourceString(textId), [&app](bool yes) {
         if (yes) app.sendCommand(kCmdRemoveSelected);
-        else app.flags().exitPending = false;
+        else app.flags().exitCancelled();
     });
 }
 
@@ -91,15 +90,14 @@ void CTxhubDoc::onRemoveSelected() {
     }
     // The active job is the job of the current record; with no current
     // record no job is active (a job numbered 0 is not mistaken for one).
-    const SendJob* current = view.run().current;
+    const SendJob* current = view.currentRecord();
     for (auto row = selected.rbegin(); row != selected.rend(); ++row) {
         const int job = JobList::jobNumberOf(list.row(*row));
         const bool active = current && current->jobNumber == job;
         for (std::size_t i = queue_.size(); i-- > 0;) {
             if (queue_[i]->jobNumber != job) continue;
             if (active) {
-                view.run().terminate = true;
-                view.panel().setText(kCtlStatus, resourceString(kStrTerminating));
+                view.requestTerminate();
             } else {
                 queue_.erase(queue_.begin() + static_cast<std::ptrdiff_t>(i));
             }
@@ -113,11 +111,11 @@ void CTxhubDoc::onRemoveSelected() {
     AppFlags& flags = app_.flags();
     // Jobs still waiting for their send window keep their retry; only an
     // emptied queue has nothing left to retry.
-    if (queue_.empty() && !flags.sending) {
-        if (flags.waitingForSendWindow) view.killTimer1();
-        flags.waitingForSendWindow = false;
-    }
-    flags.removedByUser = true;
+    if (queue_.empty() && !flags.sending()) view.disarmRetry();
+    flags.jobsRemovedByUser();
+    // An exit waits for the end of a run; with none active, nothing else
+    // would complete it, and the window would stay open after "Yes".
+    if (flags.exitPending() && !flags.sending() && list.empty()) app_.postCommand(kCmdAppExit);
 }
 
 std::optional<int> CTxhubDoc::onViewJob() {
@@ -149,8 +147,6 @@ SendJob* CTxhubDoc::recordAfter(const SendJob* record) const {
 }
 
 void CTxhubDoc::removeJobRecords(int jobNumber, bool terminated) {
-    CTxhubView& view = app_.view();
-    if (view.run().current && view.run().current->jobNumber == jobNumber) view.run().current = nullptr;
     std::erase_if(queue_, [jobNumber](const auto& r) { return r->jobNumber == jobNumber; });
     if (terminated) removeJobFolder(jobNumber, true);
     queue_.shrink_to_fit();

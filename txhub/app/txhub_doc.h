@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace vexil::txhub {
@@ -23,13 +24,13 @@ public:
     const Queue& queue() const { return queue_; }
     bool empty() const { return queue_.empty(); }
 
-    /// Command 32900: parses the application's stored submission text. A
+    /// Command 32900: parses the submission `text`. A
     /// simulator job goes to the simulator hand-over; any other job gets one
     /// record per job file and a row in the job list. A run is posted
     /// (command 2000) unless one is active. A text that cannot name a job (no
     /// closed quotes, a job number that is not a plain decimal number, no such
     /// job folder) is reported to the operator and queues nothing.
-    void onQueueSubmission();
+    void onQueueSubmission(const std::string& text);
 
     /// Command 32771: with a selection, asks the removal question; "Yes" sends
     /// command 32901, "No" clears "exit pending". Without one: text 2011.

@@ -4,21 +4,32 @@
 #include "txhub/app/commands.h"
 #include "txhub/app/resources.h"
 #include "txhub/app/send_job.h"
-#include "txhub/app/transmission_run.h"
+#include "txhub/app/settings_keys.h"
 #include "txhub/app/txhub_app.h"
 #include "txhub/app/txhub_doc.h"
 
 namespace vexil::txhub {
 
+namespace {
+
+constexpr TickMs kProgressTickMs = 1000;
+constexpr TickMs kRetryMs = 60'000;
+
+}  // namespace
+
 CTxhubView::CTxhubView(CTxhubApp& app) : app_(app) {
-    run_.errorCheck = ProfileFile(app_.settingsFile()).getInt("Settings", "ErrorChecking", 0) != 0;
+    errorCheck_ = ProfileFile(app_.settingsFile())
+                      .getInt(settings::kSettings, settings::kErrorChecking, settings::kErrorCheckingDefault) != 0;
     panel_.setText(kCtlStatus, resourceString(kStrIdle));
 }
 
-CTxhubView::~CTxhubView() { killTimer1(); }
+CTxhubView::~CTxhubView() {
+    stopProgressTicker();
+    stopRetryTimer();
+}
 
 void CTxhubView::onSendCommJob() {
-    if (app_.flags().sending) return;
+    if (app_.flags().sending()) return;
     beginRun();
     if (TransmissionRun* run = app_.transmissionRun()) run->sendJobs(*this);
     endRun();
@@ -26,84 +37,118 @@ void CTxhubView::onSendCommJob() {
 
 void CTxhubView::beginRun() {
     AppFlags& flags = app_.flags();
-    run_.logEnabled = ProfileFile(app_.settingsFile()).getInt("Log Options", "Log Enabled", 1) != 0;
-    if (flags.waitingForSendWindow) {
-        killTimer1();
-        flags.waitingForSendWindow = false;
-    }
-    flags.sending = true;
-    run_.current = nullptr;
+    logEnabled_ = ProfileFile(app_.settingsFile())
+                      .getInt(settings::kLogOptions, settings::kLogEnabled, settings::kLogEnabledDefault) != 0;
+    if (flags.waitingForSendWindow()) disarmRetry();
+    flags.runStarts();
+    current_ = nullptr;
     app_.loop().dispatchPending();
 }
 
 void CTxhubView::endRun() {
     AppFlags& flags = app_.flags();
-    flags.sending = false;
-    run_.current = nullptr;
+    flags.runEnds();
+    current_ = nullptr;
     if (!app_.doc().empty()) {
-        setTimer1(60'000);
-        flags.waitingForSendWindow = true;
+        armRetry();
         return;
     }
-    if (!flags.removedByUser && app_.frame().isMinimized()) {
+    if (!flags.removedByUser() && app_.frame().isMinimized()) {
         app_.postCommand(kCmdAppExit);
         return;
     }
-    flags.removedByUser = false;
-    if (flags.exitPending) app_.postCommand(kCmdAppExit);
+    flags.removalSeen();
+    if (flags.exitPending()) app_.postCommand(kCmdAppExit);
 }
 
-SendJob* CTxhubView::pickNextRecord() {
-    run_.terminate = false;
+void CTxhubView::requestTerminate() {
+    terminate_ = true;
+    panel_.setText(kCtlStatus, resourceString(kStrTerminating));
+}
+
+void CTxhubView::armRetry() {
+    stopRetryTimer();
+    retryTimer_ = app_.loop().startTimer(kRetryMs, [this] { onRetryTimer(); });
+    app_.flags().retryArmed();
+}
+
+void CTxhubView::disarmRetry() {
+    stopRetryTimer();
+    app_.flags().retryDisarmed();
+}
+
+void CTxhubView::stopRetryTimer() {
+    if (retryTimer_ == 0) return;
+    app_.loop().stopTimer(retryTimer_);
+    retryTimer_ = 0;
+}
+
+void CTxhubView::onRetryTimer() {
+    // A tick left over after a removal cleared the retry does nothing.
+    if (!app_.flags().waitingForSendWindow()) return;
+    stopRetryTimer();
+    if (!app_.flags().sending()) app_.postCommand(kCmdSendCommJob);
+}
+
+void CTxhubView::onProgressTimer() {
+    // With nothing being sent a tick does nothing.
+    if (!current_) return;
+    if (progressTick_) progressTick_();
+}
+
+EventLoop& CTxhubView::loop() { return app_.loop(); }
+
+OperatorPrompt& CTxhubView::prompt() { return app_.prompt(); }
+
+const std::filesystem::path& CTxhubView::home() const { return app_.home(); }
+
+const std::filesystem::path& CTxhubView::settingsFile() const { return app_.settingsFile(); }
+
+SendJob* CTxhubView::nextDueRecord() {
+    terminate_ = false;
     const int hour = app_.loop().clock().localTime().tm_hour;
-    run_.current = app_.doc().firstDueRecord(hour);
-    return run_.current;
+    current_ = app_.doc().firstDueRecord(hour);
+    return current_;
+}
+
+const SendJob* CTxhubView::recordAfter(const SendJob& record) const { return app_.doc().recordAfter(&record); }
+
+void CTxhubView::endOfJob(int jobNumber, bool terminated) {
+    jobList_.deleteRowOfJob(jobNumber);
+    if (current_ && current_->jobNumber == jobNumber) current_ = nullptr;
+    app_.doc().removeJobRecords(jobNumber, terminated);
 }
 
 void CTxhubView::goIdle() {
     panel_.setText(kCtlStatus, resourceString(kStrIdle));
     panel_.clearJob();
-    run_.current = nullptr;
+    current_ = nullptr;
 }
 
-void CTxhubView::setTimer1(TickMs ms) {
-    // One id for every use: setting it again replaces the running timer.
-    killTimer1();
-    timer1_ = app_.loop().startTimer(ms, [this] { onTimer1(); });
+void CTxhubView::startProgressTicker() {
+    // Starting it again begins a new second.
+    stopProgressTicker();
+    progressTimer_ = app_.loop().startTimer(kProgressTickMs, [this] { onProgressTimer(); });
 }
 
-void CTxhubView::killTimer1() {
-    if (timer1_ == 0) return;
-    app_.loop().stopTimer(timer1_);
-    timer1_ = 0;
-}
-
-void CTxhubView::onTimer1() {
-    if (pause_) {
-        pause_ = false;
-        setTimer1(1000);
-        app_.loop().wake();
-        return;
-    }
-    AppFlags& flags = app_.flags();
-    if (flags.waitingForSendWindow) {
-        killTimer1();
-        if (!flags.sending) app_.postCommand(kCmdSendCommJob);
-        return;
-    }
-    // A tick left over after a removal cleared the retry, or with nothing
-    // being sent, does nothing.
-    if (!run_.current) return;
-    if (progressTick_) progressTick_();
+void CTxhubView::stopProgressTicker() {
+    if (progressTimer_ == 0) return;
+    app_.loop().stopTimer(progressTimer_);
+    progressTimer_ = 0;
 }
 
 bool CTxhubView::pause(TickMs ms) {
     EventLoop& loop = app_.loop();
-    pause_ = true;
-    setTimer1(ms);
-    while (pause_ && !loop.quitting()) loop.waitFor(ms + 1000);
-    pause_ = false;
+    // The progress ticker rests while the run pauses, and starts afresh after.
+    stopProgressTicker();
+    pausing_ = true;
+    const TickMs deadline = loop.clock().ticks() + ms;
+    while (loop.clock().ticks() < deadline && !loop.quitting()) loop.waitUntil(deadline);
+    pausing_ = false;
+    startProgressTicker();
     return !loop.quitting();
 }
+
+void CTxhubView::setWritingLog(bool on) { app_.flags().setWritingLog(on); }
 
 }  // namespace vexil::txhub

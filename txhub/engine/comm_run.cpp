@@ -3,14 +3,13 @@
 #include "txhub/engine/comm_run.h"
 
 #include "platform/profile.h"
-#include "ports/serial/serial_library.h"
+#include "txhub/app/active_job_panel.h"
 #include "txhub/app/commands.h"
 #include "txhub/app/job_folder.h"
+#include "txhub/app/operator_prompt.h"
 #include "txhub/app/resources.h"
 #include "txhub/app/send_job.h"
-#include "txhub/app/txhub_app.h"
-#include "txhub/app/txhub_doc.h"
-#include "txhub/app/txhub_view.h"
+#include "txhub/app/settings_keys.h"
 #include "txhub/engine/file_convert.h"
 #include "txhub/engine/modem_dial.h"
 #include "txhub/engine/run_progress.h"
@@ -22,36 +21,35 @@ namespace vexil::txhub {
 
 namespace fs = std::filesystem;
 
-CommRun::CommRun(CTxhubApp& app, CommRunSettings settings)
-    : app_(app),
-      view_(app.view()),
-      loop_(app.loop()),
-      log_(app.home(), app.loop().clock(), app.settingsFile(), app.prompt(), app.flags().writingLog),
-      printer_(settings.printer),
-      netUse_(settings.printer.netuseFile),
-      failures_(app.home(), std::move(settings.errorBox)) {
+CommRun::CommRun(RunHost& host, CommRunSettings settings)
+    : host_(host),
+      loop_(host.loop()),
+      log_(host.home(), host.loop().clock(), host.settingsFile(), host.prompt(),
+           [&host](bool writing) { host.setWritingLog(writing); }),
+      printer_(std::move(settings.printer)),
+      failures_(host.home(), std::move(settings.errorBox)) {
     link_.loop = &loop_;
     link_.observer = this;
-    link_.printer = &printer_;
-    link_.pause = [this](TickMs ms) { return view_.pause(ms); };
-    view_.setProgressTick([this] { onProgressTick(); });
+    link_.pause = [this](TickMs ms) { return host_.pause(ms); };
+    host_.setProgressTick([this] { onProgressTick(); });
 }
 
 CommRun::~CommRun() {
     closeLink();
-    view_.setProgressTick({});
+    host_.setProgressTick({});
 }
 
-void CommRun::sendJobs(CTxhubView& view) {
+void CommRun::sendJobs(RunHost&) {
+    // The host is the one this run was made with.
     columnsWritten_ = false;
-    while (SendJob* record = view.pickNextRecord()) {
+    while (SendJob* record = host_.nextDueRecord()) {
         // A record is taken once: a file that sends no bytes (an empty file,
         // one that cannot be opened) is not picked again and again.
         record->taken = true;
         cycle(*record);
         // The idle step of the cycle.
-        view.killTimer1();
-        view.goIdle();
+        host_.stopProgressTicker();
+        host_.goIdle();
         buffer_.clear();
         buffer_.shrink_to_fit();
         if (loop_.quitting()) break;
@@ -62,15 +60,14 @@ void CommRun::sendJobs(CTxhubView& view) {
 }
 
 void CommRun::cycle(SendJob& record) {
-    CTxhubView::RunState& run = view_.run();
     const int job = record.jobNumber;
-    const fs::path folder = jobFolderPath(app_.home(), job);
+    const fs::path folder = jobFolderPath(host_.home(), job);
     // A link stays open between the files of one job only. When the record
     // due now is another job's (the open job's send window closed between
     // its files), that link is not this job's site. Checked before anything
     // here can let the loop run, while the open job's record is still there.
     if (connected() && link_.job && link_.job->jobNumber != job) {
-        if (dialed_) hangUpModem(link_);
+        if (dialed_) signLink_->hangUp();
         closeLink();
     }
 
@@ -79,18 +76,18 @@ void CommRun::cycle(SendJob& record) {
         startedJob_ = job;
         jobStart_ = loop_.clock().now();
     }
-    if (job != run.lastJobSent) log("Site:\t" + record.siteName + "\r\nPhone:\t" + record.address + "\r\n");
-    run.lastJobSent = job;
+    if (job != lastJobSent_) log("Site:\t" + record.siteName + "\r\nPhone:\t" + record.address + "\r\n");
+    lastJobSent_ = job;
 
     // The configuration, rewritten for the time of sending.
     convertJobFiles(folder, record.fileName, loop_.clock().localTime(), hourOffsetOf(record.signTypeCode),
-                    app_.prompt());
+                    host_.prompt());
 
     // The panel and the transfer buffer.
     const fs::path path = folder / record.fileName;
-    run.errorCheck = record.errorCheck != 0;
-    if (!link_.serial) elapsedSeconds_ = 0;
-    ActiveJobPanel& panel = view_.panel();
+    host_.setErrorCheck(record.errorCheck != 0);
+    if (!connected() || !signLink_->traits().elapsedSpansJob) elapsedSeconds_ = 0;
+    ActiveJobPanel& panel = host_.panel();
     panel.setText(kCtlJobNumber, record.jobNumberText);
     panel.setText(kCtlFileName, record.fileName);
     panel.setText(kCtlFileSize, record.fileSizeText);
@@ -99,7 +96,6 @@ void CommRun::cycle(SendJob& record) {
     panel.setText(kCtlPercent, "0%");
     buffer_.assign(kTransferBufferSize, '\0');
     link_.job = &record;
-    link_.kind = linkKindOf(record);
 
     // The link, when none is open.
     if (!connected() && !connect(record)) {
@@ -116,9 +112,8 @@ void CommRun::cycle(SendJob& record) {
     // The file.
     std::ifstream file(path, std::ios::binary);
     if (!file) {
-        app_.prompt().showError(formatResource(resourceString(kStrUnableToOpenFile), path.string()));
-        closeSerial();
-        closeTcp();
+        host_.prompt().showError(formatResource(resourceString(kStrUnableToOpenFile), path.string()));
+        releaseLine();
         if (!moreOfJobAfter(record)) {
             dropJob(record, folder);
         } else {
@@ -134,7 +129,7 @@ void CommRun::cycle(SendJob& record) {
         if (dialModem(link_).connected) {
             dialed_ = true;
         } else {
-            closeSerial();
+            releaseLine();
             dialFailed_ = true;
         }
     }
@@ -145,29 +140,29 @@ void CommRun::cycle(SendJob& record) {
 
         // The check, and the file goes when it went through.
         file.close();
-        run.sendingFile = false;
-        if (!linkFailed_ && record.modem != 0 && carrierLost(kCarrierListenMs))
+        sendingFile_ = false;
+        if (!linkFailed_ && record.modem != 0 && signLink_->carrierLost(kCarrierListenMs))
             linkFailed(std::string(kCarrierLostText));
-        if (!run.terminate && !linkFailed_) {
+        if (!host_.terminateRequested() && !linkFailed_) {
             panel.setText(kCtlBytesSent, record.fileSizeText);
             panel.setText(kCtlPercent, "100%");
         }
         if (linkFailed_) {
             log(record.fileName + "\t" + record.fileSizeText + "\t" + failureText_ + "\r\n");
         } else {
-            const CheckOutcome outcome = check_.checkErrors(link_, record, run.errorCheck);
-            if (!outcome.error && !run.terminate) {
+            const CheckOutcome outcome = check_.checkErrors(link_, record, host_.errorCheck());
+            if (!outcome.error && !host_.terminateRequested()) {
                 std::error_code ec;
                 if (!fs::remove(path, ec) && fs::exists(path, ec))
-                    app_.prompt().showError(std::string(kCannotDeleteText) + path.string());
+                    host_.prompt().showError(std::string(kCannotDeleteText) + path.string());
             }
         }
     }
 
     // The connection stays for the job's next file; else the job ends.
-    const SendJob* next = app_.doc().recordAfter(&record);
-    const bool keep =
-        next && next->jobNumber == job && !run.terminate && !dialFailed_ && !linkFailed_ && !loop_.quitting();
+    const SendJob* next = host_.recordAfter(record);
+    const bool keep = next && next->jobNumber == job && !host_.terminateRequested() && !dialFailed_ && !linkFailed_ &&
+                      !loop_.quitting();
     if (!keep) endJob(record, folder);
 }
 
@@ -183,43 +178,37 @@ void CommRun::captureHeader(std::istream& file, int jobNumber) {
 }
 
 bool CommRun::moreOfJobAfter(const SendJob& record) const {
-    for (const SendJob* r = app_.doc().recordAfter(&record); r; r = app_.doc().recordAfter(r))
+    for (const SendJob* r = host_.recordAfter(record); r; r = host_.recordAfter(*r))
         if (r->jobNumber == record.jobNumber) return true;
     return false;
 }
 
 void CommRun::onProgressTick() {
-    CTxhubView::RunState& run = view_.run();
-    const SendJob* current = run.current;
+    const SendJob* current = host_.currentRecord();
     if (!current) return;
     long queued = 0;
-    if (run.sendingFile && link_.serial) queued = link_.serial->transmitUsed();
+    if (sendingFile_ && connected()) queued = signLink_->queuedOutput();
     const long shown = bytesShown(current->bytesSent, queued);
-    ActiveJobPanel& panel = view_.panel();
+    ActiveJobPanel& panel = host_.panel();
     panel.setText(kCtlBytesSent, std::to_string(shown));
     panel.setText(kCtlPercent, percentText(shown, current->fileSize));
     panel.setText(kCtlElapsedTime, elapsedText(++elapsedSeconds_));
-    if (run.packetDelayCountdown > 0 && --run.packetDelayCountdown == 0) loop_.wake();
 }
 
-void CommRun::status(std::string_view text) { view_.panel().setText(kCtlStatus, text); }
+void CommRun::status(std::string_view text) { host_.panel().setText(kCtlStatus, text); }
 
 void CommRun::logLine(std::string_view text) { log(text); }
 
-void CommRun::log(std::string_view text) { log_.append(text, view_.run().logEnabled); }
+void CommRun::log(std::string_view text) { log_.append(text, host_.logEnabled()); }
 
 void CommRun::logJobEnd() {
-    log_.logJobEnd(jobStart_, loop_.clock().now(), view_.run().logEnabled);
+    log_.logJobEnd(jobStart_, loop_.clock().now(), host_.logEnabled());
     startedJob_ = -1;
 }
 
-int CommRun::showMessage(std::string_view text) {
-    app_.prompt().showMessage(text, MessageIcon::Information);
-    return ports::kIdOk;
-}
-
 bool CommRun::twentyFourHourClock() const {
-    return ProfileFile(app_.settingsFile()).getInt("Settings", "24HourClock", 0) != 0;
+    return ProfileFile(host_.settingsFile())
+               .getInt(settings::kSettings, settings::kTwentyFourHourClock, settings::kTwentyFourHourClockDefault) != 0;
 }
 
 }  // namespace vexil::txhub

@@ -1,5 +1,5 @@
 // CommRun: the transmission run of the Communications Manager, what command
-// 2000 does between the start and the end of a run (CTxhubView::onSendCommJob
+// 2000 does between the start and the end of a run (the host, run_host.h,
 // calls sendJobs). Cycle by cycle it takes the next due record of the queue,
 // converts the job's configuration, opens the site's link (serial port,
 // modem, TCP/IP client or printer port) when none is open, dials a modem
@@ -12,13 +12,14 @@
 // closed by the run), the TCP client, the printer output and the transfer
 // buffer for the length of a job. The queue's records stay the document's;
 // the run holds a pointer to the current one only, and the operator's removal
-// of the active job marks it through the view's terminate flag.
+// of the active job reaches the run as the host's terminate request.
 //
 // Waits: every wait lets the event loop run (removal and new submissions are
 // handled at once) and sleeps on the device or on the loop until its
 // deadline; each serial port the run opens waits on the application's loop (given
-// when it opens it). Timer 1 of the view carries the one-second progress tick,
-// which this run supplies, and the pauses of 300, 500 and 1000 ms.
+// when it opens it). The host's progress ticker calls the run's one-second
+// tick; the host's pauses serve the pauses of 300, 500 and 1000 ms; a pager's
+// packet delay waits on its own deadline.
 //
 // Nothing is lost: a link that fails in the middle of a file (a device that
 // goes away, a TCP peer that resets, a modem that drops its carrier, a print
@@ -27,12 +28,12 @@
 // holds for a job whose link cannot be opened at all.
 #pragma once
 
-#include "ports/printer/netuse_connections.h"
-#include "ports/printer/printer_messages.h"
 #include "ports/printer/printer_output.h"
-#include "txhub/app/transmission_run.h"
+#include "txhub/app/resources.h"
 #include "txhub/engine/resubmit.h"
+#include "txhub/engine/run_host.h"
 #include "txhub/engine/sign_check.h"
+#include "txhub/engine/sign_link.h"
 #include "txhub/engine/site_link.h"
 #include "txhub/engine/txlog.h"
 
@@ -47,7 +48,6 @@
 
 namespace vexil::txhub {
 
-class CTxhubApp;
 struct SendJob;
 
 /// Blocks of a file on every link but a pager's, and the transfer buffer
@@ -57,19 +57,14 @@ inline constexpr std::size_t kTransferBufferSize = kBlockSize + 1;
 /// Pauses of the end of a job, in ms.
 inline constexpr TickMs kClockPauseMs = 500;
 inline constexpr TickMs kReceiptPauseMs = 1000;
-/// A serial write that makes no progress for this long counts as a lost link.
-inline constexpr TickMs kSerialStallMs = 30'000;
+/// How often a pager's packet delay looks for the operator's removal of the job.
+inline constexpr TickMs kTerminateCheckMs = 1500;
 /// How long a modem job listens for the modem's "NO CARRIER" after a file.
 inline constexpr TickMs kCarrierListenMs = 100;
 
 inline constexpr std::string_view kReceiptFileName = "receipt.bp";
 inline constexpr std::string_view kJobTerminatedText = "Job Terminated By User";
 inline constexpr std::string_view kCannotDeleteText = "Cannot Delete ";
-/// Log texts of a file whose link failed while it was sent (the TCP case
-/// logs "Socket Error: %d").
-inline constexpr std::string_view kLinkLostText = "Connection lost.  ";
-inline constexpr std::string_view kCarrierLostText = "Carrier lost.  ";
-inline constexpr std::string_view kPrinterFailedText = "Printer output failed.  ";
 
 struct CommRunSettings {
     /// Where printer-port blocks go (netuse.ini, the CUPS server).
@@ -78,23 +73,21 @@ struct CommRunSettings {
     FailureRecorder::Starter errorBox;
 };
 
-class CommRun final : public TransmissionRun, private LinkObserver, private ports::MessageSink {
+class CommRun final : public TransmissionRun, private LinkObserver {
 public:
-    /// `app` must outlive the run; the run installs itself as the view's
-    /// progress tick and points the serial library at the app's loop.
-    explicit CommRun(CTxhubApp& app, CommRunSettings settings = {});
+    /// `host` must outlive the run; the run installs itself as the host's
+    /// progress tick.
+    explicit CommRun(RunHost& host, CommRunSettings settings = {});
     ~CommRun() override;
     CommRun(const CommRun&) = delete;
     CommRun& operator=(const CommRun&) = delete;
 
-    void sendJobs(CTxhubView& view) override;
+    void sendJobs(RunHost& host) override;
 
 private:
     // LinkObserver: status texts to the panel, log lines to today's log.
     void status(std::string_view text) override;
     void logLine(std::string_view text) override;
-    // ports::MessageSink: the network error messages of a printer mapping.
-    int showMessage(std::string_view text) override;
 
     // One cycle for `record` (comm_run.cpp).
     void cycle(SendJob& record);
@@ -107,10 +100,7 @@ private:
     // The link (run_connect.cpp).
     bool connected() const;
     bool connect(const SendJob& record);
-    bool openSerial(const SendJob& record);
-    void mapPrinter(const SendJob& record);
-    void closeSerial();
-    void closeTcp();
+    void releaseLine();
     void closeLink();
     void dropJob(const SendJob& record, const std::filesystem::path& folder);
 
@@ -118,11 +108,9 @@ private:
     void sendFile(std::istream& file, long& counter);
     void sendBlocks(std::istream& file, long& counter);
     bool sendBlock(const char* bytes, std::size_t length);
-    bool writeSerial(const std::uint8_t* bytes, std::size_t length);
-    bool sendTcpBytes(const char* bytes, std::size_t length);
     void sendPagerText(const std::string& text);
-    void waitPacketDelay();
-    bool carrierLost(TickMs listenMs);
+    void waitPacketDelay(int seconds);
+    void blockFailed();
     void linkFailed(std::string text);
 
     // The end of a job (run_end.cpp).
@@ -131,21 +119,20 @@ private:
     void recordFailure(const SendJob& job);
     bool twentyFourHourClock() const;
 
-    CTxhubApp& app_;
-    CTxhubView& view_;
+    RunHost& host_;
     EventLoop& loop_;
     TxLog log_;
-    ports::PrinterOutput printer_;
-    ports::NetUse netUse_;
+    ports::PrinterSettings printer_;
     FailureRecorder failures_;
     SignCheck check_;
-    SiteLink link_;
-    std::unique_ptr<ports::TcpClient> tcp_;
-    std::string savedMapping_;  ///< LPTn's redirection before the job mapped it (99 bytes at most)
-    std::vector<char> buffer_;  ///< the transfer buffer of the file in progress
+    std::unique_ptr<SignLink> signLink_;  ///< the job's link, made when it is opened
+    SiteLink link_;                       ///< signLink_ as the checks and the dialer see it
+    std::vector<char> buffer_;            ///< the transfer buffer of the file in progress
 
     // State of the run and of its current job.
     bool columnsWritten_ = false;  ///< "FILE SIZE STATUS" went to the log in this run
+    int lastJobSent_ = -1;         ///< the job whose "Site:" lines were logged last
+    bool sendingFile_ = false;     ///< the progress tick counts queued output only then
     bool dialed_ = false;
     bool dialFailed_ = false;
     bool linkFailed_ = false;
@@ -156,7 +143,6 @@ private:
     int startedJob_ = -1;  ///< the job whose start jobStart_ is
     std::time_t jobStart_ = 0;
     long elapsedSeconds_ = 0;
-    std::string carrierTail_;  ///< the last bytes a modem sent while a file went out
 };
 
 }  // namespace vexil::txhub

@@ -5,8 +5,8 @@
 #include "ports/serial/serial_io.h"
 #include "ports/serial/serial_library.h"
 #include "ports/serial/serial_wait.h"
+#include "txhub/app/resources.h"
 #include "txhub/app/send_job.h"
-#include "txhub/engine/strings.h"
 
 #include <array>
 #include <cctype>
@@ -56,10 +56,6 @@ std::string readDialReply(serial::SerialPort& port) {
     return line.value_or(std::string());
 }
 
-void logStatus(SiteLink& link, int textId) {
-    if (link.observer) link.observer->logLine("Status:\t" + std::string(engineString(textId)));
-}
-
 }  // namespace
 
 int classifyModemReply(std::string_view reply) {
@@ -71,15 +67,13 @@ int classifyModemReply(std::string_view reply) {
     return kStrUnknownError;
 }
 
-DialOutcome dialModem(SiteLink& link) {
+DialOutcome logDialOutcome(LinkObserver* observer, DialOutcome outcome) {
+    if (observer) observer->logLine("Status:\t" + std::string(resourceString(outcome.textId)));
+    return outcome;
+}
+
+DialOutcome dialModem(serial::SerialPort& port, const SendJob& job, EventLoop* loop, LinkObserver* observer) {
     DialOutcome out;
-    out.textId = kStrUnknownError;
-    if (!link.serial || !link.job) {
-        logStatus(link, out.textId);
-        return out;
-    }
-    serial::SerialPort& port = *link.serial;
-    const SendJob& job = *link.job;
     const std::string number = job.dialPrefix + job.address;
 
     // Each command waits up to a second for "OK"; one that gets none is no
@@ -90,7 +84,7 @@ DialOutcome dialModem(SiteLink& link) {
     serial::modemFSetting(port, 1);
     serial::modemWaitForCarrier(port, kCarrierWaitSeconds);
     if (!job.modemInitString.empty()) serial::modemCommand(port, job.modemInitString);
-    if (link.loop) link.loop->delay(kBeforeDialMs);
+    if (loop) loop->delay(kBeforeDialMs);
     else serial::delay(port, static_cast<long>(kBeforeDialMs));
 
     serial::drainReceive(port);
@@ -98,18 +92,23 @@ DialOutcome dialModem(SiteLink& link) {
     if (serial::modemDial(port, number) >= 0) out.reply = readDialReply(port);
     out.textId = classifyModemReply(out.reply);
     out.connected = out.textId == kStrConnected;
-    logStatus(link, out.textId);
-    return out;
+    return logDialOutcome(observer, std::move(out));
 }
 
-int hangUpModem(SiteLink& link) {
-    if (!link.serial) return serial::kSuccess;
-    serial::SerialPort& port = *link.serial;
-    waitTransmitEmpty(link);
+int hangUpModem(serial::SerialPort& port) {
+    auto drain = [&port] { serial::writeStringAndWait(port, {}, serial::kTermNone); };
+    drain();
     static constexpr std::uint8_t kEscape[] = {'+', '+', '+'};
     port.write(kEscape, sizeof kEscape);
-    waitTransmitEmpty(link);
+    drain();
     return serial::modemCommand(port, "ATH0");
 }
+
+DialOutcome dialModem(SiteLink& link) {
+    if (!link.link || !link.job) return logDialOutcome(link.observer, DialOutcome{});
+    return link.link->dial(*link.job, link.observer);
+}
+
+int hangUpModem(SiteLink& link) { return link.link ? link.link->hangUp() : serial::kSuccess; }
 
 }  // namespace vexil::txhub

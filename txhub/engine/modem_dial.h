@@ -29,6 +29,7 @@
 // command.
 #pragma once
 
+#include "ports/serial/serial_port.h"
 #include "txhub/engine/site_link.h"
 
 #include <string>
@@ -42,24 +43,27 @@ inline constexpr TickMs kBeforeDialMs = 2000;
 inline constexpr long kDialReplyMs = 50000;
 inline constexpr std::size_t kDialReplyBufferSize = 81;  ///< 80 characters and a NUL
 
-struct DialOutcome {
-    bool connected = false;
-    int textId = 0;     ///< 4007-4012
-    std::string reply;  ///< the modem's reply line as read (may be empty)
-};
-
 /// The text id for a modem reply (step 8 above).
 int classifyModemReply(std::string_view reply);
 
-/// Dials the job's number (link.job's dial prefix, address and modem init
-/// string) on link.serial, logs the "Status:" line through link.observer and
-/// returns whether the modem connected. Without a serial port: not
-/// connected, "Unknown error", nothing sent.
-DialOutcome dialModem(SiteLink& link);
+/// Dials `job`'s number (its dial prefix, address and modem init string) on
+/// `port`, logs the "Status:" line through `observer` (when set) and returns
+/// the outcome. The 2000 ms wait runs on `loop` (the port's own when null).
+DialOutcome dialModem(::vexil::ports::serial::SerialPort& port, const SendJob& job, EventLoop* loop,
+                      LinkObserver* observer);
 
-/// Hangs the modem up on link.serial (nothing without a serial port).
-/// Returns the result of the "ATH0" command (0, or a negative code, e.g.
-/// -22 when the modem did not say "OK"); the caller closes the port either way.
+/// Logs the "Status:" line of `outcome` through `observer` (when set) and
+/// returns the outcome.
+DialOutcome logDialOutcome(LinkObserver* observer, DialOutcome outcome);
+
+/// Hangs the modem up on `port`. Returns the result of the "ATH0" command
+/// (0, or a negative code, e.g. -22 when the modem did not say "OK"); the
+/// caller closes the port either way.
+int hangUpModem(::vexil::ports::serial::SerialPort& port);
+
+/// The same through the job's link (SignLink::dial, SignLink::hangUp): a link
+/// without a modem line gives not connected, "Unknown error", nothing sent.
+DialOutcome dialModem(SiteLink& link);
 int hangUpModem(SiteLink& link);
 
 }  // namespace vexil::txhub

@@ -5,9 +5,6 @@
 #include "txhub/app/job_folder.h"
 #include "txhub/app/resources.h"
 #include "txhub/app/send_job.h"
-#include "txhub/app/txhub_app.h"
-#include "txhub/app/txhub_doc.h"
-#include "txhub/app/txhub_view.h"
 #include "txhub/engine/file_convert.h"
 #include "txhub/engine/modem_dial.h"
 
@@ -19,14 +16,13 @@ namespace vexil::txhub {
 namespace fs = std::filesystem;
 
 void CommRun::endJob(SendJob& record, const fs::path& folder) {
-    CTxhubView::RunState& run = view_.run();
     // The records go at the end: keep what the rest needs.
     const SendJob job = record;
-    const bool terminated = run.terminate;
+    const bool terminated = host_.terminateRequested();
     const bool linkUsable = connected() && !dialFailed_ && !linkFailed_;
 
     // The sign's clock.
-    if (!terminated && linkUsable && view_.pause(kClockPauseMs))
+    if (!terminated && linkUsable && host_.pause(kClockPauseMs))
         setClock(link_, packetHeader_, hourOffsetOf(job.signTypeCode), twentyFourHourClock());
 
     // The receipt goes last, over a link that still works.
@@ -42,7 +38,7 @@ void CommRun::endJob(SendJob& record, const fs::path& folder) {
     // went away).
     if (job.modem != 0) {
         status(resourceString(kStrDisconnecting));
-        if (!dialFailed_ && !deviceGone_ && link_.serial) hangUpModem(link_);
+        if (!dialFailed_ && !deviceGone_ && connected()) signLink_->hangUp();
         dialed_ = false;
         dialFailed_ = false;
     }
@@ -52,14 +48,12 @@ void CommRun::endJob(SendJob& record, const fs::path& folder) {
 
     // The job's row and records, and its end in the log.
     link_.job = nullptr;
-    view_.jobList().deleteRowOfJob(job.jobNumber);
-    app_.doc().removeJobRecords(job.jobNumber, terminated);
+    host_.endOfJob(job.jobNumber, terminated);
     logJobEnd();
 
     linkFailed_ = false;
     deviceGone_ = false;
     failureText_.clear();
-    link_.socketError = 0;
     headerJob_ = -1;
 }
 
@@ -67,14 +61,14 @@ void CommRun::sendReceipt(const fs::path& folder) {
     const auto found = listFiles(folder, kReceiptFileName);
     if (found.empty()) return;
     const fs::path receipt = folder / found.front();
-    if (!view_.pause(kReceiptPauseMs)) return;
+    if (!host_.pause(kReceiptPauseMs)) return;
     std::ifstream file(receipt, std::ios::binary);
     if (!file) return;
     // Its bytes are not the current file's: they are counted apart.
     long sent = 0;
     sendFile(file, sent);
     file.close();
-    view_.run().sendingFile = false;
+    sendingFile_ = false;
     // A receipt that did not go out stays, and keeps the job for resubmission.
     std::error_code ec;
     if (!linkFailed_) fs::remove(receipt, ec);
@@ -82,8 +76,8 @@ void CommRun::sendReceipt(const fs::path& folder) {
 
 void CommRun::recordFailure(const SendJob& job) {
     if (failures_.record(job, loop_.clock().now())) return;
-    app_.prompt().showError("Job " + job.jobNumberText + " did not go through and could not be recorded in " +
-                            failures_.file().string() + "; its files stay in its job folder.");
+    host_.prompt().showError("Job " + job.jobNumberText + " did not go through and could not be recorded in " +
+                             failures_.file().string() + "; its files stay in its job folder.");
 }
 
 }  // namespace vexil::txhub

@@ -1,22 +1,17 @@
 #include "txhub/engine/sign_check.h"
 
-#include "ports/serial/serial_io.h"
 #include "signproto/bracket.h"
 #include "signproto/packets.h"
 #include "signproto/status.h"
+#include "txhub/app/resources.h"
 #include "txhub/app/send_job.h"
-#include "txhub/engine/strings.h"
 
 #include <array>
 #include <span>
 
 namespace vexil::txhub {
 
-namespace serial = ::vexil::ports::serial;
-
 namespace {
-
-constexpr char kEot = 0x04;
 
 // A job file may carry the preamble of zero bytes ahead of its packet; the
 // notation and the address list start after it.
@@ -26,7 +21,7 @@ std::string_view withoutPreamble(std::string_view bytes) {
 }
 
 void showStatus(SiteLink& link, int id) {
-    if (link.observer) link.observer->status(engineString(id));
+    if (link.observer) link.observer->status(resourceString(id));
 }
 
 int conditionText(signproto::StatusCondition c) {
@@ -41,39 +36,10 @@ int conditionText(signproto::StatusCondition c) {
     return kStrNoResponse;
 }
 
-// The serial answer: the first byte within 5 s, zero bytes passed over at up
-// to 2 s each, then the rest up to EOT within 2 s. At most 80 characters.
-std::string readSerialAnswer(serial::SerialPort& port) {
-    int c = serial::readCharTimed(port, kFirstReplyByteMs);
-    while (c == 0) c = serial::readCharTimed(port, kReplyByteMs);
-    if (c < 0) return {};
-    std::string answer(1, static_cast<char>(c));
-    if (c == kEot) return answer;
-    std::array<char, kReplyBufferSize - 1> rest{};
-    serial::readString(port, rest.data(), rest.size(), kEot, kReplyByteMs);
-    const long stored = port.count();
-    if (stored > 0) answer.append(rest.data(), static_cast<std::size_t>(std::min<long>(stored, rest.size() - 1)));
-    return answer;
-}
+std::string readAnswer(SiteLink& link) { return link.link ? link.link->readAnswer() : std::string(); }
 
-std::string readTcpAnswer(SiteLink& link) {
-    if (!link.tcp) return {};
-    std::array<char, kReplyBufferSize> buffer{};
-    if (!link.tcp->receiveReply(std::span<char>(buffer))) {
-        if (link.tcp->lastError() != 0) link.socketError = link.tcp->lastError();
-        return {};
-    }
-    return std::string(buffer.data());
-}
-
-std::string readAnswer(SiteLink& link) {
-    if (link.isTcp()) return readTcpAnswer(link);
-    if (link.serial) return readSerialAnswer(*link.serial);
-    return {};  // a printer port carries no answer back
-}
-
-void drainSerial(SiteLink& link) {
-    if (link.serial) serial::drainReceive(*link.serial);
+void dropInput(SiteLink& link) {
+    if (link.link) link.link->dropInput();
 }
 
 }  // namespace
@@ -83,10 +49,10 @@ void SignCheck::clearErrors(SiteLink& link, std::string_view fileHead) {
     const std::string_view head = withoutPreamble(fileHead);
     addresses_ = signproto::readAddressList(head);
     notation_ = signproto::detectNotation(head);
-    drainSerial(link);
+    dropInput(link);
     for (const signproto::AddressEntry& sign : addresses_) {
         const std::string packet = signproto::clearErrorsPacket(notation_, sign);
-        if (!link.isTcp()) sendPreamble(link);
+        sendPreamble(link);
         sendLinkText(link, packet);
     }
 }
@@ -103,26 +69,26 @@ void SignCheck::clearErrors(SiteLink& link, std::istream& file) {
 }
 
 CheckOutcome SignCheck::checkErrors(SiteLink& link, const SendJob& record, bool errorCheck) {
-    drainSerial(link);
+    dropInput(link);
     CheckOutcome out;
     if (errorCheck && !link.isWireless()) {
         pauseLink(link, kCheckPauseMs);
         showStatus(link, kStrCheckingErrors);
         for (const signproto::AddressEntry& sign : addresses_) {
             const std::string packet = signproto::readStatusPacket(notation_, sign);
-            if (!link.isTcp() && notation_ == signproto::Notation::Raw) sendPreamble(link);
+            if (notation_ == signproto::Notation::Raw) sendPreamble(link);
             sendLinkText(link, packet);
             out.text += statusText(sign, readAnswer(link));
         }
     }
-    // A socket error stands in for whatever the sign said: the file's bytes
-    // did not all reach it.
-    if (link.isTcp() && link.socketError != 0) {
-        out.text = socketErrorText(link.socketError);
-        link.socketError = 0;
+    // A kept socket error stands in for whatever the sign said: the file's
+    // bytes did not all reach it.
+    if (link.traits().keepsFailureForCheck && link.link->lastFailure().failed()) {
+        out.text = link.link->failureText();
+        link.link->clearFailure();
     }
     out.error = !out.text.empty();
-    if (!out.error) out.text = engineString(kStrStatusOk);
+    if (!out.error) out.text = resourceString(kStrStatusOk);
     out.logLine = record.fileName + "\t" + record.fileSizeText + "\t" + out.text + "\r\n";
     if (link.observer) link.observer->logLine(out.logLine);
     addresses_.clear();
@@ -132,9 +98,10 @@ CheckOutcome SignCheck::checkErrors(SiteLink& link, const SendJob& record, bool 
 std::string statusText(const signproto::AddressEntry& sign, std::string_view answer) {
     const signproto::SignStatus status = signproto::decodeStatus(answer);
     const std::string prefix = std::string(sign.addressText()) + ":";
-    if (!status.responded) return prefix + std::string(engineString(kStrNoResponse));
+    if (!status.responded) return prefix + std::string(resourceString(kStrNoResponse));
     std::string text;
-    for (signproto::StatusCondition c : status.conditions) text += prefix + std::string(engineString(conditionText(c)));
+    for (signproto::StatusCondition c : status.conditions)
+        text += prefix + std::string(resourceString(conditionText(c)));
     return text;
 }
 
@@ -159,11 +126,11 @@ void setClock(SiteLink& link, std::string_view packetHeader, int hourOffset, boo
     const std::string packet = clockPacketFor(packetHeader, now, hourOffset, twentyFourHour, wireless);
     if (wireless && link.job) {
         sendLinkText(link, link.job->pagerHeaderBytes.value_or(link.job->pagerHeader));
-    } else if (!link.isTcp()) {
+    } else {
         sendPreamble(link);
     }
     sendLinkText(link, packet);
-    if (wireless && !link.isTcp() && link.job)
+    if (wireless && link.traits().pagerClockTrailer && link.job)
         sendLinkText(link, link.job->pagerTrailerBytes.value_or(link.job->pagerTrailer));
 }
 

@@ -7,7 +7,7 @@
 // packet header that the run captured from the job's first file
 // (signproto/packets.h builds the bytes).
 //
-// How packets go out, per link (site_link.h, sendLinkText):
+// How packets go out, per link (sign_link.h: SignLink::sendText, sendPreamble):
 //   TCP/IP         send-text on the client; a failure keeps its error as the
 //                  link's socket error; pending events are dispatched.
 //   serial, modem  the 20 zero bytes first (clear always; read-status only

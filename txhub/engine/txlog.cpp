@@ -3,6 +3,7 @@
 #include "platform/profile.h"
 #include "txhub/app/job_folder.h"
 #include "txhub/app/resources.h"
+#include "txhub/app/settings_keys.h"
 
 #include <cstdio>
 #include <fstream>
@@ -18,12 +19,12 @@ bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
-TxLog::TxLog(fs::path folder, const Clock& clock, fs::path settingsFile, OperatorPrompt& prompt, bool& writingLog)
+TxLog::TxLog(fs::path folder, const Clock& clock, fs::path settingsFile, OperatorPrompt& prompt, WritingSwitch writing)
     : folder_(std::move(folder)),
       clock_(clock),
       settingsFile_(std::move(settingsFile)),
       prompt_(prompt),
-      writingLog_(writingLog) {}
+      writing_(std::move(writing)) {}
 
 std::string TxLog::fileNameFor(const std::tm& local) {
     char name[16];
@@ -41,10 +42,10 @@ bool TxLog::append(std::string_view text, bool enabled) {
         prompt_.showMessage(kLogOpenFailed, MessageIcon::Warning);
         return false;
     }
-    writingLog_ = true;
+    if (writing_) writing_(true);
     out.write(text.data(), static_cast<std::streamsize>(text.size()));
     out.close();
-    writingLog_ = false;
+    if (writing_) writing_(false);
     return true;
 }
 
@@ -85,7 +86,8 @@ std::time_t TxLog::dateOfLogName(std::string_view name) {
 }
 
 void TxLog::prune() {
-    const long days = ProfileFile(settingsFile_).getInt("Log Options", "Days to Track", 7);
+    const long days =
+        ProfileFile(settingsFile_).getInt(settings::kLogOptions, settings::kDaysToTrack, settings::kDaysToTrackDefault);
     if (days <= 0) return;  // 0: keep every file; a negative count would delete today's file too
     // A span past the range of time_t puts the cut-off before any date a name can give.
     std::time_t span = 0;

@@ -15,6 +15,7 @@
 
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -22,11 +23,14 @@ namespace vexil::txhub {
 
 class TxLog {
 public:
-    /// `folder`: where the daily files live (the home folder). `writingLog`
-    /// is the application's flag, set while a text is appended. All
-    /// references must outlive the writer.
+    /// Runs with true before a text is appended and with false after it (the
+    /// application's log-busy flag).
+    using WritingSwitch = std::function<void(bool writing)>;
+
+    /// `folder`: where the daily files live (the home folder). `writing` may
+    /// be empty. The clock and the prompt must outlive the writer.
     TxLog(std::filesystem::path folder, const Clock& clock, std::filesystem::path settingsFile, OperatorPrompt& prompt,
-          bool& writingLog);
+          WritingSwitch writing = {});
 
     /// Appends `text` to today's file, creating it. Nothing when `enabled` is
     /// false. When the file cannot be opened or created the operator gets the
@@ -61,7 +65,7 @@ private:
     const Clock& clock_;
     std::filesystem::path settingsFile_;
     OperatorPrompt& prompt_;
-    bool& writingLog_;
+    WritingSwitch writing_;
 };
 
 }  // namespace vexil::txhub

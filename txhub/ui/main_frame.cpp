@@ -4,6 +4,8 @@
 #include "txhub/app/commands.h"
 #include "txhub/app/txhub_app.h"
 #include "txhub/app/txhub_view.h"
+#include "txhub/ui/frame_icons.h"
+#include "txhub/ui/ui_text.h"
 
 #include <QCloseEvent>
 #include <QFormLayout>
@@ -20,12 +22,7 @@ namespace vexil::txhub {
 
 namespace {
 
-QString fromBytes(std::string_view bytes) { return QString::fromStdU16String(cp1252::toUtf16(bytes)); }
-
-void markControl(QWidget* w, int id) {
-    w->setProperty("controlId", id);
-    w->setObjectName(QStringLiteral("control%1").arg(id));
-}
+QString fromBytes(std::string_view bytes) { return displayText(bytes); }
 
 }  // namespace
 
@@ -36,10 +33,11 @@ CMainFrame::CMainFrame(EventLoop& loop, bool exitWhenIdle)
       exitWhenIdle_(exitWhenIdle) {
     setObjectName(kMainClassName);
     setWindowTitle(kAppTitle);
+    setWindowIcon(appIcon());
 
     auto* jobs = new QGroupBox(QStringLiteral("Present Job List"), this);
     list_ = new QTreeWidget(jobs);
-    markControl(list_, kCtlJobList);
+    markControl(list_, kCtlJobList, QStringLiteral("Present Job List"));
     list_->setColumnCount(3);
     list_->setHeaderLabels({QStringLiteral("Job #"), QStringLiteral("Site"), QStringLiteral("Phone Number")});
     list_->setRootIsDecorated(false);
@@ -47,7 +45,8 @@ CMainFrame::CMainFrame(EventLoop& loop, bool exitWhenIdle)
     list_->setUniformRowHeights(true);
     list_->header()->setSectionsMovable(false);
     list_->setColumnWidth(0, 60);
-    list_->setColumnWidth(1, 150);
+    list_->setColumnWidth(1, 170);
+    list_->setMinimumSize(400, 200);
     auto* jobsLayout = new QHBoxLayout(jobs);
     jobsLayout->addWidget(list_);
 
@@ -59,23 +58,32 @@ CMainFrame::CMainFrame(EventLoop& loop, bool exitWhenIdle)
         {kCtlPercent, "% Complete:"},   {kCtlFileSize, "File Size:"},
         {kCtlStatus, "Status:"},
     };
+    // Room for the longest status, "Dialing" with an international number;
+    // a longer value is cut with "..." and shown whole in its tool tip.
+    const int valueWidth = fontMetrics().horizontalAdvance(QStringLiteral("Dialing +44 (20) 7946 0958 . . .")) + 8;
     for (const auto& [id, caption] : fields) {
-        auto* value = new QLabel(active);
-        markControl(value, id);
-        value->setMinimumWidth(140);
+        auto* value = new ValueLabel(active);
+        markControl(value, id, QString::fromLatin1(caption).remove(QLatin1Char(':')));
+        value->setMinimumWidth(valueWidth);
         form->addRow(QString::fromLatin1(caption), value);
         controls_[id] = value;
     }
 
-    auto* layout = new QHBoxLayout(this);
-    layout->addWidget(jobs, 3);
-    layout->addWidget(active, 2);
-    setFixedSize(640, 300);
+    auto* panes = new QHBoxLayout;
+    panes->addWidget(jobs, 3);
+    panes->addWidget(active, 2);
+    auto* layout = new QVBoxLayout(this);
+    installCommands(layout, panes);
+    // Not resizable: the window keeps the size its contents ask for.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(list_, &QTreeWidget::itemSelectionChanged, this, [this] { takeSelection(); });
 }
 
-CMainFrame::~CMainFrame() { detach(); }
+CMainFrame::~CMainFrame() {
+    releaseLink();
+    detach();
+}
 
 void CMainFrame::detach() {
     if (!app_) return;
@@ -89,10 +97,10 @@ void CMainFrame::attach(CTxhubApp& app) {
     CTxhubView& view = app.view();
     view.jobList().setListener([this] { showRows(); });
     view.panel().setListener([this](int id, const std::string& text) {
-        if (QLabel* label = control(id)) label->setText(fromBytes(text));
+        if (QLabel* label = control(id)) static_cast<ValueLabel*>(label)->setValue(fromBytes(text));
     });
     for (int id = ActiveJobPanel::kFirstControl; id <= ActiveJobPanel::kLastControl; ++id)
-        if (QLabel* label = control(id)) label->setText(fromBytes(view.panel().text(id)));
+        if (QLabel* label = control(id)) static_cast<ValueLabel*>(label)->setValue(fromBytes(view.panel().text(id)));
     showRows();
 }
 
@@ -118,6 +126,7 @@ void CMainFrame::showRows() {
             rest = tab == std::string_view::npos ? std::string_view() : rest.substr(tab + 1);
         }
         auto* item = new QTreeWidgetItem(list_, columns);
+        for (int c = 0; c < 3; ++c) item->setToolTip(c, columns[c]);
         item->setSelected(model.isSelected(i));
     }
     showing_ = false;
@@ -137,6 +146,7 @@ bool CMainFrame::isMinimized() const { return exitWhenIdle_ || QWidget::isMinimi
 
 void CMainFrame::closeWindow() {
     closing_ = true;
+    releaseLink();
     close();
     loop_.quit(0);
 }

@@ -13,10 +13,14 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <map>
 
+class QAction;
+class QBoxLayout;
 class QCloseEvent;
 class QLabel;
+class QStatusBar;
 class QTreeWidget;
 
 namespace vexil::txhub {
@@ -38,9 +42,20 @@ public:
     void closeWindow() override;
     void bringToFront() override;
     void detach() override;
+    void lendLink(std::string_view name, std::function<void()> release) override;
+    void takeBackLink() override;
+    void showFailure(std::string_view text) override;
 
     QTreeWidget* jobListWidget() const { return list_; }
     QLabel* control(int id) const;
+
+    /// The menu and tool bar commands (main_frame_commands.cpp): 32771
+    /// Remove, 32772 View, 32773 View Log, 32774 Error Log, 32775 Set
+    /// Options, 32776 Help Contents, 57664 About, 57665 Exit.
+    void onCommand(int id);
+    /// The menu item of a command; null for other ids.
+    QAction* action(int id) const;
+    QStatusBar* statusBar() const { return statusBar_; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -48,6 +63,11 @@ protected:
 private:
     void showRows();
     void takeSelection();
+    // main_frame_commands.cpp: the menu bar above `form`, the tool bar, the status bar below.
+    void installCommands(QBoxLayout* outer, QBoxLayout* form);
+    void openJobView(int jobNumber);
+    void openHelp();
+    void releaseLink();
 
     EventLoop& loop_;
     bool exitWhenIdle_;
@@ -57,6 +77,11 @@ private:
     bool showing_ = false;          ///< the widget is being filled from the model
     bool takingSelection_ = false;  ///< the operator's selection is going into the model
     bool closing_ = false;
+    std::map<int, QAction*> actions_;
+    QStatusBar* statusBar_ = nullptr;
+    QLabel* linkLabel_ = nullptr;     ///< the port in use
+    QLabel* failureLabel_ = nullptr;  ///< the last failed job
+    std::function<void()> linkRelease_;
 };
 
 }  // namespace vexil::txhub

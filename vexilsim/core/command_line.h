@@ -5,7 +5,7 @@
 // value "TRUE". A value with no flag before it is ignored. Flags match with
 // exact letter case:
 //
-//   class  window class name         (default "NFWVexilSimWnd")
+//   class  window class name         (default "VexilSimWnd")
 //   title  display name              (default "Vexil Q410")
 //   x      columns, decimal          (120)
 //   y      rows, decimal             (24)

@@ -11,10 +11,12 @@ namespace vexil::sim {
 
 // --- window class and copy-data codes ---------------------------------------
 
-/// The window class that other programs look for. A start without "-class"
-/// takes it too, so a simulator started by hand (or from the launcher) also
-/// receives the Communications Manager's jobs and the control's strings.
-inline constexpr std::string_view kDefaultClassName = "NFWVexilSimWnd";
+/// The window class of a start without "-class". Senders look for the class
+/// they start the simulator with ("NFWVexilSimWnd"), so a simulator started
+/// by hand without "-class" takes no jobs or strings, and stands beside the
+/// one that the Communications Manager starts. Start it by hand with
+/// "-class NFWVexilSimWnd" to have it take them.
+inline constexpr std::string_view kDefaultClassName = "VexilSimWnd";
 
 /// dwData of a copy-data message to the simulator.
 enum class CopyDataCode : std::uint64_t {

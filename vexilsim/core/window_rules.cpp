@@ -21,6 +21,17 @@ bool usableSavedPosition(long left, long top, int screenWidth, int screenHeight)
     return left >= 0 && top >= 0 && left <= screenWidth && top <= screenHeight;
 }
 
+ScreenRect keepWithin(ScreenRect window, ScreenRect area) {
+    auto place = [](int at, int size, int from, int room) {
+        const long long end = static_cast<long long>(from) + room;
+        if (at + static_cast<long long>(size) > end) at = static_cast<int>(end - size);
+        return at < from ? from : at;
+    };
+    window.left = place(window.left, window.width, area.left, area.width);
+    window.top = place(window.top, window.height, area.top, area.height);
+    return window;
+}
+
 int spinStep(int value, bool up, int lower, int upper) {
     const long long moved = static_cast<long long>(value) + (up ? 1 : -1);
     if (lower <= 0) return static_cast<int>(std::clamp<long long>(moved, lower, upper));

@@ -25,6 +25,21 @@ ZoomFit fitZoom(int columns, int rows, int zoom, int screenWidth, int screenHeig
 /// centred.
 bool usableSavedPosition(long left, long top, int screenWidth, int screenHeight);
 
+/// A rectangle on the desktop, in pixels.
+struct ScreenRect {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+};
+
+/// Where a window (its frame: `window`) goes so that the whole of it lies
+/// within `area`, moved as little as needed: a window that fits stays where
+/// it is; one that sticks out on the right or the bottom moves left or up,
+/// one that sticks out on the left or the top moves right or down. A window
+/// larger than the area keeps its top-left corner at the area's.
+ScreenRect keepWithin(ScreenRect window, ScreenRect area);
+
 /// One press of a spin arrow (`up`, else down) on `value` with the spin's
 /// range lower .. upper (lower > 0): the value moves by one and then to the
 /// multiple of `lower` at or below it (down) or at or above it (up), kept

@@ -120,15 +120,55 @@ ApplyResult applyDisplay(vexil::ProfileFile& settings, const DisplayConfig& conf
     r.text = *text;
     const std::string extended = (config.featureMask & static_cast<std::uint32_t>(Feature::NamedPictures)) ? "1" : "0";
     r.settingsWritten = settings.writeString(kSettingsSection, kExtendedMemKey, extended);
-    const DisplayCatalogue cat = DisplayCatalogue::read(settings);
-    if (!cat.find(config.name)) {
-        if (settings.writeString(kDisplaysSection, catalogueKey(cat.keyCount() + 1), r.text)) {
-            r.appended = true;
-        } else {
-            r.settingsWritten = false;
-        }
-    }
+    bool failed = false;
+    r.appended = appendToCatalogue(settings, config, &failed);
+    if (failed) r.settingsWritten = false;
     return r;
+}
+
+bool appendToCatalogue(vexil::ProfileFile& settings, const DisplayConfig& config, bool* failed) {
+    const auto text = formatDisplayConfig(config);
+    if (!text) return false;
+    const DisplayCatalogue cat = DisplayCatalogue::read(settings);
+    if (cat.find(config.name)) return false;
+    if (settings.writeString(kDisplaysSection, catalogueKey(cat.keyCount() + 1), *text)) return true;
+    if (failed) *failed = true;
+    return false;
+}
+
+DisplayCatalogue DisplayCatalogue::readOrSeed(vexil::ProfileFile& settings) {
+    DisplayCatalogue cat = read(settings);
+    if (!cat.empty()) return cat;
+    for (const DisplayConfig& d : starterDisplays()) {
+        bool failed = false;
+        appendToCatalogue(settings, d, &failed);
+        if (failed) break;
+    }
+    return read(settings);
+}
+
+const std::vector<DisplayConfig>& starterDisplays() {
+    // Masks: every mode but colour cycle, the usual features and sets on the
+    // one- and three-colour models; everything on the eight-colour ones.
+    // A character-matrix template has a font mask below 16.
+    static const std::vector<DisplayConfig> displays = [] {
+        std::vector<DisplayConfig> d;
+        d.push_back(defaultDisplayConfig());
+        d.push_back({"Custom Full Matrix", 0, 0, 3, 0x3FFF, 0x3FF, 0x77});
+        d.push_back({"Custom Character Matrix", -1, 0, 1, 0x3FFF, 0x3FF, 0x0F});
+        d.push_back({"Vexil Mono 80x7", 80, 7, 1, 0x3FFF, 0x3FF, 0x77});
+        d.push_back({"Vexil Mono 96x16", 96, 16, 1, 0x3FFF, 0x3FF, 0x77});
+        d.push_back({"Vexil Mono 160x16", 160, 16, 1, 0x3FFF, 0x3FF, 0x77});
+        d.push_back({"Vexil Tri 96x8", 96, 8, 3, 0x3FFF, 0x3FF, 0x77});
+        d.push_back({"Vexil Tri 160x16", 160, 16, 3, 0x3FFF, 0x3FF, 0x77});
+        d.push_back({"Vexil Tri 160x32", 160, 32, 3, 0x3FFF, 0x7FF, 0x77});
+        d.push_back({"Vexil Tri 208x64", 208, 64, 3, 0x3FFF, 0x7FF, 0x77});
+        d.push_back({"Vexil Colour 128x32", 128, 32, 8, 0x7FFF, 0x7FFF, 0x77});
+        d.push_back({"Vexil Colour 192x64", 192, 64, 8, 0x7FFF, 0x7FFF, 0x77});
+        d.push_back({"Vexil Colour 288x96", 288, 96, 8, 0x7FFF, 0x7FFF, 0x77});
+        return d;
+    }();
+    return displays;
 }
 
 }  // namespace vexil::sim

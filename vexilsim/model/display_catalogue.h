@@ -1,7 +1,10 @@
 // DisplayCatalogue: the display models the user chooses from, kept in the
 // simulator's settings file (vexil::folders::vexilsimSettingsFile()), section
 // "Displays", keys "D001", "D002", ... each holding a DisplayConfig in text
-// form. There is no built-in list: the catalogue is whatever the file holds.
+// form. The list is whatever the file holds; a file whose catalogue is empty
+// (a new settings file among them) is given the starter displays first
+// (starterDisplays(), through the same append as a chosen display), so the
+// user always has something to pick or to define a display from.
 //
 // An entry is one of three kinds, told apart by its columns and rows: a fixed
 // model (columns above 0), a template for a custom full-matrix display
@@ -64,6 +67,11 @@ public:
     /// section that is missing gives an empty catalogue.
     static DisplayCatalogue read(const vexil::ProfileFile& settings);
 
+    /// As read(), but an empty catalogue (no listed entry) is first given
+    /// the starter displays, each appended by appendToCatalogue(). When the
+    /// file cannot be written the result stays empty.
+    static DisplayCatalogue readOrSeed(vexil::ProfileFile& settings);
+
     const std::vector<CatalogueEntry>& entries() const { return entries_; }
     bool empty() const { return entries_.empty(); }
     /// The consecutive keys found (D001 .. D<keyCount>), listed or not: a new
@@ -123,5 +131,16 @@ struct ApplyResult {
 /// appends it to the catalogue under keyCount() + 1 unless an entry of the
 /// same name (any letter case) is listed. The catalogue is read afresh.
 ApplyResult applyDisplay(vexil::ProfileFile& settings, const DisplayConfig& config);
+
+/// Appends `config` under keyCount() + 1 of the catalogue as it is now,
+/// unless an entry of the same name (any letter case) is listed. Returns
+/// whether a key was written; `failed` (when given) is set when the write
+/// did not go through. A name that cannot travel writes nothing.
+bool appendToCatalogue(vexil::ProfileFile& settings, const DisplayConfig& config, bool* failed = nullptr);
+
+/// What a new catalogue holds, in this order: the default display, the
+/// two custom templates (full matrix, character matrix) and common sizes
+/// of one, three and eight colours.
+const std::vector<DisplayConfig>& starterDisplays();
 
 }  // namespace vexil::sim

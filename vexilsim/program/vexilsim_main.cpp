@@ -15,6 +15,7 @@
 #include "platform/qt/qt_event_loop.h"
 #include "platform/signals.h"
 #include "vexilsim/core/command_line.h"
+#include "vexilsim/model/display_catalogue.h"
 #include "vexilsim/model/operator_texts.h"
 #include "vexilsim/program/startup.h"
 #include "vexilsim/ui/simulator_window.h"
@@ -24,6 +25,9 @@ int main(int argc, char** argv) {
     const std::vector<std::string_view> args(argv + 1, argv + argc);
     const CommandLine commandLine = CommandLine::parse(args);
     vexil::ProfileFile settings(vexil::folders::vexilsimSettingsFile());
+    // A new settings file (or one whose catalogue is empty) gets displays to
+    // choose from at once.
+    DisplayCatalogue::readOrSeed(settings);
     const SimulatorWindow::Startup startup = readStartup(commandLine, settings);
 
     const std::string className = commandLine.className();

@@ -71,7 +71,7 @@ QAbstractSpinBox::StepEnabled SizeSpinBox::stepEnabled() const {
 // --- ChangeDisplayDialog -----------------------------------------------------
 
 ChangeDisplayDialog::ChangeDisplayDialog(vexil::ProfileFile& settings, const DisplayConfig& current, QWidget* parent)
-    : QDialog(parent), settings_(settings), catalogue_(DisplayCatalogue::read(settings)) {
+    : QDialog(parent), settings_(settings), catalogue_(DisplayCatalogue::readOrSeed(settings)) {
     setWindowTitle(fromBytes(kChangeDisplayCaption));
     setObjectName(QString::number(kChangeDisplayDialog));
     warn = [this](const QString& text) { QMessageBox::warning(this, windowTitle(), text); };

@@ -11,6 +11,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QWindow>
 
 #include <cstring>
 
@@ -93,9 +94,12 @@ void SimulatorWindow::applySizing(const DisplayConfig& config, int zoom) {
 }
 
 void SimulatorWindow::fitWindowToCore() {
-    // An existing window keeps its position; only title and size change.
+    // An existing window keeps its position as far as the screen lets it:
+    // title and size change, and a window that grew past the screen's edge
+    // is moved back onto it.
     setWindowTitle(fromBytes(core_.config().name));
     setFixedSize(core_.clientWidth(), core_.clientHeight());
+    keepOnScreen();
     {
         std::lock_guard lock(dirtyLock_);
         dirty_ = QRect();
@@ -119,7 +123,22 @@ void SimulatorWindow::placeAtStart() {
         const QSize size = frameGeometry().size();
         move(area.center() - QPoint(size.width() / 2, size.height() / 2));
     }
+    keepOnScreen();
     normalPos_ = pos();
+}
+
+void SimulatorWindow::keepOnScreen() {
+    if (isMinimized() || isMaximized()) return;
+    const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (!s) return;
+    const QRect area = s->availableGeometry();
+    // The frame at the new client size: pos() is the frame's corner, and the
+    // window manager's margins (none before it has framed the window) go
+    // around the client area.
+    const QMargins m = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    const ScreenRect want{pos().x(), pos().y(), width() + m.left() + m.right(), height() + m.top() + m.bottom()};
+    const ScreenRect kept = keepWithin(want, {area.left(), area.top(), area.width(), area.height()});
+    if (kept.left != want.left || kept.top != want.top) move(kept.left, kept.top);
 }
 
 void SimulatorWindow::updateActions() {

@@ -91,6 +91,7 @@ private:
     void applySizing(const DisplayConfig& config, int zoom);
     void fitWindowToCore();
     void placeAtStart();
+    void keepOnScreen();
     void setStayOnTop(bool on);
     void changeDisplay();
     void showAbout();

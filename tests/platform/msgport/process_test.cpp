@@ -97,6 +97,27 @@ TEST_F(ProcessTest, StartDetachedReportsProgramsThatCannotStart) {
     EXPECT_TRUE(noChildren());
 }
 
+TEST_F(ProcessTest, StartDetachedRunsInTheGivenWorkingFolder) {
+    const auto folder = runtime_ / "work here";
+    std::filesystem::create_directory(folder);
+    const auto mark = runtime_ / "cwd.txt";
+    std::string error;
+    ASSERT_TRUE(vexil::startDetached("sh", {"-c", "pwd > \"$0\"", mark.string()}, &error, folder)) << error;
+    std::string seen;
+    for (int i = 0; i < 2000 && seen.empty(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::ifstream in(mark);
+        std::getline(in, seen);
+    }
+    EXPECT_EQ(seen, folder.string());
+    EXPECT_TRUE(noChildren());
+
+    // A folder that cannot be entered fails the start before the call returns.
+    EXPECT_FALSE(vexil::startDetached("sh", {"-c", "exit 0"}, &error, runtime_ / "no such folder"));
+    EXPECT_NE(error.find("No such file"), std::string::npos) << error;
+    EXPECT_TRUE(noChildren());
+}
+
 TEST_F(ProcessTest, WaitForPortSeesPortThatAppearsLater) {
     // A program that registers its port only after a while.
     std::string error;

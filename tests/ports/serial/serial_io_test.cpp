@@ -7,6 +7,7 @@
 #include "ports/serial/serial_codes.h"
 #include "ports/serial/serial_io.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <string>
@@ -297,9 +298,12 @@ TEST_F(SerialIoTest, DeviceThatGoesAwayGivesNegativeCodesNotAHang) {
     EXPECT_EQ(readString(*port, buf, sizeof buf, 4, -1), kNotPresent);
     const std::uint8_t bytes[4] = {1, 2, 3, 4};
     EXPECT_EQ(port->write(bytes, sizeof bytes), kNotPresent) << "not 'queue full': a resend would never end";
+    EXPECT_EQ(port->systemError(), EIO) << "the system's own code is kept beside the result code";
     EXPECT_EQ(writeStringAndWait(*port, "AB", 13), kNotPresent);
     EXPECT_LT(transmitEmpty(*port), 0);
     EXPECT_EQ(port->status(), kNotPresent);
+    port->clearStatus();
+    EXPECT_EQ(port->systemError(), 0);
     EXPECT_EQ(port.release()->close(), 0);
 }
 

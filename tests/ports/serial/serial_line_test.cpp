@@ -185,3 +185,58 @@ TEST_F(SerialLineTest, ModemLinesLineErrorsAndBreakReadAsNothingOnAPty) {
 
 }  // namespace
 }  // namespace serial_test
+
+namespace serial_test {
+namespace {
+
+using namespace vexil::ports::serial;
+
+TEST_F(SerialTest, SetLineSettingsTakesWhatTheSystemDriverTakesAndRefusesTheRest) {
+    PtyPair pty;
+    auto port = open(pty);
+    ASSERT_EQ(port->status(), 0);
+    struct Case {
+        LineSettings line;
+        int code;
+        std::uint32_t speed;  // read back when the call succeeds
+        int stopBits;
+        const char* firstDumpLine;
+    };
+    const Case cases[] = {
+        {{115200, 'N', 8, StopBits::One},
+         0,
+         115200,
+         1,
+         "Port type:  MS Windows  DCB BaudRate: 115200  ByteSize: 8  Parity: 0"},
+        {{56000, 'M', 7, StopBits::Two},
+         0,
+         56000,
+         2,
+         "Port type:  MS Windows  DCB BaudRate: 56000   ByteSize: 7  Parity: 3"},
+        {{300, 'S', 5, StopBits::OneAndHalf},
+         0,
+         300,
+         2,
+         "Port type:  MS Windows  DCB BaudRate: 300     ByteSize: 5  Parity: 4"},
+        {{9600, 'N', 8, StopBits::OneAndHalf}, kInvalidStopBits, 0, 0, nullptr},
+        {{9600, 'N', 5, StopBits::Two}, kInvalidStopBits, 0, 0, nullptr},
+        {{9600, 'N', 4, StopBits::One}, kInvalidDataBits, 0, 0, nullptr},
+        {{9600, 'X', 8, StopBits::One}, kInvalidParity, 0, 0, nullptr},
+        {{0, 'N', 8, StopBits::One}, kInvalidBaud, 0, 0, nullptr},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(port->setLineSettings(c.line), c.code) << c.line.baud;
+        if (c.code != 0) continue;
+        tty::LineConfig cfg;
+        ASSERT_EQ(tty::readLine(pty.slave(), cfg), 0);
+        EXPECT_EQ(cfg.speed, c.speed);
+        EXPECT_EQ(cfg.stopBits, c.stopBits);
+        std::vector<std::string> lines;
+        port->dump([&](std::string_view l) { lines.emplace_back(l); });
+        ASSERT_GE(lines.size(), 2u);
+        EXPECT_EQ(lines[1].substr(0, std::string(c.firstDumpLine).size()), c.firstDumpLine);
+    }
+}
+
+}  // namespace
+}  // namespace serial_test

@@ -189,6 +189,9 @@ TEST(TcpClientConnect, HostNamesAreLookedUpAndDottedQuadsUsedAsTheyStand) {
     bad.setPort(peer.port());
     EXPECT_FALSE(bad.sendText("x"));
     EXPECT_LT(bad.lastError(), 0) << "a look-up failure keeps the resolver's own code";
+    EXPECT_EQ(bad.lastFailure().kind, ErrorKind::Resolver) << "told from errno by its kind";
+    EXPECT_EQ(bad.lastFailure().code, bad.lastError());
+    EXPECT_EQ(bad.lastFailure().describe().rfind("host look-up failed: ", 0), 0u) << bad.lastFailure().describe();
     EXPECT_EQ(bad.address().sin_addr.s_addr, 0u);
     EXPECT_EQ(bad.connectedPort(), peer.port());
     bad.close();
@@ -201,6 +204,8 @@ TEST(TcpClientConnect, RefusedConnectionKeepsItsError) {
     client.setPort(test_support::unusedPort());
     EXPECT_FALSE(client.sendText(""));
     EXPECT_EQ(client.lastError(), ECONNREFUSED);
+    EXPECT_EQ(client.lastFailure().kind, ErrorKind::System);
+    EXPECT_EQ(client.lastFailure().describe(), "ECONNREFUSED (Connection refused)");
     EXPECT_FALSE(client.sendText("x")) << "no reconnect on the same port";
     client.close();
 }

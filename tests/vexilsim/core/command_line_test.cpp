@@ -25,7 +25,7 @@ TEST(CommandLineTest, FlagsTakeTheFollowingValueOrTrue) {
 }
 
 TEST(CommandLineTest, DefaultsAndBadNumbersKeepTheirField) {
-    EXPECT_EQ(parse({}).className(), "NFWVexilSimWnd");
+    EXPECT_EQ(parse({}).className(), "VexilSimWnd");
     EXPECT_EQ(parse({}).display(), defaultDisplayConfig());
 
     const DisplayConfig d =
@@ -80,6 +80,29 @@ TEST(WindowRulesTest, SavedPositionIsUsedOnlyOnTheScreen) {
     EXPECT_FALSE(usableSavedPosition(10, -1, 800, 600));
     EXPECT_FALSE(usableSavedPosition(801, 10, 800, 600));
     EXPECT_FALSE(usableSavedPosition(10, 601, 800, 600));
+}
+
+TEST(WindowRulesTest, AWindowIsMovedBackOntoItsScreenAsLittleAsNeeded) {
+    struct Case {
+        ScreenRect window, area;
+        int wantLeft, wantTop;
+    };
+    const Case cases[] = {
+        {{100, 50, 720, 144}, {0, 0, 1024, 768}, 100, 50},       // fits: stays
+        {{400, 50, 1080, 216}, {0, 0, 1280, 1024}, 200, 50},     // grown past the right edge
+        {{10, 900, 200, 200}, {0, 0, 1280, 1024}, 10, 824},      // past the bottom
+        {{-30, -5, 200, 100}, {0, 0, 1280, 1024}, 0, 0},         // past the left and top
+        {{1500, 10, 400, 100}, {1280, 0, 1024, 768}, 1500, 10},  // a second screen to the right
+        {{2200, 10, 400, 100}, {1280, 0, 1024, 768}, 1904, 10},
+        {{300, 300, 2000, 1000}, {0, 24, 1280, 1000}, 0, 24},  // larger than the screen: its corner
+    };
+    for (const Case& c : cases) {
+        const ScreenRect kept = keepWithin(c.window, c.area);
+        EXPECT_EQ(kept.left, c.wantLeft) << c.window.left << "," << c.window.top;
+        EXPECT_EQ(kept.top, c.wantTop) << c.window.left << "," << c.window.top;
+        EXPECT_EQ(kept.width, c.window.width);
+        EXPECT_EQ(kept.height, c.window.height);
+    }
 }
 
 TEST(WindowRulesTest, SpinsStepToMultiplesOfTheirLowerLimit) {

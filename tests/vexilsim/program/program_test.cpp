@@ -89,17 +89,21 @@ TEST_F(ProgramTest, CommandLineDisplayIsSavedWhenTheTitleIsGiven) {
 }
 
 TEST_F(ProgramTest, ASecondStartWithTheSameClassShowsTheFirstAndExits) {
-    // Without "-class" the simulator takes the class that senders look for.
+    // Without "-class" the simulator takes "VexilSimWnd", not the class that
+    // senders look for: a copy started by hand takes no one's jobs.
     auto first = start({}, "first");
-    ASSERT_TRUE(waitForClass("NFWVexilSimWnd")) << first->stderrText();
-    auto second = start({"-class", "NFWVexilSimWnd"}, "second");
+    ASSERT_TRUE(waitForClass("VexilSimWnd")) << first->stderrText();
+    EXPECT_FALSE(vexil::findClass("NFWVexilSimWnd"));
+    auto second = start({}, "second");
     EXPECT_EQ(second->wait(kEndLimit), 0) << second->stderrText();
     EXPECT_TRUE(first->running());
 
-    // Another class is another window.
-    auto other = start({"-class", "SimOther"}, "other");
-    ASSERT_TRUE(waitForClass("SimOther")) << other->stderrText();
+    // The senders' class is another window beside it.
+    auto other = start({"-class", "NFWVexilSimWnd"}, "other");
+    ASSERT_TRUE(waitForClass("NFWVexilSimWnd")) << other->stderrText();
     EXPECT_TRUE(other->running());
+    auto again = start({"-class", "NFWVexilSimWnd"}, "again");
+    EXPECT_EQ(again->wait(kEndLimit), 0) << again->stderrText();
     other->signal(SIGTERM);
     first->signal(SIGTERM);
     EXPECT_EQ(other->wait(kEndLimit), 0);

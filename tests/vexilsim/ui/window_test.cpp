@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -159,6 +160,32 @@ TEST_F(WindowTest, CommandsWriteTheirSettingsAndCloseSavesPlacementAndDisplay) {
     EXPECT_EQ(w->handleMessage(copyData(586, "")), 0);
 }
 
+TEST_F(WindowTest, GrowingAndPlacementKeepTheWindowOnItsScreen) {
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    // A saved position that is usable but would leave part of the window
+    // beyond the right edge: restored, then moved back just enough.
+    settings.writeString("Settings", "left", std::to_string(area.right() - 100));
+    settings.writeString("Settings", "top", "10");
+    SimulatorWindow::Startup s;
+    s.zoom = 1;
+    auto w = makeWindow(s);
+    EXPECT_EQ(w->pos(), QPoint(area.left() + area.width() - w->width(), 10));
+
+    // Each step of Make Larger keeps the whole window on the screen, moving
+    // it no further than needed.
+    while (w->commandEnabled(Command::MakeLarger)) {
+        const QPoint before = w->pos();
+        w->runCommand(Command::MakeLarger);
+        EXPECT_TRUE(area.contains(w->frameGeometry())) << w->core().zoom();
+        EXPECT_EQ(w->pos().x(), std::min(before.x(), area.left() + area.width() - w->width())) << w->core().zoom();
+    }
+    // A position that fits is restored as it was saved.
+    settings.writeString("Settings", "left", "40");
+    settings.writeString("Settings", "top", "30");
+    auto again = makeWindow(s);
+    EXPECT_EQ(again->pos(), QPoint(40, 30));
+}
+
 TEST_F(WindowTest, ABadSavedPositionCentresTheWindow) {
     settings.writeString("Settings", "left", "-1");
     settings.writeString("Settings", "top", "30");
@@ -200,8 +227,19 @@ protected:
     vexil::ProfileFile settings{dir / "vexilsim.ini"};
 };
 
-TEST_F(DialogTest, AnEmptyCatalogueDisablesOk) {
+TEST_F(DialogTest, AFreshSettingsFileOffersTheStarterDisplays) {
     ChangeDisplayDialog dialog(settings, defaultDisplayConfig());
+    ASSERT_EQ(dialog.list()->count(), static_cast<int>(starterDisplays().size()));
+    EXPECT_EQ(dialog.list()->currentRow(), 0);  // the current (default) display
+    EXPECT_EQ(dialog.list()->item(0)->text(), QStringLiteral("Vexil Q410"));
+    EXPECT_TRUE(dialog.okButton()->isEnabled());
+    EXPECT_EQ(settings.getString("Displays", "D001"), "Vexil Q410,120,24,3,3FFF,3FF,77");
+}
+
+TEST_F(DialogTest, ACatalogueThatCannotBeWrittenStaysEmptyAndDisablesOk) {
+    test_support::writeFile(dir / "file", "x");
+    vexil::ProfileFile unwritable(dir / "file" / "vexilsim.ini");
+    ChangeDisplayDialog dialog(unwritable, defaultDisplayConfig());
     EXPECT_EQ(dialog.list()->count(), 0);
     EXPECT_FALSE(dialog.okButton()->isEnabled());
 }
@@ -294,6 +332,10 @@ TEST_F(DialogTest, AboutShowsTheBuildVersionAndHidesTheCredits) {
     EXPECT_FALSE(v.fileVersion.empty());
     EXPECT_EQ(about.control(1002)->text().toStdString(), std::string(v.fileVersion));
     EXPECT_EQ(about.control(1000)->text().toStdString(), std::string(v.fileDescription));
+    // The product's lines, not how the binary was built.
+    EXPECT_EQ(about.control(1003)->text().toStdString(), std::string(v.specialBuild));
+    for (const char* buildWord : {"RelWithDebInfo", "Release", "Debug", "build for", "sanitizer"})
+        EXPECT_EQ(std::string(v.specialBuild).find(buildWord), std::string::npos) << v.specialBuild;
     const QString notice = about.control(1001)->text();
     about.pressReleased(3000);
     EXPECT_EQ(about.control(1001)->text(), notice);

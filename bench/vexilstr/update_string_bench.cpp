@@ -1,0 +1,67 @@
+// The cost of one UpdateString to a pseudo-terminal sign (argument checks,
+// conversion, the packet, the link's write and drain; the simulator is not
+// running) beside a plain write(2) of the same 17 bytes to the same line.
+#include "platform/com/bstr.h"
+#include "platform/com/dispatch.h"
+#include "tests/support/device_map.h"
+#include "tests/support/files.h"
+#include "tests/support/pty_pair.h"
+#include "tests/support/scoped_env.h"
+#include "vexilstr/vexilstr.h"
+
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+using namespace vexil::com;
+using namespace vexil::str;
+
+const char kPacket[] = "\x01Z01\x02GA\x07"
+                       "0\x1C"
+                       "2HELLO\x04";
+
+// Reads what reached the far end, so the line never fills.
+void drain(const vexil::test_support::PtyPair& pty) {
+    char buf[4096];
+    while (::read(pty.master(), buf, sizeof buf) > 0) {}
+}
+
+void UpdateStringToPty(benchmark::State& state) {
+    vexil::test_support::TempDir runtime("vxb", "/tmp");
+    vexil::test_support::ScopedEnv env;
+    env.set("XDG_RUNTIME_DIR", runtime.path().string());
+    vexil::test_support::DeviceMap devices;
+    vexil::test_support::PtyPair pty;
+    devices.map("COM3", pty.slavePath());
+    Ref<IClassFactory> factory;
+    DllGetClassObject(CLSID_VexilStringUpdateCtrl, IID_IClassFactory, factory.putVoid());
+    Ref<IVexilStringUpdateCtrl> c;
+    factory->CreateInstance(nullptr, IID_IVexilStringUpdateCtrl, c.putVoid());
+    Bstr port(u"COM3"), label(u"A"), text(u"HELLO");
+    c->put_SerialComPort(port.get());
+    c->put_SignAddress(1);
+    c->Initialize();
+    for (auto _ : state) {
+        if (c->UpdateString(label.get(), text.get(), 2, 0) != S_OK) state.SkipWithError("UpdateString failed");
+        drain(pty);
+    }
+}
+BENCHMARK(UpdateStringToPty);
+
+void PlainWriteToPty(benchmark::State& state) {
+    vexil::test_support::PtyPair pty;
+    const int fd = ::open(pty.slavePath().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    for (auto _ : state) {
+        if (::write(fd, kPacket, sizeof kPacket - 1) != sizeof kPacket - 1) state.SkipWithError("write failed");
+        drain(pty);
+    }
+    ::close(fd);
+}
+BENCHMARK(PlainWriteToPty);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,51 @@
+#include "dunmorabar/core/bar_state.h"
+
+#include "dunmorabar/core/bar_keys.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+
+namespace vexil::dunmorabar {
+
+namespace {
+
+/// The leading decimal number of a stored value (optional sign), or nullopt
+/// when there is none or it does not fit.
+std::optional<long> storedNumber(const std::string& text) {
+    std::size_t i = 0;
+    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+    std::size_t digits = i;
+    if (digits < text.size() && (text[digits] == '-' || text[digits] == '+')) ++digits;
+    if (digits >= text.size() || !std::isdigit(static_cast<unsigned char>(text[digits]))) return std::nullopt;
+    errno = 0;
+    const long value = std::strtol(text.c_str() + i, nullptr, 10);
+    if (errno == ERANGE) return std::nullopt;
+    return value;
+}
+
+}  // namespace
+
+BarState BarState::load(const ProfileFile& settings) {
+    BarState state;
+    state.storedLeft = storedNumber(settings.getString(kSectionFormPosition, kKeyFormLeft));
+    state.storedTop = storedNumber(settings.getString(kSectionFormPosition, kKeyFormTop));
+    state.installPath = settings.getString(kSectionPaths, kKeyInstallPath);
+    state.paintPath = settings.getString(kSectionPaths, kKeyPaintShopProPath);
+    state.skinPath = settings.getString(kSectionPaths, kKeySkinPath);
+    return state;
+}
+
+bool BarState::save(ProfileFile& settings, StoredPosition at) const {
+    bool ok = true;
+    if (pathsChanged) {
+        ok &= settings.writeString(kSectionPaths, kKeyInstallPath, installPath);
+        ok &= settings.writeString(kSectionPaths, kKeyPaintShopProPath, paintPath);
+    }
+    if (skinChanged && !skinPath.empty()) ok &= settings.writeString(kSectionPaths, kKeySkinPath, skinPath);
+    ok &= settings.writeString(kSectionFormPosition, kKeyFormLeft, std::to_string(at.leftTwips));
+    ok &= settings.writeString(kSectionFormPosition, kKeyFormTop, std::to_string(at.topTwips));
+    return ok;
+}
+
+}  // namespace vexil::dunmorabar

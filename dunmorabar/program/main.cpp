@@ -1,0 +1,54 @@
+// dunmorabar: the launcher bar of the suite. A small bar with five picture
+// buttons that start the Editor, the Site Manager, the Communications
+// Manager and the paint programs; it sits in the notification area and
+// keeps its settings in VexilNET2.0.ini under the user's configuration
+// folder. SIGTERM and SIGINT close it as its Exit command does.
+#include <QApplication>
+
+#include <csignal>
+#include <cstring>
+#include <iostream>
+
+#include "dunmorabar/ui/bar_window.h"
+#include "platform/folders.h"
+#include "platform/profile.h"
+#include "platform/qt/qt_event_loop.h"
+#include "platform/signals.h"
+
+namespace {
+
+constexpr const char* kUsage = "usage: dunmorabar [Qt options]\n"
+                               "The suite's launcher bar. Settings: $XDG_CONFIG_HOME/VexilNET2.0.ini (~/.config).\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // The close signals are read on the event loop; they must be blocked
+    // before Qt starts its threads.
+    sigset_t closeSignals;
+    sigemptyset(&closeSignals);
+    sigaddset(&closeSignals, SIGTERM);
+    sigaddset(&closeSignals, SIGINT);
+    ::pthread_sigmask(SIG_BLOCK, &closeSignals, nullptr);
+
+    QApplication app(argc, argv);  // takes Qt's own options out of argv
+    QApplication::setApplicationName(QStringLiteral("VexilNET2.0"));
+    QApplication::setQuitOnLastWindowClosed(false);
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::cout << kUsage;
+            return 0;
+        }
+        std::cerr << "dunmorabar: unknown argument '" << argv[i] << "'\n" << kUsage;
+        return 2;
+    }
+
+    vexil::QtEventLoop loop;
+    vexil::ProfileFile settings(vexil::folders::dunmorabarSettingsFile());
+    vexil::dunmorabar::BarWindow bar(settings, {});
+    bar.onClosed([&loop] { loop.quit(0); });
+    auto signalWatch = vexil::SignalWatch::install(loop, {SIGTERM, SIGINT}, [&bar](int) { bar.close(); });
+    if (!signalWatch) std::cerr << "dunmorabar: cannot watch SIGTERM and SIGINT\n";
+    bar.show();
+    return loop.run();
+}

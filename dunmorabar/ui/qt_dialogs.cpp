@@ -1,0 +1,75 @@
+#include "dunmorabar/ui/qt_dialogs.h"
+
+#include "dunmorabar/core/bar_texts.h"
+
+#include <QAbstractItemView>
+#include <QFileDialog>
+#include <QListView>
+#include <QMessageBox>
+#include <QTreeView>
+
+namespace vexil::dunmorabar {
+
+namespace {
+
+QString qs(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+
+/// Runs a non-native open dialog with `filters`, the second one selected.
+QString openFile(QFileDialog& dialog, const QStringList& filters) {
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setNameFilters(filters);
+    dialog.selectNameFilter(filters.value(1));
+    nameFileDialogViews(dialog);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    return dialog.selectedFiles().constFirst();
+}
+
+}  // namespace
+
+void nameFileDialogViews(QFileDialog& dialog) {
+    for (auto* view : dialog.findChildren<QAbstractItemView*>()) {
+        if (!view->accessibleName().isEmpty()) continue;
+        const QString name = view->objectName();
+        if (name == QLatin1String("sidebar")) view->setAccessibleName(QStringLiteral("Places"));
+        else if (qobject_cast<QListView*>(view) || qobject_cast<QTreeView*>(view))
+            view->setAccessibleName(QStringLiteral("Files"));
+    }
+}
+
+bool QtLaunchDialogs::askYesNo(std::string_view question) {
+    QMessageBox box(QMessageBox::Question, qs(texts::kWindowTitle), qs(question), QMessageBox::Yes | QMessageBox::No,
+                    parent_);
+    box.setDefaultButton(QMessageBox::Yes);
+    box.setAccessibleName(qs(texts::kWindowTitle));
+    box.setAccessibleDescription(qs(question));
+    return box.exec() == QMessageBox::Yes;
+}
+
+std::optional<std::filesystem::path> QtLaunchDialogs::chooseProgram(const ProgramEntry& entry) {
+    QFileDialog dialog(parent_, qs(texts::kChooseProgramTitle));
+    dialog.setAccessibleName(qs(texts::kChooseProgramTitle));
+    // "Executable Files" lists only what may be run (program files have no
+    // ending to filter on here); "All Files" lists everything.
+    const QStringList filters = {qs(texts::kProgramFilterAll), qs(texts::kProgramFilterExecutable)};
+    const auto executableOnly = [&dialog, &filters](const QString& filter) {
+        QDir::Filters f = QDir::AllDirs | QDir::Files | QDir::NoDot;
+        if (filter == filters.value(1)) f |= QDir::Executable;
+        dialog.setFilter(f);
+    };
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, executableOnly);
+    executableOnly(filters.value(1));
+    dialog.selectFile(qs(entry.program));
+    const QString chosen = openFile(dialog, filters);
+    if (chosen.isEmpty()) return std::nullopt;
+    return std::filesystem::path(QFile::encodeName(chosen).toStdString());
+}
+
+QString chooseSkinFile(QWidget* parent, const QString& startIn) {
+    QFileDialog dialog(parent, qs(texts::kChooseSkinTitle), startIn);
+    dialog.setAccessibleName(qs(texts::kChooseSkinTitle));
+    return openFile(dialog, {qs(texts::kSkinFilterAll), qs(texts::kSkinFilterBmp)});
+}
+
+}  // namespace vexil::dunmorabar

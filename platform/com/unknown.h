@@ -1,0 +1,118 @@
+// Reference-counted interfaces in the platform's vtable layout.
+//
+// An interface is a class with pure virtual members only and no virtual
+// destructor, so its table is exactly its members in declaration order
+// (QueryInterface, AddRef, Release, then the interface's own), each called
+// with the object as its first argument: what a C host sees as
+// `obj->lpVtbl->Method(obj, ...)`. An object with several interfaces has one
+// table pointer per interface; QueryInterface hands out the matching one.
+//
+// Ownership: an interface pointer handed out (by QueryInterface, a create
+// call or an out-parameter) carries one reference, which the receiver gives
+// back with Release. `Ref<T>` does that for C++ callers.
+#pragma once
+
+#include "platform/com/com_types.h"
+
+#include <cstddef>
+#include <utility>
+
+namespace vexil::com {
+
+// The platform's identifiers of the standard interfaces.
+inline constexpr IID IID_IUnknown{0x00000000, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
+inline constexpr IID IID_IClassFactory{0x00000001, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
+
+class IUnknown {
+public:
+    virtual HRESULT QueryInterface(const IID& iid, void** out) = 0;
+    virtual ULONG AddRef() = 0;
+    virtual ULONG Release() = 0;
+
+protected:
+    ~IUnknown() = default;
+};
+
+class IClassFactory : public IUnknown {
+public:
+    /// A new object, asked for `iid`. Aggregation is not supported: a
+    /// non-null `outer` gives CLASS_E_NOAGGREGATION.
+    virtual HRESULT CreateInstance(IUnknown* outer, const IID& iid, void** out) = 0;
+    /// Counts (`lock` true) or uncounts a lock of the module.
+    virtual HRESULT LockServer(BOOL lock) = 0;
+
+protected:
+    ~IClassFactory() = default;
+};
+
+/// The identifier of an interface type, for QueryInterface with Ref<T>.
+template <class T>
+struct InterfaceId;
+template <>
+struct InterfaceId<IUnknown> {
+    static constexpr const IID& value = IID_IUnknown;
+};
+template <>
+struct InterfaceId<IClassFactory> {
+    static constexpr const IID& value = IID_IClassFactory;
+};
+
+/// Holds one reference to an interface pointer.
+template <class T>
+class Ref {
+public:
+    Ref() = default;
+    /// Takes over the reference that `p` carries.
+    static Ref adopt(T* p) {
+        Ref r;
+        r.p_ = p;
+        return r;
+    }
+    /// Takes a reference of its own.
+    static Ref share(T* p) {
+        if (p) p->AddRef();
+        return adopt(p);
+    }
+    Ref(const Ref& o) : p_(o.p_) {
+        if (p_) p_->AddRef();
+    }
+    Ref(Ref&& o) noexcept : p_(std::exchange(o.p_, nullptr)) {}
+    Ref& operator=(Ref o) noexcept {
+        std::swap(p_, o.p_);
+        return *this;
+    }
+    ~Ref() { reset(); }
+    void reset() {
+        if (T* p = std::exchange(p_, nullptr)) p->Release();
+    }
+    T* get() const { return p_; }
+    T* operator->() const { return p_; }
+    T& operator*() const { return *p_; }
+    explicit operator bool() const { return p_ != nullptr; }
+    /// For out-parameters: releases what is held, then gives the slot.
+    T** put() {
+        reset();
+        return &p_;
+    }
+    void** putVoid() { return reinterpret_cast<void**>(put()); }
+    /// Gives up the reference to the caller.
+    T* detach() { return std::exchange(p_, nullptr); }
+
+    /// QueryInterface for another interface type; empty when not answered.
+    template <class U>
+    Ref<U> query() const {
+        Ref<U> out;
+        if (p_) p_->QueryInterface(InterfaceId<U>::value, out.putVoid());
+        return out;
+    }
+
+private:
+    T* p_ = nullptr;
+};
+
+/// Task memory of the object layer (what the platform hands out for arrays
+/// returned by interfaces, such as property-page lists). Free with taskFree.
+void* taskAlloc(std::size_t bytes);
+void taskFree(void* p);
+
+}  // namespace vexil::com

@@ -1,0 +1,81 @@
+// The tray icon on a real X server (Xvfb, run by xvfb-run) with a real
+// notification area: trayer, started and stopped by this test by its pid.
+// The mouse is xdotool's, so the double-click comes through the X server as
+// a user's would.
+#include "dunmorabar/core/bar_texts.h"
+#include "dunmorabar/ui/bar_window.h"
+#include "platform/folders.h"
+#include "test_support.h"
+#include "tests/support/child_process.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QScreen>
+
+#include <sstream>
+
+namespace vexil::dunmorabar {
+namespace {
+
+using namespace std::chrono_literals;
+
+/// Lets Qt run until `done` or `limitMs` passed; returns done().
+template <typename Done>
+bool processUntil(Done done, int limitMs = 10'000) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < limitMs) QApplication::processEvents(QEventLoop::AllEvents, 50);
+    return done();
+}
+
+TEST(Tray, IconSitsInTheNotificationAreaAndItsDoubleClickShowsTheBar) {
+    // The tools, found before PATH is made private.
+    const auto trayer = folders::findProgram("trayer");
+    const auto xdotool = folders::findProgram("xdotool");
+    ASSERT_TRUE(trayer && xdotool) << "trayer and xdotool are needed (scripts/deps.sh test)";
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under xvfb-run";
+
+    test::PrivateEnvironment env;
+    test_support::ChildProcess host(
+        *trayer,
+        {"--edge", "bottom", "--align", "right", "--widthtype", "request", "--height", "32", "--transparent", "false"},
+        env.dir() / "trayer.out", env.dir() / "trayer.err");
+    static int argc = 1;
+    static char name[] = "dunmorabar_tray_tests";
+    static char* argv[] = {name, nullptr};
+    QApplication app(argc, argv);
+    ASSERT_TRUE(processUntil([] { return QSystemTrayIcon::isSystemTrayAvailable(); })) << host.stderrText();
+
+    ProfileFile settings(env.settingsFile());
+    std::ostringstream log;
+    BarWindow::Options options;
+    options.log = &log;
+    BarWindow bar(settings, options);
+    QSystemTrayIcon* icon = bar.trayIcon();
+    ASSERT_NE(icon, nullptr) << log.str();
+    EXPECT_EQ(icon->toolTip(), QString::fromUtf8(texts::kTrayTip.data()));
+    EXPECT_EQ(icon->contextMenu(), bar.menu());
+    EXPECT_EQ(log.str().find("notification area"), std::string::npos) << log.str();
+    // Embedded, the icon sits in trayer's panel along the bottom edge.
+    const int panelTop = QGuiApplication::primaryScreen()->geometry().bottom() + 1 - 32;
+    ASSERT_TRUE(processUntil([icon, panelTop] {
+        return icon->geometry().width() > 0 && icon->geometry().y() >= panelTop;
+    })) << "the icon was not embedded";
+    EXPECT_FALSE(bar.isVisible());
+
+    const QPoint centre = icon->geometry().center();
+    test_support::ChildProcess mouse(*xdotool,
+                                     {"mousemove", "--sync", std::to_string(centre.x()), std::to_string(centre.y()),
+                                      "click", "--repeat", "2", "--delay", "60", "1"},
+                                     env.dir() / "xdotool.out", env.dir() / "xdotool.err");
+    ASSERT_EQ(mouse.wait(20s), 0) << mouse.stderrText();
+    EXPECT_TRUE(processUntil([&bar] { return bar.isVisible(); })) << "the double-click did not show the bar";
+
+    bar.close();
+    EXPECT_FALSE(icon->isVisible());
+}
+
+}  // namespace
+}  // namespace vexil::dunmorabar

@@ -1,0 +1,206 @@
+// The txhub program end to end: real processes, real message ports in a
+// runtime folder of the test's own, the window under the offscreen platform.
+#include "platform/message_port.h"
+#include "txhub/app/commands.h"
+
+#include "tests/txhub/port_receiver.h"
+#include "tests/txhub/test_support.h"
+#include "tests/support/child_process.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <thread>
+
+#include <unistd.h>
+
+namespace vexil::txhub {
+namespace {
+
+using test::PortReceiver;
+using test::TempDir;
+using test::writeFile;
+
+using namespace std::chrono_literals;
+
+std::filesystem::path txhubProgram() {
+    const char* bin = std::getenv("VEXIL_BIN_DIR");
+    return bin ? std::filesystem::path(bin) / "txhub" : std::filesystem::path("txhub");
+}
+
+/// One started txhub; its standard error goes to a file, its standard output
+/// to /dev/null. Killed (by its pid) if still running at the end.
+class Txhub : public test_support::ChildProcess {
+public:
+    Txhub(const std::vector<std::string>& args, const std::filesystem::path& errFile)
+        : ChildProcess(txhubProgram(), args, {}, errFile) {}
+    /// The exit status, or -1 when it did not exit within `limit`.
+    int wait(std::chrono::milliseconds limit = 20s) { return ChildProcess::wait(limit); }
+    /// Waits until standard error holds `text`; false after `limit`.
+    bool waitForStderr(const std::string& text, std::chrono::milliseconds limit = 15s) const {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (stderrText().find(text) == std::string::npos) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            std::this_thread::sleep_for(20ms);
+        }
+        return true;
+    }
+};
+
+bool waitForClass(const char* name, std::chrono::milliseconds limit = 15s) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!findClass(name)) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(20ms);
+    }
+    return true;
+}
+
+class ProgramTest : public ::testing::Test {
+protected:
+    ProgramTest() {
+        ::setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
+        ::setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
+        ::unsetenv("TXHUB_HOME");
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 0);  // the window runs without a display
+        writeFile(home / "locbook.ini", "[Shop]\r\nPort=COM2\r\n");
+        for (int job : {12, 13}) {
+            writeFile(home / std::to_string(job) / "config.tbl", "cfg");
+            writeFile(home / std::to_string(job) / "m.ezt", "msg");
+        }
+        writeFile(home / "5" / "a.ezt", "SIMTEXT");
+        writeFile(home / "5" / "b.ezg", "GRAPHIC");
+        writeFile(home / "5" / "run.seq", "seq");
+    }
+    std::vector<std::string> withHome(std::vector<std::string> args) {
+        args.insert(args.begin(), {"--home", home.path().string()});
+        return args;
+    }
+    std::filesystem::path errFile(const std::string& name) { return logs / name; }
+
+    TempDir runtime;
+    TempDir config;
+    TempDir home;
+    TempDir logs;
+};
+
+// The Site Manager's submission, as the words of a command line.
+const std::vector<std::string> kJob13 = {"13", "\"Main", "St\"", "\"Shop\"", "\"5551234\"", "1", "0", "0", "0"};
+
+// Job 13 with a send window that opens only two hours from now: it stays queued.
+std::vector<std::string> waitingJob13() {
+    const std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&now, &tm);
+    std::vector<std::string> words = kJob13;
+    words[6] = std::to_string((tm.tm_hour + 2) % 24);
+    words[7] = std::to_string((tm.tm_hour + 3) % 24);
+    return words;
+}
+
+TEST_F(ProgramTest, ASecondStartHandsItsSubmissionToTheFirstCopy) {
+    Txhub first(withHome({"--headless"}), errFile("first"));
+    ASSERT_TRUE(waitForClass(kMainClassName)) << first.stderrText();
+
+    Txhub second(withHome(waitingJob13()), errFile("second"));
+    EXPECT_EQ(second.wait(), 0) << second.stderrText();
+
+    // A start without a submission sends nothing and leaves quietly.
+    Txhub third(withHome({}), errFile("third"));
+    EXPECT_EQ(third.wait(), 0);
+    EXPECT_EQ(third.stderrText(), "");
+
+    // SIGTERM is a close request. Only the handed-over job can be in the job
+    // list: the removal question proves it was queued, and without a window
+    // it gets "No", so the program keeps running with its job.
+    first.signal(SIGTERM);
+    EXPECT_TRUE(first.waitForStderr("Remove Jobs: Are you sure you want to remove the selected jobs from the job list, "
+                                    "including the current Active Job? -- answered No"))
+        << first.stderrText();
+    std::this_thread::sleep_for(200ms);
+    EXPECT_TRUE(first.running());
+    EXPECT_TRUE(std::filesystem::exists(home / "13" / "config.tbl"));
+}
+
+// With --remove-on-close a close request removes jobs that only wait for
+// their send window; no run is left to end, so the program exits at once.
+TEST_F(ProgramTest, RemoveOnCloseExitsOnceWaitingJobsAreRemoved) {
+    Txhub hub(withHome({"--headless", "--remove-on-close"}), errFile("hub"));
+    ASSERT_TRUE(waitForClass(kMainClassName)) << hub.stderrText();
+    std::string text;
+    for (const std::string& word : waitingJob13()) text += (text.empty() ? "" : " ") + word;
+    ASSERT_EQ(sendCopyData(kMainClassName, 1, 0, text), 1) << "queued before the reply";
+    // Lets the posted run find nothing due and end: the job then only waits.
+    // (A SIGTERM during that run would exit through the run's end instead.)
+    std::this_thread::sleep_for(500ms);
+    hub.signal(SIGTERM);
+    EXPECT_EQ(hub.wait(10s), 0) << hub.stderrText();
+    EXPECT_NE(hub.stderrText().find("answered Yes"), std::string::npos) << hub.stderrText();
+    EXPECT_FALSE(std::filesystem::exists(home / "13"));
+}
+
+TEST_F(ProgramTest, ASimulatorJobReachesTheSimulatorAndItsFolderGoes) {
+    PortReceiver simulator(kSimulatorClassName);
+    ASSERT_TRUE(simulator.registered());
+    Txhub hub(withHome({"--headless", "--exit-when-idle", "--", "5", "\"Sim\"", "\"VexilSimulator\"", "\"\"", "0", "0",
+                        "0", "0"}),
+              errFile("hub"));
+    EXPECT_EQ(hub.wait(), 0) << hub.stderrText();
+    const auto messages = simulator.messages();
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages[0].kind, MessageKind::CopyData);
+    EXPECT_EQ(messages[0].dwData, 586u);
+    EXPECT_EQ(messages[0].data, "SIMTEXTGRAPHIC");
+    EXPECT_FALSE(std::filesystem::exists(home / "5"));
+}
+
+TEST_F(ProgramTest, ASecondStartThatIsNotTakenFails) {
+    PortReceiver refusing(kMainClassName, 0);
+    ASSERT_TRUE(refusing.registered());
+    Txhub second(withHome(kJob13), errFile("second"));
+    EXPECT_EQ(second.wait(), 1);
+    EXPECT_NE(second.stderrText().find("did not take the submission"), std::string::npos);
+    ASSERT_EQ(refusing.messages().size(), 1u);
+    EXPECT_EQ(refusing.messages()[0].wParam, 1u);
+    EXPECT_EQ(refusing.messages()[0].data, "13 \"Main St\" \"Shop\" \"5551234\" 1 0 0 0");
+
+    Txhub tooLong(withHome({std::string(1024, '1')}), errFile("long"));
+    EXPECT_EQ(tooLong.wait(), 1);
+    EXPECT_NE(tooLong.stderrText().find("at most 1023"), std::string::npos);
+    EXPECT_EQ(refusing.messages().size(), 1u) << "nothing is sent";
+}
+
+TEST_F(ProgramTest, TheWindowTakesHandOversAndClosesWhenEmpty) {
+    PortReceiver simulator(kSimulatorClassName);
+    Txhub hub(withHome({}), errFile("window"));
+    ASSERT_TRUE(waitForClass(kMainClassName)) << hub.stderrText();
+    EXPECT_EQ(sendCopyData(kMainClassName, 1, 0, "5 \"Sim\" \"VexilSimulator\" \"\" 0 0 0 0"), 1);
+    ASSERT_FALSE(simulator.messages().empty());
+    EXPECT_EQ(simulator.messages()[0].data, "SIMTEXTGRAPHIC");
+    EXPECT_EQ(sendShow(kMainClassName), 1);
+    hub.signal(SIGTERM);
+    EXPECT_EQ(hub.wait(), 0) << hub.stderrText();
+    EXPECT_FALSE(findClass(kMainClassName)) << "the class is gone with the program";
+}
+
+TEST_F(ProgramTest, OptionsHelpVersionAndErrors) {
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+    };
+    const Case cases[] = {
+        {{"--help"}, 0},
+        {{"--version"}, 0},
+        {{"--bogus"}, 2},
+        {{"--home"}, 2},
+    };
+    for (const Case& c : cases) {
+        Txhub run(c.args, errFile("options"));
+        EXPECT_EQ(run.wait(), c.status) << c.args[0];
+    }
+}
+
+}  // namespace
+}  // namespace vexil::txhub

@@ -1,0 +1,160 @@
+// The Transmission Log viewer on virtual time, and the Options dialog.
+#include "dialogs_fixture.h"
+
+#include "tests/support/calendar.h"
+
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScrollBar>
+
+#include <gmock/gmock.h>
+
+namespace vexil::txhub::dialogs_test {
+namespace {
+
+class LogViewerTest : public DialogsFixture {
+protected:
+    LogViewerTest() { clock.setNow(test_support::utcTime(2003, 1, 5, 12, 0)); }
+    QDialog* openViewer() {
+        trigger(kCmdViewLog);
+        return openWindow<QDialog>("transmissionLog");
+    }
+    QStringList lines(QDialog* d) {
+        QStringList out;
+        auto* list = d->findChild<QListWidget*>("control1021");
+        for (int i = 0; i < list->count(); ++i) out << list->item(i)->text();
+        return out;
+    }
+};
+
+TEST_F(LogViewerTest, TodaysLogByItsNameLastLineWithoutCrScrolledToTheEnd) {
+    std::string text;
+    for (int i = 0; i < 60; ++i) text += "line " + std::to_string(i) + "\r\n";
+    text += "Site:\tMain St\r\nlast without CR";
+    writeFile(home / "010503.log", text);
+    writeFile(home / "010403.log", "yesterday");
+    QDialog* viewer = openViewer();
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_EQ(viewer->windowTitle(), "Transmission Log ");
+    const QStringList got = lines(viewer);
+    ASSERT_EQ(got.size(), 62);
+    EXPECT_EQ(got[60], "Site:   Main St");
+    EXPECT_EQ(got[61], "last without CR");
+    auto* list = viewer->findChild<QListWidget*>("control1021");
+    QApplication::processEvents();
+    EXPECT_TRUE(list->viewport()->rect().contains(list->visualItemRect(list->item(61)))) << "scrolled to the end";
+    EXPECT_FALSE(list->viewport()->rect().intersects(list->visualItemRect(list->item(0))));
+    EXPECT_FALSE(hub->flags().writingLog()) << "the viewer gave the log back";
+}
+
+TEST_F(LogViewerTest, AFileEndingInCrLfShowsAnEmptyLastLine) {
+    writeFile(home / "010503.log", "one\r\ntwo\r\n");
+    EXPECT_EQ(lines(openViewer()), QStringList({"one", "two", ""}));
+}
+
+TEST_F(LogViewerTest, AMissingDayOffersTheOtherLogsAndPastLogsReplacesTheList) {
+    writeFile(home / "010403.log", "yesterday\r\nend");
+    writeFile(home / "123102.log", "old");
+    QDialog* viewer = openViewer();
+    ASSERT_NE(viewer, nullptr);
+    auto* files = openWindow<QFileDialog>("logFileDialog");
+    ASSERT_NE(files, nullptr);
+    EXPECT_EQ(files->windowTitle(), "\"010503.log\" Does Not Exist");
+    EXPECT_EQ(files->nameFilters(), QStringList({"Log Files (*.log)", "All Files (*.*)"}));
+    EXPECT_EQ(files->defaultSuffix(), "log");
+    EXPECT_TRUE(lines(viewer).isEmpty());
+    files->selectFile(QString::fromStdString((home / "010403.log").string()));
+    static_cast<QDialog*>(files)->accept();
+    QApplication::processEvents();
+    EXPECT_EQ(lines(viewer), QStringList({"yesterday", "end"}));
+
+    QTest::mouseClick(viewer->findChild<QPushButton*>("control1035"), Qt::LeftButton);
+    files = openWindow<QFileDialog>("logFileDialog");
+    ASSERT_NE(files, nullptr);
+    files->reject();
+    QApplication::processEvents();
+    EXPECT_EQ(lines(viewer), QStringList({"yesterday", "end"})) << "Cancel changes nothing";
+
+    QTest::mouseClick(viewer->findChild<QPushButton*>("control1035"), Qt::LeftButton);
+    files = openWindow<QFileDialog>("logFileDialog");
+    files->selectFile(QString::fromStdString((home / "123102.log").string()));
+    static_cast<QDialog*>(files)->accept();
+    QApplication::processEvents();
+    EXPECT_EQ(lines(viewer), QStringList({"old"}));
+}
+
+TEST_F(LogViewerTest, ABinaryFileIsShownCappedAndSaysSo) {
+    writeFile(home / "010503.log", std::string(5 * 1024 * 1024, '\0'));
+    QDialog* viewer = openViewer();
+    const QStringList got = lines(viewer);
+    ASSERT_GE(got.size(), 3);
+    EXPECT_TRUE(got.back().startsWith("[")) << got.back().toStdString();
+    EXPECT_TRUE(got.join('\n').contains("Only the first 4096 KiB"));
+}
+
+class OptionsTest : public DialogsFixture {
+protected:
+    QDialog* openOptions() {
+        trigger(kCmdSetOptions);
+        return openWindow<QDialog>("options");
+    }
+    template <typename W>
+    W* control(QDialog* d, int id) {
+        return d->findChild<W*>(QStringLiteral("control%1").arg(id));
+    }
+    std::string value(const char* section, const char* key) {
+        return ProfileFile(config / "txhub.ini").getString(section, key, "<none>");
+    }
+};
+
+TEST_F(OptionsTest, OpensWithTheDefaultsAndLogEnabledGovernsTheLimit) {
+    QDialog* d = openOptions();
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->windowTitle(), "Options");
+    EXPECT_TRUE(control<QCheckBox>(d, 1024)->isChecked());
+    EXPECT_TRUE(control<QCheckBox>(d, 1034)->isChecked());
+    EXPECT_EQ(control<QLineEdit>(d, 1031)->text(), "1");
+    EXPECT_FALSE(control<QCheckBox>(d, 1040)->isChecked());
+    control<QCheckBox>(d, 1024)->click();
+    EXPECT_FALSE(control<QCheckBox>(d, 1034)->isEnabled());
+    EXPECT_FALSE(control<QLineEdit>(d, 1031)->isEnabled());
+    EXPECT_FALSE(control<QLabel>(d, 1029)->isEnabled());
+    control<QCheckBox>(d, 1024)->click();
+    EXPECT_TRUE(control<QLineEdit>(d, 1031)->isEnabled());
+    EXPECT_EQ(control<QLineEdit>(d, 1031)->accessibleName(), "Days to keep");
+}
+
+TEST_F(OptionsTest, OkWritesZeroDaysWhenNotLimitedAndForAbc) {
+    QDialog* d = openOptions();
+    control<QCheckBox>(d, 1034)->click();
+    control<QCheckBox>(d, 1040)->click();
+    d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+    EXPECT_EQ(value("Log Options", "Log Enabled"), "1");
+    EXPECT_EQ(value("Log Options", "Log Limited"), "0");
+    EXPECT_EQ(value("Log Options", "Days To Track"), "0");
+    EXPECT_EQ(value("Settings", "24HourClock"), "1");
+
+    d = openOptions();
+    EXPECT_FALSE(control<QCheckBox>(d, 1034)->isChecked());
+    EXPECT_EQ(control<QLineEdit>(d, 1031)->text(), "") << "not limited: no days shown";
+    control<QCheckBox>(d, 1034)->click();
+    QTest::keyClicks(control<QLineEdit>(d, 1031), "abc");
+    d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+    EXPECT_EQ(value("Log Options", "Log Limited"), "1");
+    EXPECT_EQ(value("Log Options", "Days To Track"), "0");
+}
+
+TEST_F(OptionsTest, CancelWritesNothing) {
+    QDialog* d = openOptions();
+    control<QCheckBox>(d, 1024)->click();
+    d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)->click();
+    EXPECT_FALSE(std::filesystem::exists(config / "txhub.ini"));
+}
+
+}  // namespace
+}  // namespace vexil::txhub::dialogs_test

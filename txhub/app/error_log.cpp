@@ -1,0 +1,262 @@
+#include "txhub/app/error_log.h"
+
+#include "txhub/app/commands.h"
+#include "txhub/app/job_folder.h"
+#include "txhub/app/resources.h"
+#include "txhub/app/submission.h"
+#include "txhub/app/txhub_app.h"
+#include "txhub/app/txhub_doc.h"
+#include "txhub/app/txhub_view.h"
+
+#include <algorithm>
+#include <climits>
+#include <system_error>
+
+namespace vexil::txhub {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string indexKey(std::size_t n) { return kResubKeyPrefix + std::to_string(n); }
+
+long fileSizeOf(const fs::path& file) {
+    std::error_code ec;
+    if (fs::symlink_status(file, ec).type() != fs::file_type::regular) return 0;
+    const auto size = fs::file_size(file, ec);
+    if (ec) return 0;
+    return size > static_cast<std::uintmax_t>(LONG_MAX) ? LONG_MAX : static_cast<long>(size);
+}
+
+std::string upToZero(const std::string& s) { return s.substr(0, s.find('\0')); }
+
+// The problem with a record's link settings, or "" when they can be used.
+std::string unusableSetting(const SendJob& j, bool hasPort) {
+    if (!hasPort || j.portCode < 1 || j.portCode > 7) return "port";
+    if (j.tcpip) {
+        if (j.ipAddress.empty()) return "IP address";
+        if (j.ipPort < 1 || j.ipPort > 65535) return "IP port";
+        return {};
+    }
+    if (j.portCode <= 4) {
+        if (j.baudRate <= 0) return "baud rate";
+        if (j.dataBits != 7 && j.dataBits != 8) return "data bits";
+        if (j.parity != 'E' && j.parity != 'N' && j.parity != 'O') return "parity";
+    }
+    if (j.wireless && (j.packetSize <= 0 || j.packetDelay < 0)) return "packet size or delay";
+    return {};
+}
+
+}  // namespace
+
+std::vector<std::string> readResubmitIndex(const ProfileFile& file, std::size_t buffer) {
+    std::vector<std::string> jobs;
+    for (std::size_t n = 1;; ++n) {
+        std::string value = file.getString(kResubmittalsSection, indexKey(n), "", buffer);
+        if (value.empty()) break;
+        jobs.push_back(std::move(value));
+    }
+    return jobs;
+}
+
+std::string errorLogLine(const ProfileFile& file, std::string_view jobText) {
+    auto value = [&](const char* key) { return file.getString(jobText, key, "", kErrorLineBuffer); };
+    return "Job #" + std::string(jobText) + '\t' + value("Site Name") + '\t' + value("Driver Name") + '\t' +
+           value("Time Stamp");
+}
+
+std::vector<std::string> readErrorLogLines(const ProfileFile& file) {
+    std::vector<std::string> lines;
+    for (const std::string& job : readResubmitIndex(file)) lines.push_back(errorLogLine(file, job));
+    return lines;
+}
+
+int jobNumberOfErrorLine(std::string_view line) {
+    std::string_view head = line.substr(0, line.find('\t'));
+    if (const auto hash = head.rfind('#'); hash != std::string_view::npos) head.remove_prefix(hash + 1);
+    return atoiField(head);
+}
+
+bool rewriteResubmitIndex(ProfileFile& file, const std::vector<std::string>& lines) {
+    if (!file.deleteSection(kResubmittalsSection)) return false;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        std::string_view rest = lines[i];
+        rest = rest.size() > 5 ? rest.substr(5) : std::string_view();
+        if (!file.writeString(kResubmittalsSection, indexKey(i + 1), rest.substr(0, rest.find('\t')))) return false;
+    }
+    return true;
+}
+
+std::string parityShown(std::string_view stored) {
+    return stored.find("69") != std::string_view::npos ? "Even" : "None";
+}
+
+FailedJobDetails readFailedJobDetails(const ProfileFile& file, int jobNumber) {
+    FailedJobDetails d;
+    const std::string wanted = std::to_string(jobNumber);
+    bool found = false;
+    for (const std::string& value : readResubmitIndex(file, kFailedJobBuffer))
+        if (value == wanted) {
+            found = true;
+            break;
+        }
+    if (!found || jobNumber == 0) return d;
+    auto v = [&](const char* key) { return file.getString(wanted, key, "", kFailedJobBuffer); };
+    d.jobNumber = wanted;
+    d.siteName = v("Site Name");
+    d.driverName = v("Driver Name");
+    d.phoneNumber = v("Phone Number");
+    d.port = v("Port");
+    d.baudRate = v("Baud Rate");
+    d.dataBits = v("Data Bits");
+    d.parity = parityShown(v("Parity"));
+    d.network = v("Network");
+    d.wireless = v("Wireless");
+    d.errorCheck = v("Error Check");
+    d.startTime = v("Start Time");
+    d.stopTime = v("Stop Time");
+    d.modemInit = v("Modem Init");
+    d.pagerHeader = v("Pager Header");
+    d.pagerTrailer = v("Pager Trailer");
+    d.carrierPhoneNumber = v("Carrier Phone Number");
+    d.dialPrefix = v("Dial Prefix");
+    d.tcpip = v("TCPIP");
+    d.ipPort = v("IPPort");
+    d.ipAddress = v("IPAddress");
+    return d;
+}
+
+std::vector<std::unique_ptr<SendJob>> sendJobsFromRecord(const ProfileFile& file, int jobNumber,
+                                                         const fs::path& jobFolder, std::string* problem) {
+    const std::string section = std::to_string(jobNumber);
+    auto text = [&](const char* key) { return file.getString(section, key, "", kFailedJobBuffer); };
+    auto number = [&](const char* key) { return atoiField(text(key)); };
+
+    SendJob base;
+    base.jobNumber = jobNumber;
+    base.jobNumberText = section;
+    base.siteName = text("Site Name");
+    base.profileName = text("Driver Name");
+    base.address = text("Phone Number");
+    base.portCode = number("Port");
+    base.baudRate = number("Baud Rate");
+    base.dataBits = number("Data Bits");
+    base.parity = static_cast<char>(number("Parity"));
+    base.modem = number("Network");
+    base.wireless = number("Wireless");
+    base.packetSize = number("Packet Size");
+    base.packetDelay = number("Packet Delay");
+    base.errorCheck = number("Error Check");
+    base.startHour = text("Start Time");
+    base.stopHour = text("Stop Time");
+    base.modemInitString = text("Modem Init");
+    base.pagerHeader = text("Pager Header");
+    base.pagerTrailer = text("Pager Trailer");
+    base.carrierPhoneNumber = text("Carrier Phone Number");
+    base.dialPrefix = text("Dial Prefix");
+    base.tcpip = number("TCPIP");
+    base.ipPort = number("IPPort");
+    base.ipAddress = text("IPAddress");
+    // The record does not keep the sign type code (the hour offset of the
+    // signs' clock): a resubmitted job sends in local time.
+    base.signTypeCode = "0";
+    if (base.wireless) {
+        base.pagerHeaderBytes = upToZero(base.pagerHeader);
+        base.pagerTrailerBytes = upToZero(base.pagerTrailer);
+    }
+
+    std::vector<std::unique_ptr<SendJob>> records;
+    const std::string bad = unusableSetting(base, file.hasKey(section, "Port"));
+    if (!bad.empty()) {
+        if (problem)
+            *problem = "Job " + section + " cannot be resubmitted: its record in resubmit.ini has no usable " + bad +
+                       ".\nThe record stays in the Error Log; correct it, or re-transmit from the Site Manager.";
+        return records;
+    }
+    for (const std::string& name : jobFileNames(jobFolder)) {
+        auto job = std::make_unique<SendJob>(base);
+        job->fileName = name;
+        job->fileSize = fileSizeOf(jobFolder / name);
+        job->fileSizeText = std::to_string(job->fileSize);
+        records.push_back(std::move(job));
+    }
+    if (records.empty() && problem)
+        *problem = "Job " + section + " cannot be resubmitted: its folder holds no file to send.";
+    return records;
+}
+
+ErrorLog::ErrorLog(CTxhubApp& app) : app_(app) { reload(); }
+
+fs::path ErrorLog::file() const { return app_.home() / kResubmitIni; }
+
+void ErrorLog::reload() { lines_ = readErrorLogLines(ProfileFile(file())); }
+
+void ErrorLog::resubmit(std::vector<std::size_t> selected) {
+    OperatorPrompt& prompt = app_.prompt();
+    std::sort(selected.begin(), selected.end());
+    selected.erase(std::unique(selected.begin(), selected.end()), selected.end());
+    std::erase_if(selected, [this](std::size_t i) { return i >= lines_.size(); });
+    if (selected.empty()) {
+        prompt.showError(resourceString(kStrNoJobToRemove));
+        return;
+    }
+    ProfileFile resubmitFile(file());
+    for (auto at = selected.rbegin(); at != selected.rend(); ++at) {
+        const int job = jobNumberOfErrorLine(lines_[*at]);
+        const fs::path folder = jobFolderPath(app_.home(), job);
+        if (!isRealFolder(folder)) {
+            prompt.showError(kResubmitFolderGone);
+            continue;
+        }
+        bool queued = false;
+        for (const auto& r : app_.doc().queue()) queued = queued || r->jobNumber == job;
+        if (queued) {
+            prompt.showError("Job " + std::to_string(job) + " is in the job list already; it is not resubmitted.");
+            continue;
+        }
+        std::string problem;
+        auto records = sendJobsFromRecord(resubmitFile, job, folder, &problem);
+        if (records.empty()) {
+            prompt.showError(problem);
+            continue;
+        }
+        const std::string row =
+            records.front()->jobNumberText + '\t' + records.front()->siteName + '\t' + records.front()->address;
+        app_.doc().append(std::move(records));
+        resubmitFile.deleteSection(std::to_string(job));
+        lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(*at));
+        if (!rewriteResubmitIndex(resubmitFile, lines_))
+            prompt.showError("resubmit.ini could not be written; its index may list job " + std::to_string(job) +
+                             " still.");
+        app_.view().jobList().addRow(row);
+        // A run that is already going takes the new records in its next cycle.
+        if (!app_.flags().sending()) app_.postCommand(kCmdSendCommJob);
+    }
+}
+
+void ErrorLog::remove(std::vector<std::size_t> selected) {
+    std::sort(selected.begin(), selected.end());
+    selected.erase(std::unique(selected.begin(), selected.end()), selected.end());
+    std::erase_if(selected, [this](std::size_t i) { return i >= lines_.size(); });
+    if (selected.empty()) {
+        app_.prompt().showError(resourceString(kStrNoErrorToRemove));
+        return;
+    }
+    ProfileFile resubmitFile(file());
+    for (auto at = selected.rbegin(); at != selected.rend(); ++at) {
+        const int job = jobNumberOfErrorLine(lines_[*at]);
+        lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(*at));
+        resubmitFile.deleteSection(std::to_string(job));
+        rewriteResubmitIndex(resubmitFile, lines_);
+        // A job that is queued again (resubmitted from the Site Manager) keeps its files.
+        bool queued = false;
+        for (const auto& r : app_.doc().queue()) queued = queued || r->jobNumber == job;
+        const fs::path folder = jobFolderPath(app_.home(), job);
+        if (!queued && isRealFolder(folder)) {
+            deleteFiles(folder, "*");
+            removeEmptyFolder(folder);
+        }
+    }
+}
+
+}  // namespace vexil::txhub

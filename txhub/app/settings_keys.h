@@ -1,0 +1,29 @@
+// The section and key names of the Communications Manager's own settings
+// (the program's settings file, "Brenlow Devices, Inc./txhub.ini"), with
+// their defaults. Keys are matched without regard to letter case, so "Days to
+// Track", as the log writer reads it, is the same key as "Days To Track",
+// which the Options dialog writes.
+#pragma once
+
+namespace vexil::txhub::settings {
+
+inline constexpr const char* kSettings = "Settings";
+inline constexpr const char* kErrorChecking = "ErrorChecking";  ///< default 0
+inline constexpr int kErrorCheckingDefault = 0;
+inline constexpr const char* kTwentyFourHourClock = "24HourClock";  ///< 1: 24-hour times; default 0
+inline constexpr int kTwentyFourHourClockDefault = 0;
+
+inline constexpr const char* kLogOptions = "Log Options";
+inline constexpr const char* kLogEnabled = "Log Enabled";  ///< 1: write transmission logs; default 1
+inline constexpr int kLogEnabledDefault = 1;
+inline constexpr const char* kLogLimited = "Log Limited";  ///< 1: keep a limited number of days; default 1
+inline constexpr int kLogLimitedDefault = 1;
+/// The log writer's name of the key, and its default for an absent key: 7
+/// days; 0 keeps every file.
+inline constexpr const char* kDaysToTrack = "Days to Track";
+inline constexpr int kDaysToTrackDefault = 7;
+/// The Options dialog's own name and default of the same key.
+inline constexpr const char* kDaysToTrackDialog = "Days To Track";
+inline constexpr int kDaysToTrackDialogDefault = 1;
+
+}  // namespace vexil::txhub::settings

@@ -1,0 +1,91 @@
+// RunHost: everything the transmission run needs of the program around it,
+// and TransmissionRun, what command 2000 hands the run. The view
+// (CTxhubView) is the host; the engine (CommRun) is the run and knows the
+// host through this header only, never the application, the document or the
+// view. The header holds interfaces only, so the job intake library can
+// implement it without linking the engine.
+//
+// One thread: every member runs on the event loop's thread. Records handed
+// out stay the document's: a record is valid until endOfJob of its job, and
+// the run keeps no pointer to one past that.
+#pragma once
+
+#include "platform/event_loop.h"
+
+#include <filesystem>
+#include <functional>
+
+namespace vexil::txhub {
+
+class ActiveJobPanel;
+class OperatorPrompt;
+struct SendJob;
+
+class RunHost {
+public:
+    virtual ~RunHost() = default;
+
+    // Where the run lives.
+    virtual EventLoop& loop() = 0;
+    virtual OperatorPrompt& prompt() = 0;
+    /// The home folder (job folders, logs, resubmit.ini).
+    virtual const std::filesystem::path& home() const = 0;
+    /// The program's own settings ("Settings", "Log Options").
+    virtual const std::filesystem::path& settingsFile() const = 0;
+
+    // The queue.
+    /// Clears the terminate request and makes the first due record the
+    /// current one; null when nothing is due (the run ends).
+    virtual SendJob* nextDueRecord() = 0;
+    /// The record after `record` in the queue, or null.
+    virtual const SendJob* recordAfter(const SendJob& record) const = 0;
+    /// The end of job `jobNumber`: its row and its records go (with
+    /// `terminated`, every file left in its folder and the folder too).
+    virtual void endOfJob(int jobNumber, bool terminated) = 0;
+
+    // Run state.
+    /// The record being sent; null between records.
+    virtual const SendJob* currentRecord() const = 0;
+    /// The operator removed the active job: the run ends it as soon as it can.
+    virtual bool terminateRequested() const = 0;
+    /// Error checking of the record being sent (the program setting until the
+    /// run sets each record's own flag).
+    virtual bool errorCheck() const = 0;
+    virtual void setErrorCheck(bool on) = 0;
+
+    // What the operator sees.
+    /// The active-job panel (controls 1002-1008).
+    virtual ActiveJobPanel& panel() = 0;
+    /// The idle step of a cycle: "Idle", controls 1002-1007 cleared, no
+    /// current record.
+    virtual void goIdle() = 0;
+
+    // Waits and ticks.
+    /// A pause of `ms` while the loop runs; the progress ticker rests during
+    /// it and starts afresh after it. False when the loop is quitting.
+    virtual bool pause(TickMs ms) = 0;
+    /// The one-second progress ticker: calls the tick set with
+    /// setProgressTick while a record is current.
+    virtual void startProgressTicker() = 0;
+    virtual void stopProgressTicker() = 0;
+    virtual void setProgressTick(std::function<void()> tick) = 0;
+
+    // Log switches.
+    /// "Log Options"/"Log Enabled", read at the start of each run.
+    virtual bool logEnabled() const = 0;
+    /// The log-busy flag: set while the run appends a text to the log.
+    virtual void setWritingLog(bool on) = 0;
+};
+
+/// What command 2000 does between the run's start and its end.
+class TransmissionRun {
+public:
+    virtual ~TransmissionRun() = default;
+    /// Runs the cycles of one transmission run: while a record is due
+    /// (host.nextDueRecord()), send it, end its job when its last file went,
+    /// and go idle. Called with the "sending" flag set; returns when nothing
+    /// in the queue is due. The host ends the run afterwards.
+    virtual void sendJobs(RunHost& host) = 0;
+};
+
+}  // namespace vexil::txhub

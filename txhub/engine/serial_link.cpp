@@ -1,0 +1,203 @@
+#include "txhub/engine/serial_link.h"
+
+#include "ports/serial/serial_codes.h"
+#include "ports/serial/serial_io.h"
+#include "ports/serial/serial_library.h"
+#include "signproto/control.h"
+#include "txhub/app/operator_prompt.h"
+#include "txhub/app/resources.h"
+#include "txhub/app/send_job.h"
+#include "txhub/engine/modem_dial.h"
+#include "txhub/engine/sign_check.h"
+
+#include <algorithm>
+#include <array>
+
+#include <poll.h>
+
+namespace vexil::txhub {
+
+namespace serial = ::vexil::ports::serial;
+
+namespace {
+
+// Driver queue sizes: set once as the port library's own, then as the run opens with.
+constexpr int kFirstReceiveSize = 1024;
+constexpr int kFirstTransmitSize = 5120;
+constexpr int kOpenQueueSize = 5000;
+// Serial lines are always opened with two stop bits.
+constexpr int kStopBits = 2;
+// How long one wait for room in a full serial queue lasts before trying again.
+constexpr TickMs kSerialRoomWaitMs = 100;
+// How much of a modem's talk is kept to look for "NO CARRIER".
+constexpr std::size_t kCarrierTailLength = 32;
+constexpr std::string_view kNoCarrier = "NO CARRIER";
+constexpr char kEot = 0x04;
+
+std::string comName(int portCode) {
+    if (portCode >= 1 && portCode <= 4) return std::string(resourceString(kStrCom1 + portCode - 1));
+    return "COM" + std::to_string(portCode);
+}
+
+const std::uint8_t* asBytes(const char* p) { return reinterpret_cast<const std::uint8_t*>(p); }
+
+}  // namespace
+
+const LinkTraits& SerialLink::traits() const {
+    static constexpr LinkTraits kTraits{.preamble = true, .elapsedSpansJob = true};
+    return kTraits;
+}
+
+bool SerialLink::open(const SendJob& job) {
+    const std::string name = comName(job.portCode);
+    serial::setBufferSizes(kFirstReceiveSize, kFirstTransmitSize);
+    serial::setBufferSizes(kOpenQueueSize, kOpenQueueSize);
+    auto openPort = [this, &job] {
+        return serial::openPort(job.portCode - 1, job.baudRate, job.parity, job.dataBits, kStopBits, &loop_);
+    };
+    serial::SerialPort* port = openPort();
+    while (port->status() == serial::kPortInUse) {
+        port->close();
+        port = nullptr;
+        // The question waits with the loop running: the operator may remove
+        // the job meanwhile, which the run sees through its terminate flag.
+        if (prompt_.askAbortRetryIgnore("Port " + name + " is in use...") != BusyAnswer::Retry) break;
+        port = openPort();
+    }
+    if (!port || port->status() < 0) {
+        if (port) {
+            keepFailure(ports::LinkError::system(port->systemError(), port->status()));
+            port->close();
+        }
+        prompt_.showError(formatResource(resourceString(kStrUnableToOpenPort), name));
+        return false;
+    }
+    port_ = port;
+    carrierTail_.clear();
+    clearFailure();
+    return true;
+}
+
+void SerialLink::close() {
+    if (!port_) return;
+    port_->close();
+    port_ = nullptr;
+}
+
+bool SerialLink::portFailed() {
+    const int err = port_ ? port_->systemError() : 0;
+    const int code = port_ ? port_->status() : serial::kNotPresent;
+    return keepFailure(err != 0 ? ports::LinkError::system(err, code) : ports::LinkError::library(code));
+}
+
+bool SerialLink::sendBlock(std::string_view data) {
+    if (!port_) return keepFailure(ports::LinkError::library(serial::kNotPresent));
+    const std::uint8_t* bytes = asBytes(data.data());
+    const std::size_t length = data.size();
+    std::size_t done = 0;
+    TickMs lastProgress = loop_.clock().ticks();
+    while (done < length) {
+        const int code = port_->write(bytes + done, length - done);
+        const std::size_t moved = static_cast<std::size_t>(std::max(port_->count(), 0L));
+        done += std::min(moved, length - done);
+        if (code == serial::kSuccess) return true;
+        if (code != serial::kTransmitFull) break;  // the device failed or went away
+        // The queue is full: sleep until the device takes more, and give up
+        // on a line that takes nothing for a long time.
+        const TickMs now = loop_.clock().ticks();
+        if (moved > 0) lastProgress = now;
+        if (now - lastProgress >= kSerialStallMs || loop_.quitting()) break;
+        const int fd = port_->waitDescriptor();
+        if (fd >= 0) {
+            std::array<WaitFd, 1> wait{WaitFd{fd, POLLOUT, 0}};
+            loop_.waitFor(kSerialRoomWaitMs, wait);
+        } else {
+            loop_.waitFor(kSerialRoomWaitMs);
+        }
+    }
+    if (done >= length) return true;
+    return portFailed();
+}
+
+bool SerialLink::sendText(std::string_view text) {
+    if (!port_) return false;
+    // Cut at the first NUL, as a text would be.
+    const bool sent = serial::writeString(*port_, text.substr(0, text.find('\0')), serial::kTermNone) >= 0;
+    if (!sent) portFailed();
+    return drain() && sent;
+}
+
+bool SerialLink::sendPreamble() {
+    if (!port_) return true;
+    // The preamble's write has no result of its own: the packet behind it decides.
+    const std::string zeros = signproto::preamble();
+    port_->write(asBytes(zeros.data()), zeros.size());
+    return true;
+}
+
+bool SerialLink::drain() {
+    if (!port_) return true;
+    // An empty write-string-and-wait sends nothing and waits, with the event
+    // loop running, until the queue has gone out.
+    if (serial::writeStringAndWait(*port_, {}, serial::kTermNone) >= 0) return true;
+    return portFailed();
+}
+
+long SerialLink::queuedOutput() { return port_ ? port_->transmitUsed() : 0; }
+
+void SerialLink::dropInput() {
+    if (port_) serial::drainReceive(*port_);
+}
+
+std::string SerialLink::readAnswer() {
+    // The first byte within 5 s, zero bytes passed over at up to 2 s each,
+    // then the rest up to EOT within 2 s. At most 80 characters.
+    if (!port_) return {};
+    int c = serial::readCharTimed(*port_, kFirstReplyByteMs);
+    while (c == 0) c = serial::readCharTimed(*port_, kReplyByteMs);
+    if (c < 0) return {};
+    std::string answer(1, static_cast<char>(c));
+    if (c == kEot) return answer;
+    std::array<char, kReplyBufferSize - 1> rest{};
+    serial::readString(*port_, rest.data(), rest.size(), kEot, kReplyByteMs);
+    const long stored = port_->count();
+    if (stored > 0) answer.append(rest.data(), static_cast<std::size_t>(std::min<long>(stored, rest.size() - 1)));
+    return answer;
+}
+
+int SerialLink::waitDescriptor() const { return port_ ? port_->waitDescriptor() : -1; }
+
+bool SerialLink::carrierLost(TickMs listenMs) {
+    if (!port_) return false;
+    if (listenMs > 0 && port_->receiveUsed() <= 0) {
+        const int fd = port_->waitDescriptor();
+        if (fd >= 0) {
+            std::array<WaitFd, 1> wait{WaitFd{fd, POLLIN, 0}};
+            loop_.waitFor(listenMs, wait);
+        }
+    }
+    // In data mode the sign says nothing unasked; what comes now is the
+    // modem's own talk.
+    std::array<std::uint8_t, 64> bytes{};
+    while (port_->receiveUsed() > 0) {
+        if (port_->read(bytes.data(), bytes.size()) < 0) break;
+        const long n = port_->count();
+        if (n <= 0) break;
+        carrierTail_.append(reinterpret_cast<const char*>(bytes.data()), static_cast<std::size_t>(n));
+        if (carrierTail_.size() > kCarrierTailLength) carrierTail_.erase(0, carrierTail_.size() - kCarrierTailLength);
+    }
+    return carrierTail_.find(kNoCarrier) != std::string::npos;
+}
+
+DialOutcome SerialLink::dial(const SendJob& job, LinkObserver* observer) {
+    if (!port_) return SignLink::dial(job, observer);
+    return dialModem(*port_, job, &loop_, observer);
+}
+
+int SerialLink::hangUp() { return port_ ? hangUpModem(*port_) : serial::kSuccess; }
+
+bool SerialLink::lineGone() const { return lastFailure().result == serial::kNotPresent; }
+
+std::string SerialLink::failureText() const { return std::string(kLinkLostText) + causeLine(lastFailure()); }
+
+}  // namespace vexil::txhub

@@ -1,0 +1,44 @@
+#include "txhub/engine/sign_link.h"
+
+#include "ports/printer/printer_output.h"
+#include "txhub/app/send_job.h"
+#include "txhub/engine/modem_dial.h"
+#include "txhub/engine/printer_link.h"
+#include "txhub/engine/serial_link.h"
+#include "txhub/engine/tcp_link.h"
+
+namespace vexil::txhub {
+
+LinkKind linkKindOf(const SendJob& job) {
+    if (job.tcpip != 0) return LinkKind::Tcp;
+    if (job.portCode >= ports::kFirstPrinterPort && job.portCode <= ports::kLastPrinterPort) return LinkKind::Printer;
+    return LinkKind::Serial;
+}
+
+bool SignLink::beginFile(const SendJob&) { return true; }
+bool SignLink::sendPreamble() { return true; }
+bool SignLink::drain() { return true; }
+long SignLink::queuedOutput() { return 0; }
+void SignLink::dropInput() {}
+std::string SignLink::readAnswer() { return {}; }
+int SignLink::waitDescriptor() const { return -1; }
+bool SignLink::carrierLost(TickMs) { return false; }
+DialOutcome SignLink::dial(const SendJob&, LinkObserver* observer) { return logDialOutcome(observer, DialOutcome{}); }
+int SignLink::hangUp() { return 0; }
+bool SignLink::lineGone() const { return false; }
+
+std::unique_ptr<SignLink> makeSignLink(LinkKind kind, const LinkContext& context) {
+    switch (kind) {
+    case LinkKind::Serial: return std::make_unique<SerialLink>(context.loop, context.prompt);
+    case LinkKind::Tcp: return std::make_unique<TcpLink>(context.loop, context.prompt);
+    case LinkKind::Printer: return std::make_unique<PrinterLink>(context.printer, context.prompt);
+    }
+    return nullptr;
+}
+
+std::string causeLine(const ports::LinkError& error) {
+    if (!error.failed()) return {};
+    return "\r\n\t\tCause: " + error.describe();
+}
+
+}  // namespace vexil::txhub

@@ -1,0 +1,98 @@
+#include "txhub/engine/tcp_link.h"
+
+#include "txhub/app/operator_prompt.h"
+#include "txhub/app/resources.h"
+#include "txhub/app/send_job.h"
+#include "txhub/engine/sign_check.h"
+
+#include <array>
+#include <cstdio>
+#include <new>
+#include <span>
+
+namespace vexil::txhub {
+
+const LinkTraits& TcpLink::traits() const {
+    static constexpr LinkTraits kTraits{.keepsFailureForCheck = true, .pagerClockTrailer = false};
+    return kTraits;
+}
+
+bool TcpLink::open(const SendJob& job) {
+    clearFailure();
+    if (client_) return true;
+    try {
+        client_ = std::make_unique<ports::TcpClient>(job.ipAddress, loop_);
+    } catch (const std::bad_alloc&) {
+        prompt_.showError("Socket memory allocation failed.");
+        return false;
+    }
+    if (!client_->create()) {
+        char text[64];
+        std::snprintf(text, sizeof text, "Failed to create socket. Error = %d", client_->lastError());
+        prompt_.showError(text);
+        client_.reset();
+        return false;
+    }
+    return true;
+}
+
+void TcpLink::close() {
+    if (!client_) return;
+    client_->close();
+    client_.reset();
+}
+
+bool TcpLink::clientFailed() { return keepFailure(client_->lastFailure()); }
+
+bool TcpLink::beginFile(const SendJob& job) {
+    // The site's port, and an empty text that connects, so that the
+    // clear-errors packets already find the sign.
+    if (!client_) return false;
+    client_->setPort(static_cast<std::uint16_t>(job.ipPort));
+    return client_->sendText("") || clientFailed();
+}
+
+bool TcpLink::sendBlock(std::string_view data) {
+    // The client sends text up to a zero byte. Zero bytes are filler to a
+    // sign (passed over before a packet, ignored inside a text), so the runs
+    // between them go out one after another and nothing else of the file is
+    // cut off at a zero byte.
+    if (!client_) return false;
+    std::size_t at = 0;
+    while (at < data.size()) {
+        const std::size_t zero = std::min(data.find('\0', at), data.size());
+        if (zero > at && !client_->sendText(data.substr(at, zero - at))) {
+            clientFailed();
+            loop_.dispatchPending();
+            return false;
+        }
+        at = zero + 1;
+    }
+    loop_.dispatchPending();
+    return true;
+}
+
+bool TcpLink::sendText(std::string_view text) {
+    if (!client_) return false;
+    // Cut at the first NUL, as a text would be.
+    const std::string owned(text.substr(0, text.find('\0')));
+    const bool ok = client_->sendText(owned.c_str()) || clientFailed();
+    loop_.dispatchPending();
+    return ok;
+}
+
+std::string TcpLink::readAnswer() {
+    if (!client_) return {};
+    std::array<char, kReplyBufferSize> buffer{};
+    if (!client_->receiveReply(std::span<char>(buffer))) {
+        // A clean close by the sign, or a reply without its end mark, is no
+        // socket error.
+        if (client_->lastError() != 0) clientFailed();
+        return {};
+    }
+    return std::string(buffer.data());
+}
+
+std::string TcpLink::failureText() const { return socketErrorText(lastFailure().code); }
+
+}  // namespace vexil::txhub

@@ -1,0 +1,118 @@
+// txhub: the VexilNET Communications Manager. With a window (Qt) by default,
+// or without one (--headless) as a service. See options.h for the command line.
+#include "platform/folders.h"
+#include "platform/message_port.h"
+#include "platform/poll_loop.h"
+#include "platform/qt/qt_event_loop.h"
+#include "txhub/app/active_job_panel.h"
+#include "txhub/app/commands.h"
+#include "txhub/app/operator_prompt.h"
+#include "txhub/app/options.h"
+#include "txhub/program/program.h"
+#include "txhub/app/txhub_app.h"
+#include "txhub/app/txhub_view.h"
+#include "txhub/ui/main_frame.h"
+#include "txhub/ui/qt_prompt.h"
+
+#include <QApplication>
+
+#include <csignal>
+#include <iostream>
+#include <string_view>
+#include <vector>
+
+#ifndef TXHUB_VERSION
+#define TXHUB_VERSION "unknown"
+#endif
+
+namespace {
+
+using namespace vexil;
+using namespace vexil::txhub;
+
+// The frame of the mode without a window: "minimised" is --exit-when-idle.
+class HeadlessFrame final : public FrameWindow {
+public:
+    HeadlessFrame(EventLoop& loop, bool exitWhenIdle) : loop_(loop), exitWhenIdle_(exitWhenIdle) {}
+    bool isMinimized() const override { return exitWhenIdle_; }
+    void closeWindow() override { loop_.quit(0); }
+
+private:
+    EventLoop& loop_;
+    bool exitWhenIdle_;
+};
+
+// Without a window the active job's panel goes to standard output: one line
+// per change of its status (control 1008) or of the file being sent (1003).
+void echoPanel(CTxhubApp& app) {
+    ActiveJobPanel& panel = app.view().panel();
+    panel.setListener([&panel](int id, const std::string& text) {
+        if (id == kCtlStatus) {
+            std::cout << "Status: " << text << std::endl;
+        } else if (id == kCtlFileName && !text.empty()) {
+            std::cout << "File: " << text << " (job " << panel.text(kCtlJobNumber) << ")" << std::endl;
+        }
+    });
+}
+
+int runHeadless(const Options& options, const std::filesystem::path& home) {
+    PollLoop loop;
+    StderrPrompt prompt(std::cerr, options.removeOnClose);
+    HeadlessFrame frame(loop, options.exitWhenIdle);
+    return runFirstCopy(options, home, loop, prompt, frame, echoPanel);
+}
+
+int runWindowed(const Options& options, const std::filesystem::path& home, const char* argv0) {
+    // Qt sees only the program name: words of a submission must not be taken
+    // for Qt's own options.
+    int qtArgc = 1;
+    char* qtArgv[] = {const_cast<char*>(argv0), nullptr};
+    QApplication qapp(qtArgc, qtArgv);
+    QApplication::setApplicationName(QString::fromLatin1(kAppTitle));
+    QApplication::setQuitOnLastWindowClosed(false);
+    QtEventLoop loop;
+    CMainFrame window(loop, options.exitWhenIdle);
+    QtPrompt prompt(&window);
+    return runFirstCopy(options, home, loop, prompt, window, [&window](CTxhubApp& app) {
+        window.attach(app);
+        window.show();
+    });
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string_view> args(argv + 1, argv + argc);
+    const Options options = parseOptions(args);
+    if (!options.error.empty()) {
+        std::cerr << "txhub: " << options.error << "\n\n" << usageText();
+        return 2;
+    }
+    if (options.help) {
+        std::cout << usageText();
+        return 0;
+    }
+    if (options.version) {
+        std::cout << "txhub (VexilNET Communications Manager) " << TXHUB_VERSION << '\n';
+        return 0;
+    }
+
+    // A copy runs already: it takes the submission, this one never shows a window.
+    if (findClass(kMainClassName)) return handOverToRunningCopy(options.submission);
+
+    // SIGTERM and SIGINT are read on the event loop (a close request): they
+    // must be blocked before any thread starts, and Qt starts threads.
+    sigset_t closeSignals;
+    sigemptyset(&closeSignals);
+    sigaddset(&closeSignals, SIGTERM);
+    sigaddset(&closeSignals, SIGINT);
+    ::pthread_sigmask(SIG_BLOCK, &closeSignals, nullptr);
+
+    std::string error;
+    const auto home = folders::txhubHome(options.home, &error);
+    if (!home) {
+        std::cerr << "txhub: no home folder: " << error << '\n';
+        return 1;
+    }
+    return options.headless ? runHeadless(options, *home) : runWindowed(options, *home, argv[0]);
+}

@@ -1,0 +1,47 @@
+#include "txhub/ui/about_dialog.h"
+
+#include "txhub/app/resources.h"
+#include "txhub/ui/frame_icons.h"
+
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#ifndef TXHUB_VERSION
+#define TXHUB_VERSION "unknown"
+#endif
+
+namespace vexil::txhub {
+
+const char* buildVersion() { return TXHUB_VERSION; }
+
+AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("about"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QString::fromLatin1(kAboutCaption));
+    auto* icon = new QLabel(this);
+    icon->setPixmap(appIcon().pixmap(32, 32));
+    icon->setAccessibleName(QStringLiteral("Communications Manager icon"));
+    auto* product = new QLabel(QString::fromLatin1(kAboutProduct), this);
+    product->setObjectName(QStringLiteral("aboutProduct"));
+    auto* notice = new QLabel(QString::fromUtf8(kAboutNotice), this);
+    notice->setObjectName(QStringLiteral("aboutNotice"));
+    auto* build = new QLabel(QStringLiteral("Build %1").arg(QString::fromLatin1(buildVersion())), this);
+    build->setObjectName(QStringLiteral("aboutBuild"));
+    auto* texts = new QVBoxLayout;
+    texts->addWidget(product);
+    texts->addWidget(notice);
+    texts->addWidget(build);
+    auto* top = new QHBoxLayout;
+    top->addWidget(icon, 0, Qt::AlignTop);
+    top->addLayout(texts);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+}  // namespace vexil::txhub

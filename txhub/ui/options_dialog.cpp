@@ -1,0 +1,91 @@
+#include "txhub/ui/options_dialog.h"
+
+#include "txhub/app/log_options.h"
+#include "txhub/ui/ui_text.h"
+
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace vexil::txhub {
+
+OptionsDialog::OptionsDialog(std::filesystem::path settingsFile, QWidget* parent)
+    : QDialog(parent), settingsFile_(std::move(settingsFile)) {
+    setObjectName(QStringLiteral("options"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("Options"));
+
+    auto* logGroup = new QGroupBox(QStringLiteral("Log Options"), this);
+    enabled_ = new QCheckBox(QStringLiteral("Log &Enabled"), logGroup);
+    markControl(enabled_, 1024);
+    limited_ = new QCheckBox(QStringLiteral("&Limit Log to"), logGroup);
+    markControl(limited_, 1034);
+    days_ = new QLineEdit(logGroup);
+    markControl(days_, 1031, QStringLiteral("Days to keep"));
+    days_->setMaxLength(6);
+    days_->setFixedWidth(days_->fontMetrics().horizontalAdvance(QStringLiteral("0000000")) + 12);
+    daysLabel_ = new QLabel(QStringLiteral("Days."), logGroup);
+    markControl(daysLabel_, 1029);
+    daysLabel_->setBuddy(days_);
+    auto* limitRow = new QHBoxLayout;
+    limitRow->addWidget(limited_);
+    limitRow->addWidget(days_);
+    limitRow->addWidget(daysLabel_);
+    limitRow->addStretch();
+    auto* logLayout = new QVBoxLayout(logGroup);
+    logLayout->addWidget(enabled_);
+    logLayout->addLayout(limitRow);
+
+    auto* timeGroup = new QGroupBox(QStringLiteral("Time Format"), this);
+    clock24_ = new QCheckBox(QStringLiteral("Enable &24-hour clock"), timeGroup);
+    markControl(clock24_, 1040);
+    auto* timeLayout = new QVBoxLayout(timeGroup);
+    timeLayout->addWidget(clock24_);
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("control1"));
+    buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("control2"));
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(logGroup);
+    layout->addWidget(timeGroup);
+    layout->addWidget(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    const LogOptions o = readLogOptions(ProfileFile(settingsFile_));
+    enabled_->setChecked(o.logEnabled);
+    limited_->setChecked(o.logLimited);
+    if (o.logLimited) days_->setText(QString::number(o.daysToTrack));
+    clock24_->setChecked(o.clock24);
+    applyEnabling();
+    connect(enabled_, &QCheckBox::clicked, this, [this] { applyEnabling(); });
+}
+
+void OptionsDialog::applyEnabling() {
+    const bool on = enabled_->isChecked();
+    limited_->setEnabled(on);
+    days_->setEnabled(on);
+    daysLabel_->setEnabled(on);
+}
+
+void OptionsDialog::accept() {
+    ProfileFile file(settingsFile_);
+    if (!writeLogOptions(file, enabled_->isChecked(), limited_->isChecked(), days_->text().toStdString(),
+                         clock24_->isChecked())) {
+        QMessageBox::warning(this, windowTitle(),
+                             QStringLiteral("The options could not be saved in %1.")
+                                 .arg(QString::fromStdString(settingsFile_.string())));
+        return;
+    }
+    QDialog::accept();
+}
+
+}  // namespace vexil::txhub

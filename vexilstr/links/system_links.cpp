@@ -1,0 +1,19 @@
+#include "vexilstr/links/system_links.h"
+
+#include "platform/message_port.h"
+#include "vexilstr/links/serial_sign_link.h"
+#include "vexilstr/links/tcp_sign_link.h"
+
+namespace vexil::str {
+
+std::unique_ptr<SignLink> SystemLinks::makeSerialLink(const SerialSettings& settings) {
+    return std::make_unique<SerialSignLink>(settings, loop_);
+}
+
+std::unique_ptr<SignLink> SystemLinks::makeTcpLink(std::string address, std::uint16_t port) {
+    return std::make_unique<TcpSignLink>(std::move(address), port, loop_);
+}
+
+void SimulatorCopy::deliver(std::string_view packet) { sendCopyData(kSimulatorClass, 0, kSimulatorAddCode, packet); }
+
+}  // namespace vexil::str

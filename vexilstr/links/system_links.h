@@ -1,0 +1,34 @@
+// The links and the simulator outlet that the control uses on this
+// platform: serial lines through the serial-port library, TCP/IP through
+// the TCP client, and the simulator's message port.
+#pragma once
+
+#include "platform/event_loop.h"
+#include "vexilstr/control/string_update_control.h"
+
+namespace vexil::str {
+
+/// The simulator's class, and the copy-data code of "add this packet".
+inline constexpr const char* kSimulatorClass = "NFWVexilSimWnd";
+inline constexpr std::uint64_t kSimulatorAddCode = 842;
+
+class SystemLinks final : public LinkFactory {
+public:
+    /// `loop` carries every wait of the links; it must outlive them.
+    explicit SystemLinks(EventLoop& loop) : loop_(loop) {}
+    std::unique_ptr<SignLink> makeSerialLink(const SerialSettings& settings) override;
+    std::unique_ptr<SignLink> makeTcpLink(std::string address, std::uint16_t port) override;
+
+private:
+    EventLoop& loop_;
+};
+
+/// Copies each packet to a running simulator (copy-data code 842 to the
+/// class "NFWVexilSimWnd"); does nothing when none runs, and never starts one.
+/// The simulator's answer is not looked at.
+class SimulatorCopy final : public SimulatorOutlet {
+public:
+    void deliver(std::string_view packet) override;
+};
+
+}  // namespace vexil::str

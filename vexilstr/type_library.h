@@ -1,0 +1,19 @@
+// The control's type library as data: the interface, the event
+// dispinterface and the class, with names, GUIDs, DISPIDs, kinds,
+// parameters and help strings.
+#pragma once
+
+#include "platform/com/type_info.h"
+
+#include <span>
+
+namespace vexil::str {
+
+extern const com::TypeDescription kControlInterfaceType;
+extern const com::TypeDescription kControlEventsType;
+extern const com::TypeDescription kControlClassType;
+
+/// The members of IVexilStringUpdateCtrl in vtable order.
+std::span<const com::MemberDesc> controlMembers();
+
+}  // namespace vexil::str
