@@ -194,9 +194,12 @@ bool TcpClient::sendText(const char* text) {
 }
 
 bool TcpClient::sendText(std::string_view text) {
-    if (fd_ < 0) return false;
     if (const auto nul = text.find('\0'); nul != std::string_view::npos) text = text.substr(0, nul);
+    return sendBytes(text);
+}
 
+bool TcpClient::sendBytes(std::string_view text) {
+    if (fd_ < 0) return false;
     if (connectedPort_ != requestedPort_) {
         if (connectedPort_ != 0) {
             close();

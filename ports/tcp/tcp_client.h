@@ -98,6 +98,9 @@ public:
     bool sendText(const char* text);
     /// The same for bytes: they are cut at the first NUL, as a text would be.
     bool sendText(std::string_view text);
+    /// sendText() of bytes that the caller has already cut at their NULs
+    /// (none among them): they go as they are, without a second scan.
+    bool sendBytes(std::string_view bytes);
 
     /// Reads the reply one byte at a time, so bytes after its end mark stay
     /// for the next call. NUL bytes are dropped. Ends with true at EOT (0x04),

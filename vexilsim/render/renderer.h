@@ -30,7 +30,8 @@
 //
 // Output: every frame the effect's area is presented to the PresentTarget
 // (when one is given), and the rest of the display when it changed or
-// flashes.
+// flashes; the frame buffer hands over only the dots whose shown colour
+// changed, so a frame without a change reaches the target not at all.
 #pragma once
 
 #include <cstdint>
