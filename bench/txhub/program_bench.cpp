@@ -1,10 +1,12 @@
 // The txhub program as a process: the processor time it uses while it waits
-// for a sign that never answers, and the time from a second start's
-// hand-over to the first byte on the line.
+// for a sign that never answers, the time from a second start's hand-over to
+// the first byte on the line, and a 1 MiB job over TCP/IP beside a plain
+// send of the same bytes.
 //
 // Both start the real `txhub --headless` (found beside this benchmark, or in
 // $VEXIL_BIN_DIR) with a home folder, settings, message-port folder and
-// device map of their own; the sign is a fake on a pseudo-terminal.
+// device map of their own; the sign is a fake on a pseudo-terminal, or a
+// loopback TCP sink that counts what arrives.
 #include "bench_support.h"
 
 #include <benchmark/benchmark.h>
@@ -94,6 +96,65 @@ void BM_HandOverToFirstByte(benchmark::State& state) {
     ::waitpid(first, nullptr, 0);
 }
 BENCHMARK(BM_HandOverToFirstByte)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// A 1 MiB job through `txhub --headless` to a loopback TCP sink, beside a
+// plain send() loop of the same bytes to the same sink. Both are timed at
+// the sink, from the first byte of the data to the last, so the program's
+// start, its connection and the clock packet after the file are not
+// counted. `ratio` is the program's time over the plain send's; run with
+// repetitions, its median is the figure.
+void BM_MegabyteJobOverTcp(benchmark::State& state) {
+    std::string data(std::size_t{1} << 20, '\0');
+    for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>('!' + i % 90);
+    double engineSum = 0, plainSum = 0;
+    for (auto _ : state) {
+        Sandbox box;
+        TcpCounter sign;
+        box.site("[Net]\r\nTCPIP=1\r\nIPPort=" + std::to_string(sign.port()) + "\r\n");
+        box.jobFile(9, "m.ezt", data);
+
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(sign.port());
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0)
+            for (std::size_t done = 0; done < data.size();) {
+                const ssize_t n = ::send(fd, data.data() + done, data.size() - done, MSG_NOSIGNAL);
+                if (n <= 0) break;
+                done += static_cast<std::size_t>(n);
+            }
+        const auto plainFirst = sign.waitBeyond(0, 10s);
+        const auto plainLast = sign.waitTotal(data.size(), 10s);
+        ::close(fd);
+
+        const std::size_t before = sign.count();
+        const pid_t pid =
+            box.startTxhub({"--headless", "--exit-when-idle", "--", "9 \"A\" \"Net\" \"127.0.0.1\" 0 0 0 0"});
+        const auto first = sign.waitBeyond(before, 30s);
+        const auto last = sign.waitTotal(before + data.size(), 30s);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        if (!plainFirst || !plainLast || !first || !last) {
+            state.SkipWithError("the bytes did not all arrive");
+            break;
+        }
+        const double engine = std::chrono::duration<double>(*last - *first).count();
+        const double plain = std::chrono::duration<double>(*plainLast - *plainFirst).count();
+        state.SetIterationTime(engine);
+        engineSum += engine;
+        plainSum += plain;
+    }
+    state.counters["engine_ms"] = engineSum / static_cast<double>(state.iterations()) * 1e3;
+    state.counters["plain_send_ms"] = plainSum / static_cast<double>(state.iterations()) * 1e3;
+    state.counters["ratio"] = plainSum > 0 ? engineSum / plainSum : 0.0;
+}
+BENCHMARK(BM_MegabyteJobOverTcp)
+    ->Iterations(5)
+    ->Repetitions(7)
+    ->ReportAggregatesOnly(true)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace vexil::txhub::bench

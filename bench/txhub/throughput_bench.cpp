@@ -6,10 +6,11 @@
 // follows after the 500 ms pause is not counted). The counter `ratio` is
 // engine time over plain-write time, over all iterations.
 //
-// Over TCP the run sends each 4096-byte block as a write of its own; with
-// Nagle's algorithm on (the client does not set TCP_NODELAY) the last short
-// segment of a file may wait for the peer's delayed acknowledgement, some
-// 40 ms on Linux, which shows as an iteration far slower than the others.
+// Over TCP the run reads the file in one block of up to 1 MiB and hands it
+// to the client in a few large sends (the client sets TCP_NODELAY, so no
+// short segment waits for a delayed acknowledgement). The figure that
+// leaves out the program's own start and connection is
+// BM_MegabyteJobOverTcp in txhub_program_bench.
 #include "bench_support.h"
 
 #include "platform/poll_loop.h"

@@ -64,6 +64,12 @@ bool TcpClient::create() {
     // of the link's contract, so a failure here is not an error.
     const int one = 1;
     (void)::setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    // A job file goes to the kernel in a few large sends: a send buffer that
+    // takes a whole block at once spares the rounds of "would block" and a
+    // wait on the event loop each, which a new connection's small buffer
+    // (it grows only as the connection warms up) would cost. The kernel caps
+    // it (net.core.wmem_max); best effort, like the option above.
+    (void)::setsockopt(fd_, SOL_SOCKET, SO_SNDBUF, &kSendBufferBytes, sizeof kSendBufferBytes);
     if (ok) failure_ = {};
     return ok;
 }
@@ -232,9 +238,12 @@ bool TcpClient::sendText(const char* text) {
 }
 
 bool TcpClient::sendText(std::string_view text) {
-    if (fd_ < 0) return false;
     if (const auto nul = text.find('\0'); nul != std::string_view::npos) text = text.substr(0, nul);
+    return sendBytes(text);
+}
 
+bool TcpClient::sendBytes(std::string_view text) {
+    if (fd_ < 0) return false;
     if (connectedPort_ != requestedPort_) {
         if (connectedPort_ != 0) {
             close();

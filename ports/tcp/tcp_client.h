@@ -51,6 +51,7 @@ public:
     static constexpr int kLingerSeconds = 5;             ///< SO_LINGER time
     static constexpr TickMs kReceiveTimeoutMs = 30'000;  ///< SO_RCVTIMEO, and the wait of one receive
     static constexpr TickMs kSendTimeoutMs = 30'000;     ///< SO_SNDTIMEO, and the wait of one send or connect
+    static constexpr int kSendBufferBytes = 1 << 21;     ///< SO_SNDBUF asked for (the kernel may cap it)
 
     /// `host` is a host name or a dotted-quad IPv4 address. `loop` must
     /// outlive the client. Nothing touches the network yet.
@@ -61,7 +62,8 @@ public:
     TcpClient& operator=(const TcpClient&) = delete;
 
     /// Makes an IPv4 stream socket and sets, in this order, SO_LINGER (on,
-    /// 5 s), SO_RCVTIMEO and SO_SNDTIMEO (30 s). False when the socket cannot
+    /// 5 s), SO_RCVTIMEO and SO_SNDTIMEO (30 s); then, best effort, TCP_NODELAY
+    /// and a send buffer of kSendBufferBytes. False when the socket cannot
     /// be made, or when an option fails (the remaining options are still
     /// set, and the socket is kept). A socket that was already there is
     /// closed first.
@@ -116,6 +118,9 @@ public:
     bool sendText(const char* text);
     /// The same for bytes: they are cut at the first NUL, as a text would be.
     bool sendText(std::string_view text);
+    /// sendText() of bytes that the caller has already cut at their NULs
+    /// (none among them): they go as they are, without a second scan.
+    bool sendBytes(std::string_view bytes);
 
     /// Reads the reply one byte at a time, so bytes after its end mark stay
     /// for the next call. NUL bytes are dropped. Ends with true at EOT (0x04),

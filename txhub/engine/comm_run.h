@@ -51,10 +51,21 @@ namespace vexil::txhub {
 
 struct SendJob;
 
-/// Blocks of a file on every link but a pager's, and the transfer buffer
-/// (a block and the zero byte put after it).
+/// Blocks of a file on a serial line and a printer port, and the transfer
+/// buffer (a block and the zero byte put after it); a TCP/IP link reads
+/// larger blocks (LinkTraits::fileBlock).
 inline constexpr std::size_t kBlockSize = 4096;
 inline constexpr std::size_t kTransferBufferSize = kBlockSize + 1;
+/// The most bytes handed to a link in one call: a larger block goes in
+/// slices of this size, so the operator's removal of the job is seen between
+/// them.
+inline constexpr std::size_t kSendSliceSize = 256 * 1024;
+/// While a file goes out, the event loop is served when this much time has
+/// passed since it last was, or this many bytes went since (the waits of a
+/// link serve it too), not after every block: a removal of the job, or a
+/// peer served by the same loop, is still seen in the middle of a file.
+inline constexpr TickMs kServeLoopMs = 5;
+inline constexpr std::size_t kServeLoopBytes = 128 * 1024;
 /// Pauses of the end of a job, in ms.
 inline constexpr TickMs kClockPauseMs = 500;
 inline constexpr TickMs kReceiptPauseMs = 1000;
@@ -117,6 +128,13 @@ private:
     void sendFile(std::istream& file, long& counter);
     void sendBlocks(std::istream& file, long& counter);
     bool sendBlock(const char* bytes, std::size_t length);
+    /// sendBlock() of `length` bytes in slices of kSendSliceSize, `counter`
+    /// raised by each one sent, the loop served when due; false when a
+    /// slice failed or the operator removed the job (the rest then stays).
+    bool sendSlices(const char* bytes, std::size_t length, long& counter);
+    /// Serves the event loop when kServeLoopMs have passed or kServeLoopBytes
+    /// were sent since the last time.
+    void serveLoopWhenDue(std::size_t sent);
     void sendPagerText(const std::string& text);
     void waitPacketDelay(int seconds);
     void blockFailed();
@@ -137,6 +155,8 @@ private:
     std::unique_ptr<SignLink> signLink_;  ///< the job's link, made when it is opened
     SiteLink link_;                       ///< signLink_ as the checks and the dialer see it
     std::vector<char> buffer_;            ///< the transfer buffer of the file in progress
+    TickMs loopServedAt_ = 0;             ///< when sending last served the event loop
+    std::size_t sentSinceServed_ = 0;     ///< bytes sent since then
 
     // State of the run and of its current job.
     bool columnsWritten_ = false;  ///< "FILE SIZE STATUS" went to the log in this run

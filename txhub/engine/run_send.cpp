@@ -30,8 +30,11 @@ void CommRun::sendBlocks(std::istream& file, long& counter) {
     const bool wireless = job.wireless != 0;
     // A pager's packet size, within what the transfer buffer holds.
     const std::size_t block =
-        wireless ? static_cast<std::size_t>(std::clamp(job.packetSize, 1, static_cast<int>(kBlockSize))) : kBlockSize;
-    if (buffer_.size() < kTransferBufferSize) buffer_.assign(kTransferBufferSize, '\0');
+        wireless ? static_cast<std::size_t>(std::clamp(job.packetSize, 1, static_cast<int>(kBlockSize)))
+                 : std::max<std::size_t>(signLink_->traits().fileBlock, 1);
+    if (buffer_.size() < block + 1) buffer_.assign(std::max(block + 1, kTransferBufferSize), '\0');
+    loopServedAt_ = loop_.clock().ticks();
+    sentSinceServed_ = 0;
 
     // The lead-in (after the link's own in sendFile): the pager header, or
     // the preamble on a link that wants one.
@@ -46,8 +49,7 @@ void CommRun::sendBlocks(std::istream& file, long& counter) {
         file.read(buffer_.data(), static_cast<std::streamsize>(block));
         const std::size_t n = static_cast<std::size_t>(std::max<std::streamsize>(file.gcount(), 0));
         buffer_[n] = '\0';
-        if (!sendBlock(buffer_.data(), n)) return;
-        counter += static_cast<long>(n);
+        if (!sendSlices(buffer_.data(), n, counter)) return;
         if (!signLink_->drain()) {
             deviceGone_ = true;
             linkFailed(signLink_->failureText());
@@ -76,6 +78,27 @@ bool CommRun::sendBlock(const char* bytes, std::size_t length) {
     if (signLink_->sendBlock(std::string_view(bytes, length))) return true;
     blockFailed();
     return false;
+}
+
+bool CommRun::sendSlices(const char* bytes, std::size_t length, long& counter) {
+    std::size_t at = 0;
+    do {
+        const std::size_t n = std::min(length - at, kSendSliceSize);
+        if (!sendBlock(bytes + at, n)) return false;
+        counter += static_cast<long>(n);
+        at += n;
+        serveLoopWhenDue(n);
+        if (at < length && host_.terminateRequested()) return false;
+    } while (at < length);
+    return true;
+}
+
+void CommRun::serveLoopWhenDue(std::size_t sent) {
+    sentSinceServed_ += sent;
+    if (sentSinceServed_ < kServeLoopBytes && loop_.clock().ticks() - loopServedAt_ < kServeLoopMs) return;
+    loop_.dispatchPending();
+    loopServedAt_ = loop_.clock().ticks();
+    sentSinceServed_ = 0;
 }
 
 void CommRun::blockFailed() {

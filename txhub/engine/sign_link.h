@@ -18,6 +18,7 @@
 #include "platform/event_loop.h"
 #include "ports/common/link_error.h"
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -68,7 +69,15 @@ struct LinkTraits {
     /// long as the link stays open (a serial line); otherwise it starts again
     /// at every file.
     bool elapsedSpansJob = false;
+    /// The most bytes of a file that the run reads and hands over at a time:
+    /// a serial line's 4096-byte block; a socket takes a file in as few
+    /// sends as it can (kSocketFileBlock).
+    std::size_t fileBlock = 4096;
 };
+
+/// A TCP/IP link's file block: a file of up to 1 MiB is read once and
+/// handed to the kernel in one go.
+inline constexpr std::size_t kSocketFileBlock = std::size_t{1} << 20;
 
 /// The base implementations answer as a link without that part does (no
 /// lead-in, no preamble, no queue, no answer, no modem); each link overrides

@@ -13,7 +13,8 @@
 namespace vexil::txhub {
 
 const LinkTraits& TcpLink::traits() const {
-    static constexpr LinkTraits kTraits{.keepsFailureForCheck = true, .pagerClockTrailer = false};
+    static constexpr LinkTraits kTraits{
+        .keepsFailureForCheck = true, .pagerClockTrailer = false, .fileBlock = kSocketFileBlock};
     return kTraits;
 }
 
@@ -61,14 +62,10 @@ bool TcpLink::sendBlock(std::string_view data) {
     std::size_t at = 0;
     while (at < data.size()) {
         const std::size_t zero = std::min(data.find('\0', at), data.size());
-        if (zero > at && !client_->sendText(data.substr(at, zero - at))) {
-            clientFailed();
-            loop_.dispatchPending();
-            return false;
-        }
+        if (zero > at && !client_->sendBytes(data.substr(at, zero - at))) return clientFailed();
         at = zero + 1;
     }
-    loop_.dispatchPending();
+    // The run serves the event loop between blocks, by time (comm_run.h).
     return true;
 }
 

@@ -45,6 +45,8 @@ void Renderer::resumeAfterReplace() {
 bool Renderer::paused() const { return thread_ ? thread_->paused() : pausedWithoutThread_; }
 
 std::uint64_t Renderer::threadCpuTimeNs() const { return thread_ ? thread_->cpuTimeNs() : 0; }
+std::uint64_t Renderer::threadTicks() const { return thread_ ? thread_->ticks() : 0; }
+std::uint64_t Renderer::presentedFrames() const { return core_->presentedFrames(); }
 
 void Renderer::setTwentyFourHourClock(bool on) { core_->setTwentyFourHourClock(on); }
 bool Renderer::twentyFourHourClock() const { return core_->twentyFourHourClock(); }

@@ -30,7 +30,8 @@
 //
 // Output: every frame the effect's area is presented to the PresentTarget
 // (when one is given), and the rest of the display when it changed or
-// flashes.
+// flashes; the frame buffer hands over only the dots whose shown colour
+// changed, so a frame without a change reaches the target not at all.
 #pragma once
 
 #include <cstdint>
@@ -93,6 +94,11 @@ public:
     /// Processor time of the effects thread so far, in nanoseconds; 0 when
     /// it is not running.
     std::uint64_t threadCpuTimeNs() const;
+    /// Ticks the effects thread ran so far; 0 when it is not running.
+    std::uint64_t threadTicks() const;
+    /// Frames so far in which something was handed to the PresentTarget.
+    /// Safe from any thread while the effects thread runs.
+    std::uint64_t presentedFrames() const;
     /// The time insertions in 24-hour form from the next page on. Safe from
     /// any thread while the effects thread runs (an atomic that the thread
     /// reads when it builds a page).

@@ -196,23 +196,26 @@ void RendererCore::tick() {
         effect_.reset();
         fb_.flash().setOn();
     }
-    fb_.present(target_, area, fb_.currentTable());
-    presentRest(area);
+    bool presented = fb_.present(target_, area, fb_.currentTable());
+    presented |= presentRest(area);
+    if (presented) presentedFrames_.fetch_add(1, std::memory_order_relaxed);
 }
 
-void RendererCore::presentRest(const DotRect& area) {
+bool RendererCore::presentRest(const DotRect& area) {
     const DotRect all = fb_.bounds();
     const DotRect above{0, 0, all.width, std::clamp(area.top, 0, all.height)};
     const DotRect below{0, area.bottom(), all.width, all.height - area.bottom()};
-    if (above.empty() && below.empty()) return;
+    if (above.empty() && below.empty()) return false;
     bool changed = false;
     const bool flashOutside = config_.has(Feature::FlashOutsideEffect);
     if (flashOutside) changed = restPhase_.tick(false);
-    if (!restDirty_ && !changed) return;
+    if (!restDirty_ && !changed) return false;
     const ColourTable& table = flashOutside && restPhase_.dark() ? fb_.darkTable() : fb_.normalTable();
-    if (!above.empty()) fb_.present(target_, above, table);
-    if (!below.empty()) fb_.present(target_, below, table);
+    bool presented = false;
+    if (!above.empty()) presented |= fb_.present(target_, above, table);
+    if (!below.empty()) presented |= fb_.present(target_, below, table);
     restDirty_ = false;
+    return presented;
 }
 
 void RendererCore::reset() {

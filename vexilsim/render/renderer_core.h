@@ -42,6 +42,8 @@ public:
     const FrameBuffer& frameBuffer() const { return fb_; }
     std::uint64_t frames() const { return frames_; }
     std::uint64_t pages() const { return pages_; }
+    /// Frames in which something was presented; any thread.
+    std::uint64_t presentedFrames() const { return presentedFrames_.load(std::memory_order_relaxed); }
     int currentMode() const { return effect_ ? number(effect_->mode()) : 0; }
     DotRect currentArea() const { return effect_ ? effect_->area() : DotRect{}; }
     int splitHeight() const { return split_; }
@@ -76,7 +78,8 @@ private:
                             int hold) const;
     DotImage pageDots(const Page& page, const PageArea& place, ModeNumber mode, int columns,
                       std::vector<int>& lineEnds) const;
-    void presentRest(const DotRect& area);
+    /// Returns whether anything was presented.
+    bool presentRest(const DotRect& area);
 
     DisplayConfig config_;
     int zoom_;
@@ -101,6 +104,7 @@ private:
 
     std::uint64_t frames_ = 0;
     std::uint64_t pages_ = 0;
+    std::atomic<std::uint64_t> presentedFrames_{0};
 };
 
 }  // namespace vexil::sim

@@ -13,6 +13,8 @@
 #include <QScreen>
 #include <QWindow>
 
+#include <cstring>
+
 #include "platform/cp1252.h"
 #include "vexilsim/core/window_rules.h"
 #include "vexilsim/model/display_catalogue.h"
@@ -103,6 +105,10 @@ void SimulatorWindow::fitWindowToCore() {
         std::lock_guard lock(dirtyLock_);
         dirty_ = QRect();
     }
+    const ScreenCopy* screen = core_.screen();
+    image_ = screen ? QImage(screen->width(), screen->height(), QImage::Format_RGB32) : QImage();
+    image_.fill(Qt::black);
+    copyFromScreen(image_.rect());
     update();
     updateActions();
 }
@@ -248,23 +254,32 @@ void SimulatorWindow::flushDirty() {
         dirty_ = QRect();
         dirtyPosted_ = false;
     }
-    if (!area.isEmpty()) update(area);
+    if (area.isEmpty()) return;
+    copyFromScreen(area);
+    update(area);
+}
+
+void SimulatorWindow::copyFromScreen(const QRect& area) {
+    const ScreenCopy* screen = core_.screen();
+    if (!screen || image_.isNull()) return;
+    screen->read([&](const Rgb32* pixels, int width, int height) {
+        const QRect part = area & image_.rect() & QRect(0, 0, width, height);
+        if (part.isEmpty()) return;
+        const auto bytes = static_cast<std::size_t>(part.width()) * sizeof(Rgb32);
+        for (int y = part.top(); y <= part.bottom(); ++y) {
+            const Rgb32* from = pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                                static_cast<std::size_t>(part.left());
+            std::memcpy(image_.scanLine(y) + static_cast<std::size_t>(part.left()) * sizeof(Rgb32), from, bytes);
+        }
+    });
 }
 
 void SimulatorWindow::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     const QRect want = event->rect();
-    const ScreenCopy* screen = core_.screen();
-    if (!screen) {
-        painter.fillRect(want, Qt::black);
-        return;
-    }
-    screen->read([&](const Rgb32* pixels, int width, int height) {
-        const QImage image(reinterpret_cast<const uchar*>(pixels), width, height, static_cast<qsizetype>(width) * 4,
-                           QImage::Format_RGB32);
-        const QRect part = want & image.rect();
-        painter.drawImage(part.topLeft(), image, part);
-    });
+    const QRect part = want & image_.rect();
+    if (part != want) painter.fillRect(want, Qt::black);
+    if (!part.isEmpty()) painter.drawImage(part.topLeft(), image_, part);
 }
 
 void SimulatorWindow::contextMenuEvent(QContextMenuEvent* event) {

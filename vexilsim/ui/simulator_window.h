@@ -7,8 +7,10 @@
 // settings file.
 //
 // Painting: the renderer presents changed areas into the SimulatorCore's
-// ScreenCopy on its own thread; the window collects those rectangles and
-// repaints only them, on its own thread (a queued call, never a wait).
+// ScreenCopy on its own thread; the window collects those rectangles and,
+// on its own thread (a queued call, never a wait), copies only them into an
+// image of its own and repaints them. Painting reads that image alone, so
+// the effects thread never waits for a paint (only for the short copy).
 // Background erasing is off: the image covers the whole client area. The
 // image is true colour (each presented part in the colour table it came
 // with), so there is no palette to realise on focus or palette changes.
@@ -18,6 +20,7 @@
 // the event loop with 0.
 #pragma once
 
+#include <QImage>
 #include <QPoint>
 #include <QRect>
 #include <QWidget>
@@ -100,6 +103,8 @@ private:
     void updateActions();
     void screenChanged(const DotRect& pixels);  // renderer's thread
     void flushDirty();
+    /// Copies `area` (pixels) of the core's screen copy into image_.
+    void copyFromScreen(const QRect& area);
 
     QAction* makeAction(Command command, std::string_view text);
 
@@ -113,6 +118,7 @@ private:
     QMenu* menu_ = nullptr;
     std::map<Command, QAction*> actions_;
 
+    QImage image_;          // what the window shows: the screen copy as of the last flush
     std::mutex dirtyLock_;  // guards dirty_ and dirtyPosted_
     QRect dirty_;
     bool dirtyPosted_ = false;

@@ -1,9 +1,14 @@
 // The run over TCP/IP to a sign on 127.0.0.1 (port picked by the system),
 // in virtual time: the whole job on one connection, files that hold zero
-// bytes, and a peer that resets the connection in the middle of a file.
+// bytes, a peer that resets the connection in the middle of a file, and the
+// operator's removal of the job while a large block of it goes out.
 #include "run_fixture.h"
 
 #include <gmock/gmock.h>
+
+#include <functional>
+#include <utility>
+#include <vector>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -76,6 +81,60 @@ private:
     std::size_t received_ = 0;
 };
 
+// Accepts one connection and reads everything that comes, calling `onData`
+// once, at the first bytes.
+class ReadingPeer {
+public:
+    explicit ReadingPeer(std::function<void()> onData) : onData_(std::move(onData)) {
+        listen_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof a;
+        if (::bind(listen_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(listen_, 4) != 0 ||
+            ::getsockname(listen_, reinterpret_cast<sockaddr*>(&a), &len) != 0)
+            ADD_FAILURE() << "no listening socket";
+        port_ = ntohs(a.sin_port);
+    }
+    ~ReadingPeer() {
+        if (loop_) {
+            loop_->unwatchFd(acceptWatch_);
+            if (readWatch_) loop_->unwatchFd(readWatch_);
+        }
+        if (conn_ >= 0) ::close(conn_);
+        ::close(listen_);
+    }
+    void attach(EventLoop& loop) {
+        loop_ = &loop;
+        acceptWatch_ = loop.watchFd(listen_, POLLIN, [this](short) {
+            conn_ = ::accept4(listen_, nullptr, nullptr, SOCK_NONBLOCK);
+            if (conn_ >= 0) readWatch_ = loop_->watchFd(conn_, POLLIN, [this](short) { onReadable(); });
+        });
+    }
+    std::uint16_t port() const { return port_; }
+    std::size_t received() const { return received_; }
+
+private:
+    void onReadable() {
+        std::vector<char> buffer(1 << 16);
+        ssize_t n = 0;
+        while ((n = ::read(conn_, buffer.data(), buffer.size())) > 0) received_ += static_cast<std::size_t>(n);
+        if (received_ > 0 && onData_) std::exchange(onData_, nullptr)();
+        if (n == 0) {
+            loop_->unwatchFd(readWatch_);
+            readWatch_ = 0;
+        }
+    }
+    std::function<void()> onData_;
+    int listen_ = -1;
+    int conn_ = -1;
+    std::uint16_t port_ = 0;
+    EventLoop* loop_ = nullptr;
+    EventLoop::Id acceptWatch_ = 0;
+    EventLoop::Id readWatch_ = 0;
+    std::size_t received_ = 0;
+};
+
 class TcpRun : public RunFixture {
 protected:
     void tcpSite(std::uint16_t port) { site("[Net]\r\nTCPIP=1\r\nIPPort=" + std::to_string(port) + "\r\n"); }
@@ -119,6 +178,28 @@ TEST_F(TcpRun, APeerThatResetsInTheMiddleOfAFileLeavesTheJobForResubmission) {
     EXPECT_TRUE(std::filesystem::exists(folder(71) / "b.ezt"));
     EXPECT_EQ(errorBoxes_, 1);
     EXPECT_EQ(ProfileFile(home_ / "resubmit.ini").getString("71", "TCPIP"), "1");
+    EXPECT_TRUE(app_->doc().empty());
+}
+
+TEST_F(TcpRun, RemovingTheJobWhileALargeBlockGoesOutStopsTheFile) {
+    // A file of one socket block (1 MiB); the operator removes the job as
+    // soon as its first bytes reach the sign.
+    ReadingPeer peer([this] {
+        app_->view().jobList().setSelected(0, true);
+        app_->sendCommand(kCmdRemoveSelected);
+    });
+    peer.attach(loop_);
+    tcpSite(peer.port());
+    writeJobFile(73, "a.ezt", std::string(1 << 20, 'q'));
+    submit("73 \"Harbour\" \"Net\" \"127.0.0.1\" 0 0 0 0");
+    settle();
+
+    EXPECT_GT(peer.received(), 0u);
+    EXPECT_LT(peer.received(), std::size_t{1} << 20) << "the rest of the block stays unsent";
+    EXPECT_TRUE(contains(statuses_, "Terminating . . ."));
+    EXPECT_THAT(log(), HasSubstr("Job Terminated By User"));
+    EXPECT_EQ(resubmit(), "");
+    EXPECT_FALSE(std::filesystem::exists(folder(73)));
     EXPECT_TRUE(app_->doc().empty());
 }
 
