@@ -64,12 +64,6 @@ bool TcpClient::create() {
     // of the link's contract, so a failure here is not an error.
     const int one = 1;
     (void)::setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    // A job file goes to the kernel in a few large sends: a send buffer that
-    // takes a whole block at once spares the rounds of "would block" and a
-    // wait on the event loop each, which a new connection's small buffer
-    // (it grows only as the connection warms up) would cost. The kernel caps
-    // it (net.core.wmem_max); best effort, like the option above.
-    (void)::setsockopt(fd_, SOL_SOCKET, SO_SNDBUF, &kSendBufferBytes, sizeof kSendBufferBytes);
     if (ok) failure_ = {};
     return ok;
 }
@@ -118,7 +112,7 @@ bool TcpClient::resolve() {
     return true;
 }
 
-bool TcpClient::waitSocket(short events, TickMs timeoutMs) {
+bool TcpClient::waitSocket(short events, TickMs timeoutMs, const StopCheck& stop) {
     const TickMs deadline = loop_.clock().ticks() + timeoutMs;
     while (true) {
         WaitFd wf{fd_, events, 0};
@@ -137,7 +131,11 @@ bool TcpClient::waitSocket(short events, TickMs timeoutMs) {
             failure_ = LinkError::system(ETIMEDOUT);
             return false;
         }
-        // Woken by another thread: go on waiting.
+        // Woken: a send that its caller stops ends here; else go on waiting.
+        if (stop && stop()) {
+            failure_ = {};
+            return false;
+        }
     }
 }
 
@@ -209,7 +207,7 @@ bool TcpClient::peerClosed() const {
     return n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
 }
 
-bool TcpClient::sendAll(const char* data, std::size_t length) {
+bool TcpClient::sendAll(const char* data, std::size_t length, const StopCheck& stop) {
     std::size_t sent = 0;
     while (sent < length) {
         const ssize_t n = ::send(fd_, data + sent, length - sent, MSG_NOSIGNAL);
@@ -226,7 +224,7 @@ bool TcpClient::sendAll(const char* data, std::size_t length) {
             failure_ = LinkError::system(errno);
             return false;
         }
-        if (!waitSocket(POLLOUT, kSendTimeoutMs)) return false;
+        if (!waitSocket(POLLOUT, kSendTimeoutMs, stop)) return false;
     }
     failure_ = {};
     return true;
@@ -242,7 +240,7 @@ bool TcpClient::sendText(std::string_view text) {
     return sendBytes(text);
 }
 
-bool TcpClient::sendBytes(std::string_view text) {
+bool TcpClient::sendBytes(std::string_view text, const StopCheck& stop) {
     if (fd_ < 0) return false;
     if (connectedPort_ != requestedPort_) {
         if (connectedPort_ != 0) {
@@ -267,7 +265,7 @@ bool TcpClient::sendBytes(std::string_view text) {
         failure_ = {};
         return true;
     }
-    return sendAll(text.data(), text.size());
+    return sendAll(text.data(), text.size(), stop);
 }
 
 bool TcpClient::receiveReply(std::span<char> buffer) {

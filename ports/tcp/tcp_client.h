@@ -38,6 +38,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -51,7 +52,6 @@ public:
     static constexpr int kLingerSeconds = 5;             ///< SO_LINGER time
     static constexpr TickMs kReceiveTimeoutMs = 30'000;  ///< SO_RCVTIMEO, and the wait of one receive
     static constexpr TickMs kSendTimeoutMs = 30'000;     ///< SO_SNDTIMEO, and the wait of one send or connect
-    static constexpr int kSendBufferBytes = 1 << 21;     ///< SO_SNDBUF asked for (the kernel may cap it)
 
     /// `host` is a host name or a dotted-quad IPv4 address. `loop` must
     /// outlive the client. Nothing touches the network yet.
@@ -63,7 +63,7 @@ public:
 
     /// Makes an IPv4 stream socket and sets, in this order, SO_LINGER (on,
     /// 5 s), SO_RCVTIMEO and SO_SNDTIMEO (30 s); then, best effort, TCP_NODELAY
-    /// and a send buffer of kSendBufferBytes. False when the socket cannot
+    /// (the kernel sizes the send buffer itself). False when the socket cannot
     /// be made, or when an option fails (the remaining options are still
     /// set, and the socket is kept). A socket that was already there is
     /// closed first.
@@ -118,9 +118,15 @@ public:
     bool sendText(const char* text);
     /// The same for bytes: they are cut at the first NUL, as a text would be.
     bool sendText(std::string_view text);
+    /// Asked when the event loop is woken while a send waits for room in the
+    /// socket: true stops the send there (the rest stays unsent, the result
+    /// is false and no failure is recorded). Whoever sets the condition wakes
+    /// the loop.
+    using StopCheck = std::function<bool()>;
     /// sendText() of bytes that the caller has already cut at their NULs
-    /// (none among them): they go as they are, without a second scan.
-    bool sendBytes(std::string_view bytes);
+    /// (none among them): they go as they are, without a second scan, in as
+    /// few sends as the socket takes; `stop` may end a long send early.
+    bool sendBytes(std::string_view bytes, const StopCheck& stop = {});
 
     /// Reads the reply one byte at a time, so bytes after its end mark stay
     /// for the next call. NUL bytes are dropped. Ends with true at EOT (0x04),
@@ -145,9 +151,10 @@ public:
 private:
     bool resolve();
     /// Waits until the socket is ready for `events` or `timeoutMs` pass;
-    /// false (error recorded) on time-out or when the loop is quitting.
-    bool waitSocket(short events, TickMs timeoutMs);
-    bool sendAll(const char* data, std::size_t length);
+    /// false (error recorded) on time-out or when the loop is quitting, and
+    /// false with no error when the loop is woken and `stop` says so.
+    bool waitSocket(short events, TickMs timeoutMs, const StopCheck& stop = {});
+    bool sendAll(const char* data, std::size_t length, const StopCheck& stop = {});
 
     std::string host_;
     EventLoop& loop_;

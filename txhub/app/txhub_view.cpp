@@ -64,6 +64,9 @@ void CTxhubView::endRun() {
 void CTxhubView::requestTerminate() {
     terminate_ = true;
     panel_.setText(kCtlStatus, resourceString(kStrTerminating));
+    // A link that waits for room in the middle of a send looks at the
+    // run's stop check when the loop wakes.
+    app_.loop().wake();
 }
 
 void CTxhubView::armRetry() {

@@ -57,8 +57,11 @@ struct SendJob;
 inline constexpr std::size_t kBlockSize = 4096;
 inline constexpr std::size_t kTransferBufferSize = kBlockSize + 1;
 /// The most bytes handed to a link in one call: a larger block goes in
-/// slices of this size, so the operator's removal of the job is seen between
-/// them.
+/// slices of this size, and the event loop is served between them when due
+/// (below), so a peer or a removal served by this loop is seen in the middle
+/// of a block even when the kernel takes the whole block at once. A link
+/// whose socket fills up serves the loop while it waits, and its stop check
+/// ends a send at once when the operator removes the job.
 inline constexpr std::size_t kSendSliceSize = 256 * 1024;
 /// While a file goes out, the event loop is served when this much time has
 /// passed since it last was, or this many bytes went since (the waits of a
@@ -129,8 +132,8 @@ private:
     void sendBlocks(std::istream& file, long& counter);
     bool sendBlock(const char* bytes, std::size_t length);
     /// sendBlock() of `length` bytes in slices of kSendSliceSize, `counter`
-    /// raised by each one sent, the loop served when due; false when a
-    /// slice failed or the operator removed the job (the rest then stays).
+    /// raised by each one sent, the loop served when due; false when a slice
+    /// failed or the operator removed the job (the rest then stays).
     bool sendSlices(const char* bytes, std::size_t length, long& counter);
     /// Serves the event loop when kServeLoopMs have passed or kServeLoopBytes
     /// were sent since the last time.

@@ -24,6 +24,7 @@ bool CommRun::connected() const { return signLink_ && signLink_->isOpen(); }
 bool CommRun::connect(const SendJob& record) {
     closeLink();
     signLink_ = makeSignLink(linkKindOf(record), LinkContext{loop_, host_.prompt(), printer_});
+    signLink_->setStopCheck([this] { return host_.terminateRequested(); });
     link_.link = signLink_.get();
     if (!signLink_->open(record)) return false;
     dialed_ = false;

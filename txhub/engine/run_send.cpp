@@ -76,7 +76,8 @@ bool CommRun::sendBlock(const char* bytes, std::size_t length) {
     }
     if (length == 0) return true;
     if (signLink_->sendBlock(std::string_view(bytes, length))) return true;
-    blockFailed();
+    // A send that the operator's removal stopped is no failure of the link.
+    if (!host_.terminateRequested()) blockFailed();
     return false;
 }
 

@@ -19,6 +19,7 @@
 #include "ports/common/link_error.h"
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -154,6 +155,15 @@ public:
         failure_ = std::move(error);
         return false;
     }
+
+    /// Asked by a link inside a long send when the loop wakes while it waits
+    /// for room: true (the operator removed the job) ends the send there, the
+    /// rest unsent.
+    void setStopCheck(std::function<bool()> stop) { stop_ = std::move(stop); }
+
+protected:
+    bool stopRequested() const { return stop_ && stop_(); }
+    std::function<bool()> stop_;
 
 private:
     ports::LinkError failure_;

@@ -62,7 +62,11 @@ bool TcpLink::sendBlock(std::string_view data) {
     std::size_t at = 0;
     while (at < data.size()) {
         const std::size_t zero = std::min(data.find('\0', at), data.size());
-        if (zero > at && !client_->sendBytes(data.substr(at, zero - at))) return clientFailed();
+        if (zero > at && !client_->sendBytes(data.substr(at, zero - at), stop_)) {
+            // Stopped by the operator's removal: no failure of the link.
+            if (stopRequested()) return false;
+            return clientFailed();
+        }
         at = zero + 1;
     }
     // The run serves the event loop between blocks, by time (comm_run.h).

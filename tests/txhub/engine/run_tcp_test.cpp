@@ -6,6 +6,8 @@
 
 #include <gmock/gmock.h>
 
+#include "ports/tcp/tcp_client.h"
+
 #include <functional>
 #include <utility>
 #include <vector>
@@ -19,6 +21,7 @@ namespace {
 
 using test_peers::FakeSign;
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 // Accepts one connection, reads `limit` bytes and then resets it (SO_LINGER
 // with a zero time makes close send RST).
@@ -200,6 +203,37 @@ TEST_F(TcpRun, RemovingTheJobWhileALargeBlockGoesOutStopsTheFile) {
     EXPECT_THAT(log(), HasSubstr("Job Terminated By User"));
     EXPECT_EQ(resubmit(), "");
     EXPECT_FALSE(std::filesystem::exists(folder(73)));
+    EXPECT_TRUE(app_->doc().empty());
+}
+
+TEST_F(TcpRun, ARemovalWhileTheSignTakesNoBytesEndsTheSendAtOnce) {
+    // A sign whose connection is up but that reads nothing (a listener that
+    // never accepts), so the send soon waits for room; the operator's removal
+    // during that wait ends it there, not after the send's 30-second time-out.
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ASSERT_EQ(::listen(listener, 4), 0);
+    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len), 0);
+    tcpSite(ntohs(a.sin_port));
+    writeJobFile(74, "a.ezt", std::string(16 << 20, 'q'));
+    const auto removal = loop_.startTimer(1000, [this] {
+        app_->view().jobList().setSelected(0, true);
+        app_->sendCommand(kCmdRemoveSelected);
+    });
+    const TickMs start = clock_.ticks();
+    submit("74 \"Harbour\" \"Net\" \"127.0.0.1\" 0 0 0 0");
+    settle();
+    loop_.stopTimer(removal);
+    ::close(listener);
+
+    EXPECT_LT(clock_.ticks() - start, ports::TcpClient::kSendTimeoutMs) << "the send ended at the removal";
+    EXPECT_THAT(log(), HasSubstr("Job Terminated By User"));
+    EXPECT_THAT(log(), Not(HasSubstr("Socket Error")));
+    EXPECT_EQ(resubmit(), "");
     EXPECT_TRUE(app_->doc().empty());
 }
 
