@@ -69,6 +69,8 @@ std::string socketErrorText(int error);
 
 /// Replaces the first "%1" in `text` by `arg`.
 std::string formatResource(std::string_view text, std::string_view arg);
+/// Replaces the first "%1" by `first` and then the first "%2" by `second`.
+std::string formatResource(std::string_view text, std::string_view first, std::string_view second);
 
 /// Caption of the removal question.
 inline constexpr const char* kRemoveJobsCaption = "Remove Jobs";
@@ -80,6 +82,14 @@ inline constexpr const char* kLogOpenFailed = "Could Not Open/Create TEMPLOG.TXT
 /// Resubmit of a job whose folder is gone.
 inline constexpr const char* kResubmitFolderGone =
     "The resubmit information for this job\nhas been deleted.\n\nPlease re-transmit from the Site Manager";
+/// The main window's status bar after a job failed ("%1" the job number,
+/// "%2" the site name); the job is in the Error Log.
+inline constexpr const char* kJobFailedText = "Job %1 to %2 could not be sent; see the Error Log (Alt+E).";
+/// A failed job whose record could not be written ("%1" the job number, "%2"
+/// the file).
+inline constexpr const char* kJobNotRecordedText =
+    "Job %1 did not go through and could not be recorded in %2; its files stay in its job folder.";
+
 /// About box.
 inline constexpr const char* kAboutCaption = "About VexilNET Communications Manager";
 inline constexpr const char* kAboutProduct = "VexilNET Communications Manager Version 2.0";

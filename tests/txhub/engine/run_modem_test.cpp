@@ -72,6 +72,9 @@ TEST_F(ModemRun, AFailedDialSendsNothingKeepsTheFilesAndRecordsTheJob) {
     EXPECT_EQ(ProfileFile(home_ / "resubmit.ini").getString("50", "Network"), "1");
     EXPECT_TRUE(app_->doc().empty());
     EXPECT_TRUE(app_->view().jobList().empty());
+    EXPECT_EQ(frame_.links, (std::vector<std::string>{"lend COM1", "take back"}));
+    EXPECT_EQ(frame_.failures,
+              std::vector<std::string>{"Job 50 to Farm could not be sent; see the Error Log (Alt+E)."});
 }
 
 TEST_F(ModemRun, ACarrierLostInTheMiddleOfAFileEndsTheJobWithItsFilesKept) {
