@@ -125,6 +125,8 @@ void CommRun::cycle(SendJob& record) {
 
     // A modem dials once per job.
     if (record.modem != 0 && connected() && !dialed_) {
+        // The elapsed time runs while the modem dials.
+        host_.startProgressTicker();
         status(formatResource(resourceString(kStrDialing), record.address));
         if (dialModem(link_).connected) {
             dialed_ = true;

@@ -77,6 +77,23 @@ TEST_F(ModemRun, AFailedDialSendsNothingKeepsTheFilesAndRecordsTheJob) {
               std::vector<std::string>{"Job 50 to Farm could not be sent; see the Error Log (Alt+E)."});
 }
 
+TEST_F(ModemRun, TheElapsedTimeRunsWhileTheModemDials) {
+    // The modem answers the dial after 7 s; the panel's clock is already
+    // counting when the first file starts.
+    modem_.setDialDelay(7000);
+    std::string elapsedAtSending;
+    std::string elapsed;
+    app_->view().panel().setListener([&](int id, const std::string& text) {
+        if (id == kCtlElapsedTime) elapsed = text;
+        if (id == kCtlStatus && text == "Sending . . ." && elapsedAtSending.empty()) elapsedAtSending = elapsed;
+    });
+    submit("50 \"Farm\" \"Dial\" \"5551234\" 0 0 0 0");
+    settle();
+
+    ASSERT_EQ(modem_.dials(), 1);
+    EXPECT_GE(elapsedAtSending, "0:00:07") << elapsedAtSending;
+}
+
 TEST_F(ModemRun, ACarrierLostInTheMiddleOfAFileEndsTheJobWithItsFilesKept) {
     // The carrier drops within the second file; the error check is off, so
     // only the modem's "NO CARRIER" tells that the file did not arrive.
