@@ -1,4 +1,5 @@
 #include "txhub/ui/log_viewer_dialog.h"
+#include "txhub/app/resources.h"
 
 #include "txhub/app/log_viewer.h"
 #include "txhub/app/txhub_app.h"
@@ -106,7 +107,7 @@ void LogViewerDialog::showFile(const std::filesystem::path& file, bool scrollToE
     app_.flags().setWritingLog(false);
     list_->clear();
     if (!log.opened) {
-        list_->addItem(QStringLiteral("[%1 cannot be read.]").arg(QString::fromStdString(file.filename().string())));
+        list_->addItem(QString::fromLatin1(kLogUnreadable).arg(QString::fromStdString(file.filename().string())));
         return;
     }
     for (const std::string& line : log.lines) {

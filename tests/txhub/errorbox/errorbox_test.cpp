@@ -42,8 +42,9 @@ QApplication& app() {
     static int argc = 1;
     static char name[] = "errorbox_test";
     static char* argv[] = {name, nullptr};
-    static QApplication instance(argc, argv);
-    return instance;
+    // Never destroyed: Qt's own statics go first at exit.
+    static QApplication* instance = new QApplication(argc, argv);
+    return *instance;
 }
 
 QString q(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
