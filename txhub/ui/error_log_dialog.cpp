@@ -17,6 +17,12 @@
 
 namespace vexil::txhub {
 
+namespace {
+
+constexpr int kErrorLogExtentPx = 600;
+
+}  // namespace
+
 ErrorLogDialog::ErrorLogDialog(CTxhubApp& app, QWidget* parent)
     : QDialog(parent), app_(app), model_(app), list_(new LogList(this)) {
     setObjectName(QStringLiteral("errorLog"));
@@ -26,6 +32,8 @@ ErrorLogDialog::ErrorLogDialog(CTxhubApp& app, QWidget* parent)
     markControl(list_, 1020, QStringLiteral("Failed jobs"));
     list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     list_->setMinimumSize(560, 220);
+    // The list's default tab stops; it scrolls over 600 pixels.
+    list_->setHorizontalExtent(kErrorLogExtentPx);
 
     auto* buttons = new QHBoxLayout;
     auto button = [&](int id, const char* text, void (ErrorLogDialog::*slot)()) {
