@@ -150,6 +150,8 @@ inline constexpr const char* kHelpNotOpened = "The help could not be opened in a
 /// About box.
 inline constexpr const char* kAboutCaption = "About VexilNET Communications Manager";
 inline constexpr const char* kAboutProduct = "VexilNET Communications Manager Version 2.0";
+/// "%1" the build's version.
+inline constexpr const char* kAboutBuild = "Build %1";
 inline constexpr const char* kAboutNotice = "Copyright \u00a9 Brenlow Devices, Inc. All rights reserved.";
 
 }  // namespace vexil::txhub

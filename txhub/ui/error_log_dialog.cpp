@@ -20,6 +20,8 @@ namespace vexil::txhub {
 namespace {
 
 constexpr int kErrorLogExtentPx = 600;
+// Between the two columns of the Details dialog.
+constexpr int kColumnGap = 24;
 
 }  // namespace
 
@@ -135,11 +137,13 @@ DetailsDialog::DetailsDialog(const FailedJobDetails& d, QWidget* parent) : QDial
     };
     // Two columns of label and value, each a form of its own.
     auto* columns = new QHBoxLayout;
-    columns->setSpacing(24);
     QFormLayout* form = nullptr;
     const int half = (static_cast<int>(std::size(fields)) + 1) / 2;
     for (int i = 0; i < static_cast<int>(std::size(fields)); ++i) {
         if (i % half == 0) {
+            // A gap between the columns, not a spacing of the row layout:
+            // the forms take their row spacing from it.
+            if (form) columns->addSpacing(kColumnGap);
             form = new QFormLayout;
             columns->addLayout(form);
         }
@@ -147,6 +151,9 @@ DetailsDialog::DetailsDialog(const FailedJobDetails& d, QWidget* parent) : QDial
         auto* value = new ValueLabel(this);
         markControl(value, f.id, QString::fromLatin1(f.caption).remove(QLatin1Char(':')).trimmed());
         value->setValue(displayText(f.value));
+        // As wide as its value within the bounds below: the columns are laid
+        // out by these widths, so that every caption keeps its whole text.
+        value->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
         value->setMinimumWidth(std::max(170, value->fontMetrics().horizontalAdvance(value->text()) + 4));
         value->setMaximumWidth(360);
         value->setTextInteractionFlags(Qt::TextSelectableByMouse);

@@ -102,7 +102,9 @@ void CMainFrame::installCommands(QBoxLayout* outer, QBoxLayout* form) {
     statusBar_ = new QStatusBar(this);
     statusBar_->setObjectName(QStringLiteral("statusBar"));
     statusBar_->setSizeGripEnabled(false);
-    failureLabel_ = new QLabel(statusBar_);
+    // The whole text as far as the bar is wide; cut with "..." and whole in
+    // its tool tip beyond that.
+    failureLabel_ = new ValueLabel(statusBar_);
     failureLabel_->setObjectName(QStringLiteral("lastFailure"));
     failureLabel_->setAccessibleName(QStringLiteral("Last failure"));
     linkLabel_ = new QLabel(statusBar_);
@@ -184,9 +186,9 @@ void CMainFrame::releaseLink() {
 }
 
 void CMainFrame::showFailure(std::string_view text) {
-    const QString shown = displayText(text);
-    failureLabel_->setText(fontMetrics().elidedText(shown, Qt::ElideRight, 380));
-    failureLabel_->setToolTip(shown);
+    // A message in the bar ("Ready") would cover it.
+    statusBar_->clearMessage();
+    failureLabel_->setValue(displayText(text));
 }
 
 }  // namespace vexil::txhub
