@@ -21,6 +21,7 @@ if [ "$what" = test ]; then
     python3                       # the layering check
     trayer xdotool                # the notification area and the mouse of the launcher bar's tray test
     libxcb1-dev                   # reads the screen of the simulator's screen test
+    dbus-daemon                   # a private session bus for errorbox's notification test
   )
 fi
 

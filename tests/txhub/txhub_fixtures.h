@@ -55,13 +55,42 @@ public:
     }
 };
 
-/// The main window as the queue sees it: minimised or not; counts closes.
+/// The main window as the queue sees it: minimised or not; counts closes;
+/// records the ports lent to it (and keeps the release of the one lent now)
+/// and the failures it was shown.
 class FakeFrame final : public FrameWindow {
 public:
     bool minimized = false;
     int closed = 0;
+    /// "lend COM2", "take back", in order.
+    std::vector<std::string> links;
+    std::function<void()> release;
+    std::vector<std::string> failures;
+    /// Run after each lend (with the port's name) and each take-back.
+    std::function<void(const std::string&)> onLend;
+    std::function<void()> onTakeBack;
+
     bool isMinimized() const override { return minimized; }
     void closeWindow() override { ++closed; }
+    void lendLink(std::string_view name, std::function<void()> releaseLink) override {
+        links.push_back("lend " + std::string(name));
+        release = std::move(releaseLink);
+        if (onLend) onLend(std::string(name));
+    }
+    void takeBackLink() override {
+        links.emplace_back("take back");
+        release = nullptr;
+        if (onTakeBack) onTakeBack();
+    }
+    void showFailure(std::string_view text) override { failures.emplace_back(text); }
+    /// What the window does when it closes while a port is lent: release it once.
+    void releaseLent() {
+        if (auto r = std::move(release)) {
+            release = nullptr;
+            links.emplace_back("released");
+            r();
+        }
+    }
 };
 
 }  // namespace vexil::txhub::test

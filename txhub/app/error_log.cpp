@@ -18,22 +18,22 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string indexKey(std::size_t n) { return kResubKeyPrefix + std::to_string(n); }
+std::string indexKey(std::size_t n) { return resubmit::kIndexKeyPrefix + std::to_string(n); }
 
 // The problem with a record's link settings, or "" when they can be used.
 std::string unusableSetting(const SendJob& j, bool hasPort) {
-    if (!hasPort || j.portCode < 1 || j.portCode > 7) return "port";
+    if (!hasPort || j.portCode < 1 || j.portCode > 7) return kSettingPort;
     if (j.tcpip) {
-        if (j.ipAddress.empty()) return "IP address";
-        if (j.ipPort < 1 || j.ipPort > 65535) return "IP port";
+        if (j.ipAddress.empty()) return kSettingIpAddress;
+        if (j.ipPort < 1 || j.ipPort > 65535) return kSettingIpPort;
         return {};
     }
     if (j.portCode <= 4) {
-        if (j.baudRate <= 0) return "baud rate";
-        if (j.dataBits != 7 && j.dataBits != 8) return "data bits";
-        if (j.parity != 'E' && j.parity != 'N' && j.parity != 'O') return "parity";
+        if (j.baudRate <= 0) return kSettingBaudRate;
+        if (j.dataBits != 7 && j.dataBits != 8) return kSettingDataBits;
+        if (j.parity != 'E' && j.parity != 'N' && j.parity != 'O') return kSettingParity;
     }
-    if (j.wireless && (j.packetSize <= 0 || j.packetDelay < 0)) return "packet size or delay";
+    if (j.wireless && (j.packetSize <= 0 || j.packetDelay < 0)) return kSettingPacing;
     return {};
 }
 
@@ -42,7 +42,7 @@ std::string unusableSetting(const SendJob& j, bool hasPort) {
 std::vector<std::string> readResubmitIndex(const ProfileFile& file, std::size_t buffer) {
     std::vector<std::string> jobs;
     for (std::size_t n = 1;; ++n) {
-        std::string value = file.getString(kResubmittalsSection, indexKey(n), "", buffer);
+        std::string value = file.getString(resubmit::kIndexSection, indexKey(n), "", buffer);
         if (value.empty()) break;
         jobs.push_back(std::move(value));
     }
@@ -51,8 +51,8 @@ std::vector<std::string> readResubmitIndex(const ProfileFile& file, std::size_t 
 
 std::string errorLogLine(const ProfileFile& file, std::string_view jobText) {
     auto value = [&](const char* key) { return file.getString(jobText, key, "", kErrorLineBuffer); };
-    return "Job #" + std::string(jobText) + '\t' + value("Site Name") + '\t' + value("Driver Name") + '\t' +
-           value("Time Stamp");
+    return "Job #" + std::string(jobText) + '\t' + value(resubmit::kSiteName) + '\t' + value(resubmit::kDriverName) +
+           '\t' + value(resubmit::kTimeStamp);
 }
 
 std::vector<std::string> readErrorLogLines(const ProfileFile& file) {
@@ -68,17 +68,17 @@ int jobNumberOfErrorLine(std::string_view line) {
 }
 
 bool rewriteResubmitIndex(ProfileFile& file, const std::vector<std::string>& lines) {
-    if (!file.deleteSection(kResubmittalsSection)) return false;
+    if (!file.deleteSection(resubmit::kIndexSection)) return false;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         std::string_view rest = lines[i];
         rest = rest.size() > 5 ? rest.substr(5) : std::string_view();
-        if (!file.writeString(kResubmittalsSection, indexKey(i + 1), rest.substr(0, rest.find('\t')))) return false;
+        if (!file.writeString(resubmit::kIndexSection, indexKey(i + 1), rest.substr(0, rest.find('\t')))) return false;
     }
     return true;
 }
 
 std::string parityShown(std::string_view stored) {
-    return stored.find("69") != std::string_view::npos ? "Even" : "None";
+    return stored.find("69") != std::string_view::npos ? kParityEven : kParityNone;
 }
 
 FailedJobDetails readFailedJobDetails(const ProfileFile& file, int jobNumber) {
@@ -93,26 +93,26 @@ FailedJobDetails readFailedJobDetails(const ProfileFile& file, int jobNumber) {
     if (!found || jobNumber == 0) return d;
     auto v = [&](const char* key) { return file.getString(wanted, key, "", kFailedJobBuffer); };
     d.jobNumber = wanted;
-    d.siteName = v("Site Name");
-    d.driverName = v("Driver Name");
-    d.phoneNumber = v("Phone Number");
-    d.port = v("Port");
-    d.baudRate = v("Baud Rate");
-    d.dataBits = v("Data Bits");
-    d.parity = parityShown(v("Parity"));
-    d.network = v("Network");
-    d.wireless = v("Wireless");
-    d.errorCheck = v("Error Check");
-    d.startTime = v("Start Time");
-    d.stopTime = v("Stop Time");
-    d.modemInit = v("Modem Init");
-    d.pagerHeader = v("Pager Header");
-    d.pagerTrailer = v("Pager Trailer");
-    d.carrierPhoneNumber = v("Carrier Phone Number");
-    d.dialPrefix = v("Dial Prefix");
-    d.tcpip = v("TCPIP");
-    d.ipPort = v("IPPort");
-    d.ipAddress = v("IPAddress");
+    d.siteName = v(resubmit::kSiteName);
+    d.driverName = v(resubmit::kDriverName);
+    d.phoneNumber = v(resubmit::kPhoneNumber);
+    d.port = v(resubmit::kPort);
+    d.baudRate = v(resubmit::kBaudRate);
+    d.dataBits = v(resubmit::kDataBits);
+    d.parity = parityShown(v(resubmit::kParity));
+    d.network = v(resubmit::kNetwork);
+    d.wireless = v(resubmit::kWireless);
+    d.errorCheck = v(resubmit::kErrorCheck);
+    d.startTime = v(resubmit::kStartTime);
+    d.stopTime = v(resubmit::kStopTime);
+    d.modemInit = v(resubmit::kModemInit);
+    d.pagerHeader = v(resubmit::kPagerHeader);
+    d.pagerTrailer = v(resubmit::kPagerTrailer);
+    d.carrierPhoneNumber = v(resubmit::kCarrierPhoneNumber);
+    d.dialPrefix = v(resubmit::kDialPrefix);
+    d.tcpip = v(resubmit::kTcpip);
+    d.ipPort = v(resubmit::kIpPort);
+    d.ipAddress = v(resubmit::kIpAddress);
     return d;
 }
 
@@ -125,50 +125,47 @@ std::vector<std::unique_ptr<SendJob>> sendJobsFromRecord(const ProfileFile& file
     SendJob base;
     base.jobNumber = jobNumber;
     base.jobNumberText = section;
-    base.siteName = text("Site Name");
-    base.profileName = text("Driver Name");
-    base.address = text("Phone Number");
-    base.portCode = number("Port");
-    base.baudRate = number("Baud Rate");
-    base.dataBits = number("Data Bits");
-    base.parity = static_cast<char>(number("Parity"));
-    base.modem = number("Network");
-    base.wireless = number("Wireless");
-    base.packetSize = number("Packet Size");
-    base.packetDelay = number("Packet Delay");
-    base.errorCheck = number("Error Check");
-    base.startHour = text("Start Time");
-    base.stopHour = text("Stop Time");
-    base.modemInitString = text("Modem Init");
-    base.pagerHeader = text("Pager Header");
-    base.pagerTrailer = text("Pager Trailer");
-    base.carrierPhoneNumber = text("Carrier Phone Number");
-    base.dialPrefix = text("Dial Prefix");
-    base.tcpip = number("TCPIP");
-    base.ipPort = number("IPPort");
-    base.ipAddress = text("IPAddress");
+    base.siteName = text(resubmit::kSiteName);
+    base.profileName = text(resubmit::kDriverName);
+    base.address = text(resubmit::kPhoneNumber);
+    base.portCode = number(resubmit::kPort);
+    base.baudRate = number(resubmit::kBaudRate);
+    base.dataBits = number(resubmit::kDataBits);
+    base.parity = static_cast<char>(number(resubmit::kParity));
+    base.modem = number(resubmit::kNetwork);
+    base.wireless = number(resubmit::kWireless);
+    base.packetSize = number(resubmit::kPacketSize);
+    base.packetDelay = number(resubmit::kPacketDelay);
+    base.errorCheck = number(resubmit::kErrorCheck);
+    base.startHour = text(resubmit::kStartTime);
+    base.stopHour = text(resubmit::kStopTime);
+    base.modemInitString = text(resubmit::kModemInit);
+    base.pagerHeader = text(resubmit::kPagerHeader);
+    base.pagerTrailer = text(resubmit::kPagerTrailer);
+    base.carrierPhoneNumber = text(resubmit::kCarrierPhoneNumber);
+    base.dialPrefix = text(resubmit::kDialPrefix);
+    base.tcpip = number(resubmit::kTcpip);
+    base.ipPort = number(resubmit::kIpPort);
+    base.ipAddress = text(resubmit::kIpAddress);
     // The record does not keep the sign type code (the hour offset of the
     // signs' clock): a resubmitted job sends in local time.
     base.signTypeCode = "0";
     if (base.wireless) setPagerBytes(base);
 
     std::vector<std::unique_ptr<SendJob>> records;
-    const std::string bad = unusableSetting(base, file.hasKey(section, "Port"));
+    const std::string bad = unusableSetting(base, file.hasKey(section, resubmit::kPort));
     if (!bad.empty()) {
-        if (problem)
-            *problem = "Job " + section + " cannot be resubmitted: its record in resubmit.ini has no usable " + bad +
-                       ".\nThe record stays in the Error Log; correct it, or re-transmit from the Site Manager.";
+        if (problem) *problem = formatResource(kResubmitUnusableRecord, section, bad);
         return records;
     }
     records = recordsForJobFiles(base, jobFolder);
-    if (records.empty() && problem)
-        *problem = "Job " + section + " cannot be resubmitted: its folder holds no file to send.";
+    if (records.empty() && problem) *problem = formatResource(kResubmitNothingToSend, section);
     return records;
 }
 
 ErrorLog::ErrorLog(CTxhubApp& app) : app_(app) { reload(); }
 
-fs::path ErrorLog::file() const { return app_.home() / kResubmitIni; }
+fs::path ErrorLog::file() const { return app_.home() / resubmit::kFileName; }
 
 void ErrorLog::reload() { lines_ = readErrorLogLines(ProfileFile(file())); }
 
@@ -192,7 +189,7 @@ void ErrorLog::resubmit(std::vector<std::size_t> selected) {
         bool queued = false;
         for (const auto& r : app_.doc().queue()) queued = queued || r->jobNumber == job;
         if (queued) {
-            prompt.showError("Job " + std::to_string(job) + " is in the job list already; it is not resubmitted.");
+            prompt.showError(formatResource(kResubmitAlreadyQueued, std::to_string(job)));
             continue;
         }
         std::string problem;
@@ -207,8 +204,7 @@ void ErrorLog::resubmit(std::vector<std::size_t> selected) {
         resubmitFile.deleteSection(std::to_string(job));
         lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(*at));
         if (!rewriteResubmitIndex(resubmitFile, lines_))
-            prompt.showError("resubmit.ini could not be written; its index may list job " + std::to_string(job) +
-                             " still.");
+            prompt.showError(formatResource(kResubmitIndexNotWritten, std::to_string(job)));
         app_.view().jobList().addRow(row);
         // A run that is already going takes the new records in its next cycle.
         if (!app_.flags().sending()) app_.postCommand(kCmdSendCommJob);

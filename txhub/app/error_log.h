@@ -5,7 +5,7 @@
 //
 // resubmit.ini holds an index, section "Resubmittals" with "Resub1",
 // "Resub2", ... each naming a failed job, and one section per job named by
-// its number (the keys are listed in txhub/engine/resubmit.h). Readers walk
+// its number (the names are in resubmit_names.h). Readers walk
 // the index from 1 and stop at the first key that is missing or empty.
 //
 // A list line reads "Job #<n>" TAB site name TAB driver name TAB time stamp,
@@ -13,6 +13,7 @@
 #pragma once
 
 #include "platform/profile.h"
+#include "txhub/app/resubmit_names.h"
 #include "txhub/app/send_job.h"
 
 #include <cstddef>
@@ -26,9 +27,6 @@ namespace vexil::txhub {
 
 class CTxhubApp;
 
-inline constexpr const char* kResubmitIni = "resubmit.ini";
-inline constexpr const char* kResubmittalsSection = "Resubmittals";
-inline constexpr const char* kResubKeyPrefix = "Resub";
 /// The list line's values are read into buffers of this size.
 inline constexpr std::size_t kErrorLineBuffer = 20;
 /// The Details dialog and the resubmission read values into 100 bytes.

@@ -1,4 +1,5 @@
 #include "txhub/app/help.h"
+#include "txhub/app/resources.h"
 
 #include "platform/folders.h"
 #include "platform/process.h"
@@ -46,12 +47,12 @@ std::string fileUrl(const fs::path& file) {
 bool openHelpContents(std::string* error) {
     const auto page = findHelpIndex(folders::programFolder());
     if (!page) {
-        if (error) *error = "The help pages are not installed (no share/doc/vexil/help beside the program).";
+        if (error) *error = kHelpNotInstalled;
         return false;
     }
     std::string why;
     if (!startDetached(kUrlOpener, {fileUrl(*page)}, &why)) {
-        if (error) *error = "The help could not be opened in a browser: " + why;
+        if (error) *error = formatResource(kHelpNotOpened, why);
         return false;
     }
     return true;

@@ -1,4 +1,5 @@
 #include "txhub/app/job_view.h"
+#include "txhub/app/resources.h"
 
 #include "txhub/app/submission.h"
 
@@ -45,8 +46,8 @@ JobViewFields jobViewFields(const std::vector<const SendJob*>& records) {
     f.comPort = portName(first.portCode);
     f.baudRate = std::to_string(first.baudRate);
     f.dataBits = std::to_string(first.dataBits);
-    if (first.parity == 'E' || first.parity == 'e') f.parity = "Even";
-    else if (first.parity == 'N' || first.parity == 'n') f.parity = "None";
+    if (first.parity == 'E' || first.parity == 'e') f.parity = kParityEven;
+    else if (first.parity == 'N' || first.parity == 'n') f.parity = kParityNone;
     if (first.tcpip) {
         f.ipAddress = first.ipAddress;
         f.ipPort = std::to_string(first.ipPort);

@@ -70,4 +70,23 @@ std::string formatResource(std::string_view text, std::string_view arg) {
     return out;
 }
 
+std::string formatResource(std::string_view text, std::string_view first, std::string_view second) {
+    // "%2" is looked for in the text only, never in what replaced "%1".
+    std::string out(text);
+    const auto at1 = out.find("%1");
+    const auto at2 = out.find("%2");
+    // The later place first, so that the earlier one keeps its offset.
+    auto put = [&out](std::size_t at, std::string_view arg) {
+        if (at != std::string::npos) out.replace(at, 2, arg);
+    };
+    if (at1 != std::string::npos && at2 != std::string::npos && at1 > at2) {
+        put(at1, first);
+        put(at2, second);
+    } else {
+        put(at2, second);
+        put(at1, first);
+    }
+    return out;
+}
+
 }  // namespace vexil::txhub

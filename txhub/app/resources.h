@@ -69,6 +69,8 @@ std::string socketErrorText(int error);
 
 /// Replaces the first "%1" in `text` by `arg`.
 std::string formatResource(std::string_view text, std::string_view arg);
+/// Replaces the first "%1" by `first` and then the first "%2" by `second`.
+std::string formatResource(std::string_view text, std::string_view first, std::string_view second);
 
 /// Caption of the removal question.
 inline constexpr const char* kRemoveJobsCaption = "Remove Jobs";
@@ -80,9 +82,76 @@ inline constexpr const char* kLogOpenFailed = "Could Not Open/Create TEMPLOG.TXT
 /// Resubmit of a job whose folder is gone.
 inline constexpr const char* kResubmitFolderGone =
     "The resubmit information for this job\nhas been deleted.\n\nPlease re-transmit from the Site Manager";
+/// The main window's status bar after a job failed ("%1" the job number,
+/// "%2" the site name); the job is in the Error Log.
+inline constexpr const char* kJobFailedText = "Job %1 to %2 could not be sent; see the Error Log (Alt+E).";
+/// A failed job whose record could not be written ("%1" the job number, "%2"
+/// the file).
+inline constexpr const char* kJobNotRecordedText =
+    "Job %1 did not go through and could not be recorded in %2; its files stay in its job folder.";
+
+// Messages of the job intake.
+/// "%1" the submission text in quotes.
+inline constexpr const char* kSubmissionNotUnderstood =
+    "Submission not understood (a job number and three quoted texts are expected): %1";
+/// "%1" the job number text in quotes.
+inline constexpr const char* kJobNumberNotANumber = "Job number %1 is not a number; the submission is not queued.";
+/// "%1" the job number, "%2" its folder.
+inline constexpr const char* kJobHasNoFolder = "Job %1 has no job folder (%2); it is not queued.";
+/// "%1" the job number.
+inline constexpr const char* kSimulatorUnavailable =
+    "The simulator link is not available; simulator job %1 is not sent.";
+/// "%1" the length, "%2" the limit, in bytes.
+inline constexpr const char* kSubmissionTooLong =
+    "A submission of %1 bytes is longer than the %2 bytes allowed; it is not queued.";
+
+// Messages of the links.
+inline constexpr const char* kSocketMemoryFailed = "Socket memory allocation failed.";
+/// "%d" the client's error code.
+inline constexpr const char* kSocketCreateFailed = "Failed to create socket. Error = %d";
+/// File conversion: the configuration's backup cannot be written.
+inline constexpr const char* kConfigWriteFailed = "Could Not Open CONFIG.OLD for Writing";
+
+// The Error Log and the Details dialog.
+inline constexpr const char* kParityEven = "Even";
+inline constexpr const char* kParityNone = "None";
+/// "%1" the job number, "%2" one of the setting names below.
+inline constexpr const char* kResubmitUnusableRecord =
+    "Job %1 cannot be resubmitted: its record in resubmit.ini has no usable %2.\nThe record stays in the Error "
+    "Log; correct it, or re-transmit from the Site Manager.";
+inline constexpr const char* kSettingPort = "port";
+inline constexpr const char* kSettingIpAddress = "IP address";
+inline constexpr const char* kSettingIpPort = "IP port";
+inline constexpr const char* kSettingBaudRate = "baud rate";
+inline constexpr const char* kSettingDataBits = "data bits";
+inline constexpr const char* kSettingParity = "parity";
+inline constexpr const char* kSettingPacing = "packet size or delay";
+/// "%1" the job number.
+inline constexpr const char* kResubmitNothingToSend = "Job %1 cannot be resubmitted: its folder holds no file to send.";
+inline constexpr const char* kResubmitAlreadyQueued = "Job %1 is in the job list already; it is not resubmitted.";
+inline constexpr const char* kResubmitIndexNotWritten =
+    "resubmit.ini could not be written; its index may list job %1 still.";
+
+// The main window and the dialogs.
+/// The status bar's first text.
+inline constexpr const char* kStatusReady = "Ready";
+/// The status bar while the run holds a port: "%1" the port ("COM2", "LPT1").
+inline constexpr const char* kPortInUse = "%1 in use";
+inline constexpr const char* kHelpOpened = "Help opened in the browser";
+/// "%1" the settings file.
+inline constexpr const char* kOptionsNotSaved = "The options could not be saved in %1.";
+/// The Transmission Log's only line when the chosen file cannot be read: "%1" its name.
+inline constexpr const char* kLogUnreadable = "[%1 cannot be read.]";
+/// The help pages: not installed, or no browser took them ("%1" why).
+inline constexpr const char* kHelpNotInstalled =
+    "The help pages are not installed (no share/doc/vexil/help beside the program).";
+inline constexpr const char* kHelpNotOpened = "The help could not be opened in a browser: %1";
+
 /// About box.
 inline constexpr const char* kAboutCaption = "About VexilNET Communications Manager";
 inline constexpr const char* kAboutProduct = "VexilNET Communications Manager Version 2.0";
+/// "%1" the build's version.
+inline constexpr const char* kAboutBuild = "Build %1";
 inline constexpr const char* kAboutNotice = "Copyright \u00a9 Brenlow Devices, Inc. All rights reserved.";
 
 }  // namespace vexil::txhub

@@ -1,4 +1,5 @@
 #include "txhub/app/txhub_app.h"
+#include "txhub/app/resources.h"
 
 #include "txhub/app/commands.h"
 #include "txhub/app/txhub_doc.h"
@@ -11,8 +12,7 @@ namespace vexil::txhub {
 namespace {
 
 std::string tooLong(std::size_t size) {
-    return "A submission of " + std::to_string(size) + " bytes is longer than the " + std::to_string(kMaxSubmission) +
-           " bytes allowed; it is not queued.";
+    return formatResource(kSubmissionTooLong, std::to_string(size), std::to_string(kMaxSubmission));
 }
 
 }  // namespace

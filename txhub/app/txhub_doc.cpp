@@ -29,27 +29,23 @@ void CTxhubDoc::onQueueSubmission(const std::string& text) {
     const Submission s = parseSubmission(text);
     OperatorPrompt& prompt = app_.prompt();
     if (!s.quotedFieldsClosed) {
-        prompt.showError("Submission not understood (a job number and three quoted texts are expected): " +
-                         inQuotes(text));
+        prompt.showError(formatResource(kSubmissionNotUnderstood, inQuotes(text)));
         return;
     }
     const std::optional<int> job = parseJobNumber(s.jobNumber);
     if (!job) {
-        prompt.showError("Job number " + inQuotes(s.jobNumber) + " is not a number; the submission is not queued.");
+        prompt.showError(formatResource(kJobNumberNotANumber, inQuotes(s.jobNumber)));
         return;
     }
     const std::filesystem::path folder = jobFolderPath(app_.home(), *job);
     if (!isRealFolder(folder)) {
-        prompt.showError("Job " + std::to_string(*job) + " has no job folder (" + folder.string() +
-                         "); it is not queued.");
+        prompt.showError(formatResource(kJobHasNoFolder, std::to_string(*job), folder.string()));
         return;
     }
 
     if (s.profile == kSimulatorProfile) {
         if (SimulatorHandOver* sim = app_.simulatorHandOver()) sim->sendToSimulator(folder);
-        else
-            prompt.showError("The simulator link is not available; simulator job " + std::to_string(*job) +
-                             " is not sent.");
+        else prompt.showError(formatResource(kSimulatorUnavailable, std::to_string(*job)));
         if (!app_.flags().sending()) app_.postCommand(kCmdSendCommJob);
         return;
     }

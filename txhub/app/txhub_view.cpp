@@ -128,6 +128,14 @@ void CTxhubView::goIdle() {
     current_ = nullptr;
 }
 
+void CTxhubView::lendLink(std::string_view name, std::function<void()> release) {
+    app_.frame().lendLink(name, std::move(release));
+}
+
+void CTxhubView::takeBackLink() { app_.frame().takeBackLink(); }
+
+void CTxhubView::showFailure(std::string_view text) { app_.frame().showFailure(text); }
+
 void CTxhubView::startProgressTicker() {
     // Starting it again begins a new second.
     stopProgressTicker();

@@ -75,6 +75,9 @@ public:
     void setErrorCheck(bool on) override { errorCheck_ = on; }
     ActiveJobPanel& panel() override { return panel_; }
     void goIdle() override;
+    void lendLink(std::string_view name, std::function<void()> release) override;
+    void takeBackLink() override;
+    void showFailure(std::string_view text) override;
     bool pause(TickMs ms) override;
     void startProgressTicker() override;
     void stopProgressTicker() override;

@@ -147,6 +147,8 @@ void CommRun::fileCannotBeOpened(const SendJob& record, const fs::path& folder, 
 
 void CommRun::dialOncePerJob(const SendJob& record) {
     if (record.modem == 0 || !connected() || dialed_) return;
+    // The elapsed time runs while the modem dials.
+    host_.startProgressTicker();
     status(formatResource(resourceString(kStrDialing), record.address));
     if (dialModem(link_).connected) {
         dialed_ = true;

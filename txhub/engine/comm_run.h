@@ -125,6 +125,10 @@ private:
     bool connect(const SendJob& record);
     void releaseLine();
     void closeLink();
+    /// The main window is told when the lent port closed.
+    void takeBackIfClosed();
+    /// The main window closed for good while the port was lent.
+    void onLinkReleased();
     void dropJob(const SendJob& record, const std::filesystem::path& folder);
 
     // Sending a file (run_send.cpp).
@@ -169,6 +173,7 @@ private:
     bool dialFailed_ = false;
     bool linkFailed_ = false;
     bool deviceGone_ = false;  ///< the serial device failed: no hang-up on it
+    bool lent_ = false;        ///< the main window shows the open port as in use
     std::string failureText_;  ///< the log text of a failed link
     int headerJob_ = -1;       ///< the job whose first file gave packetHeader_
     std::string packetHeader_;

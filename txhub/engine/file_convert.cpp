@@ -1,4 +1,5 @@
 #include "txhub/engine/file_convert.h"
+#include "txhub/app/resources.h"
 
 #include "signproto/memory_config.h"
 #include "txhub/app/job_folder.h"

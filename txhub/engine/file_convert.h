@@ -51,7 +51,6 @@ namespace vexil::txhub {
 inline constexpr std::string_view kConfigFileName = "config.tbl";
 inline constexpr std::string_view kConfigOldName = "config.old";
 inline constexpr std::string_view kRunSequenceName = "run.seq";
-inline constexpr std::string_view kConfigWriteFailed = "Could Not Open CONFIG.OLD for Writing";
 
 /// Slots of ten minutes in a day: time codes run 0-143 (00-8F).
 inline constexpr int kSlotsPerDay = 144;

@@ -65,6 +65,8 @@ void PrinterLink::close() {
     port_ = 0;
 }
 
+std::string PrinterLink::portName(const SendJob& job) const { return lptName(job.portCode); }
+
 bool PrinterLink::passThrough(std::string_view bytes) {
     const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
     if (output_.passThrough(data, bytes.size(), lptName(port_)) == 1) return true;

@@ -16,34 +16,35 @@ namespace {
 
 std::string number(long value) { return std::to_string(value); }
 
-// The job's section in the order the Error Log and its readers expect.
+// The job's section, in the order of resubmit::kJobKeys.
 std::vector<std::pair<const char*, std::string>> sectionOf(const SendJob& job, std::time_t stamp) {
+    namespace r = resubmit;
     std::string when = TxLog::ctimeText(stamp);
     while (!when.empty() && (when.back() == '\n' || when.back() == '\r')) when.pop_back();
     return {
-        {"Site Name", job.siteName},
-        {"Driver Name", job.profileName},
-        {"Phone Number", job.address},
-        {"Port", number(job.portCode)},
-        {"Baud Rate", number(job.baudRate)},
-        {"Data Bits", number(job.dataBits)},
-        {"Parity", number(static_cast<unsigned char>(job.parity))},
-        {"Network", number(job.modem)},
-        {"Wireless", number(job.wireless)},
-        {"Packet Size", number(job.packetSize)},
-        {"Packet Delay", number(job.packetDelay)},
-        {"Error Check", number(job.errorCheck)},
-        {"Start Time", job.startHour},
-        {"Stop Time", job.stopHour},
-        {"Modem Init", job.modemInitString},
-        {"Pager Header", job.pagerHeader},
-        {"Pager Trailer", job.pagerTrailer},
-        {"Carrier Phone Number", job.carrierPhoneNumber},
-        {"Dial Prefix", job.dialPrefix},
-        {"TCPIP", number(job.tcpip)},
-        {"IPPort", number(job.ipPort)},
-        {"IPAddress", job.ipAddress},
-        {"Time Stamp", when},
+        {r::kSiteName, job.siteName},
+        {r::kDriverName, job.profileName},
+        {r::kPhoneNumber, job.address},
+        {r::kPort, number(job.portCode)},
+        {r::kBaudRate, number(job.baudRate)},
+        {r::kDataBits, number(job.dataBits)},
+        {r::kParity, number(static_cast<unsigned char>(job.parity))},
+        {r::kNetwork, number(job.modem)},
+        {r::kWireless, number(job.wireless)},
+        {r::kPacketSize, number(job.packetSize)},
+        {r::kPacketDelay, number(job.packetDelay)},
+        {r::kErrorCheck, number(job.errorCheck)},
+        {r::kStartTime, job.startHour},
+        {r::kStopTime, job.stopHour},
+        {r::kModemInit, job.modemInitString},
+        {r::kPagerHeader, job.pagerHeader},
+        {r::kPagerTrailer, job.pagerTrailer},
+        {r::kCarrierPhoneNumber, job.carrierPhoneNumber},
+        {r::kDialPrefix, job.dialPrefix},
+        {r::kTcpip, number(job.tcpip)},
+        {r::kIpPort, number(job.ipPort)},
+        {r::kIpAddress, job.ipAddress},
+        {r::kTimeStamp, when},
     };
 }
 
@@ -55,11 +56,11 @@ bool writeResubmitRecord(const std::filesystem::path& resubmitFile, const SendJo
 
     // The index: the job's own key when it has one, else the first free key.
     for (int n = 1;; ++n) {
-        const std::string key = kResubmitIndexKey + std::to_string(n);
-        const std::string value = file.getString(kResubmitIndexSection, key, "", kResubmitIndexBuffer);
+        const std::string key = resubmit::kIndexKeyPrefix + std::to_string(n);
+        const std::string value = file.getString(resubmit::kIndexSection, key, "", kResubmitIndexBuffer);
         if (value == jobText) break;
         if (value.empty()) {
-            if (!file.writeString(kResubmitIndexSection, key, jobText)) return false;
+            if (!file.writeString(resubmit::kIndexSection, key, jobText)) return false;
             break;
         }
     }

@@ -2,20 +2,8 @@
 //
 // A job that did not go through keeps its job folder and files; the run then
 // records it here so that the operator can resubmit it from the Error Log.
-// resubmit.ini (in the home folder) holds:
-//
-//   [Resubmittals]         the index: "Resub1", "Resub2", ... consecutive
-//   Resub1=17              from 1, each the number of a failed job
-//
-//   [17]                   one section per failed job, keys in this order:
-//   Site Name=...          "Site Name", "Driver Name", "Phone Number",
-//   ...                    "Port", "Baud Rate", "Data Bits", "Parity" (the
-//   Time Stamp=...         character code: 69 for E, 78 for N), "Network",
-//                          "Wireless", "Packet Size", "Packet Delay", "Error
-//                          Check", "Start Time", "Stop Time", "Modem Init",
-//                          "Pager Header", "Pager Trailer", "Carrier Phone
-//                          Number", "Dial Prefix", "TCPIP", "IPPort",
-//                          "IPAddress", and "Time Stamp" last.
+// The file's names (index, keys and their order) are in
+// txhub/app/resubmit_names.h.
 //
 // "Time Stamp" is the local time of the record in the C library's ctime form
 // ("Wed Jan  2 02:03:55 1980"). The ctime line break is not stored: a profile
@@ -24,6 +12,8 @@
 // or empty; a job recorded twice keeps its index key and gets its section
 // rewritten.
 #pragma once
+
+#include "txhub/app/resubmit_names.h"
 
 #include <ctime>
 #include <filesystem>
@@ -34,9 +24,6 @@ namespace vexil::txhub {
 
 struct SendJob;
 
-inline constexpr const char* kResubmitFileName = "resubmit.ini";
-inline constexpr const char* kResubmitIndexSection = "Resubmittals";
-inline constexpr const char* kResubmitIndexKey = "Resub";
 /// Index values are read as into a buffer of this many bytes.
 inline constexpr std::size_t kResubmitIndexBuffer = 20;
 /// The program started once per recorded failure (outside this suite).
@@ -68,7 +55,7 @@ public:
     /// could not be written.
     bool record(const SendJob& job, std::time_t stamp);
 
-    std::filesystem::path file() const { return home_ / kResubmitFileName; }
+    std::filesystem::path file() const { return home_ / resubmit::kFileName; }
 
 private:
     std::filesystem::path home_;

@@ -29,6 +29,11 @@ bool CommRun::connect(const SendJob& record) {
     if (!signLink_->open(record)) return false;
     dialed_ = false;
     deviceGone_ = false;
+    // The main window borrows a port of this machine while it is open.
+    if (const std::string name = signLink_->portName(record); !name.empty()) {
+        lent_ = true;
+        host_.lendLink(name, [this] { onLinkReleased(); });
+    }
     return true;
 }
 
@@ -36,12 +41,28 @@ void CommRun::releaseLine() {
     if (!signLink_) return;
     signLink_->releaseLine();
     dialed_ = false;
+    takeBackIfClosed();
 }
 
 void CommRun::closeLink() {
     if (!signLink_) return;
     signLink_->close();
     dialed_ = false;
+    takeBackIfClosed();
+}
+
+void CommRun::takeBackIfClosed() {
+    if (!lent_ || connected()) return;
+    lent_ = false;
+    host_.takeBackLink();
+}
+
+void CommRun::onLinkReleased() {
+    // The window has dropped its side already. The job in progress sees a
+    // closed link at its next step, ends, and keeps its files for
+    // resubmission.
+    lent_ = false;
+    if (signLink_) signLink_->close();
 }
 
 void CommRun::dropJob(const SendJob& record, const fs::path& folder) {

@@ -75,9 +75,11 @@ void CommRun::sendReceipt(const fs::path& folder) {
 }
 
 void CommRun::recordFailure(const SendJob& job) {
-    if (failures_.record(job, loop_.clock().now())) return;
-    host_.prompt().showError("Job " + job.jobNumberText + " did not go through and could not be recorded in " +
-                             failures_.file().string() + "; its files stay in its job folder.");
+    if (failures_.record(job, loop_.clock().now())) {
+        host_.showFailure(formatResource(kJobFailedText, job.jobNumberText, job.siteName));
+        return;
+    }
+    host_.prompt().showError(formatResource(kJobNotRecordedText, job.jobNumberText, failures_.file().string()));
 }
 
 }  // namespace vexil::txhub

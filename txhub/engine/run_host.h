@@ -14,6 +14,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <string_view>
 
 namespace vexil::txhub {
 
@@ -59,6 +60,15 @@ public:
     /// The idle step of a cycle: "Idle", controls 1002-1007 cleared, no
     /// current record.
     virtual void goIdle() = 0;
+    /// The run opened a port that the main window shows as in use (`name`:
+    /// "COM2", "LPT1"). `release` closes it; the window calls it at most once,
+    /// should it close for good while the port is still lent.
+    virtual void lendLink(std::string_view name, std::function<void()> release) = 0;
+    /// The run closed the lent port itself; `release` is not called any more.
+    virtual void takeBackLink() = 0;
+    /// A job could not be sent and is in the Error Log now: `text` says so
+    /// until the next failure.
+    virtual void showFailure(std::string_view text) = 0;
 
     // Waits and ticks.
     /// A pause of `ms` while the loop runs; the progress ticker rests during

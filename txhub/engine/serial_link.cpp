@@ -80,9 +80,21 @@ bool SerialLink::open(const SendJob& job) {
 
 void SerialLink::close() {
     if (!port_) return;
+    if (inUse_ > 0) {
+        closeWhenIdle_ = true;
+        return;
+    }
+    closeNow();
+}
+
+void SerialLink::closeNow() {
+    closeWhenIdle_ = false;
+    if (!port_) return;
     port_->close();
     port_ = nullptr;
 }
+
+std::string SerialLink::portName(const SendJob& job) const { return comName(job.portCode); }
 
 bool SerialLink::portFailed() {
     const int err = port_ ? port_->systemError() : 0;
@@ -91,7 +103,8 @@ bool SerialLink::portFailed() {
 }
 
 bool SerialLink::sendBlock(std::string_view data) {
-    if (!port_) return keepFailure(ports::LinkError::library(serial::kNotPresent));
+    if (!isOpen()) return keepFailure(ports::LinkError::library(serial::kNotPresent));
+    InUse use(*this);
     const std::uint8_t* bytes = asBytes(data.data());
     const std::size_t length = data.size();
     std::size_t done = 0;
@@ -106,7 +119,7 @@ bool SerialLink::sendBlock(std::string_view data) {
         // on a line that takes nothing for a long time.
         const TickMs now = loop_.clock().ticks();
         if (moved > 0) lastProgress = now;
-        if (now - lastProgress >= kSerialStallMs || loop_.quitting()) break;
+        if (now - lastProgress >= kSerialStallMs || loop_.quitting() || closeWhenIdle_) break;
         const int fd = port_->waitDescriptor();
         if (fd >= 0) {
             std::array<WaitFd, 1> wait{WaitFd{fd, POLLOUT, 0}};
@@ -120,7 +133,8 @@ bool SerialLink::sendBlock(std::string_view data) {
 }
 
 bool SerialLink::sendText(std::string_view text) {
-    if (!port_) return false;
+    if (!isOpen()) return false;
+    InUse use(*this);
     // Cut at the first NUL, as a text would be.
     const bool sent = serial::writeString(*port_, text.substr(0, text.find('\0')), serial::kTermNone) >= 0;
     if (!sent) portFailed();
@@ -128,7 +142,7 @@ bool SerialLink::sendText(std::string_view text) {
 }
 
 bool SerialLink::sendPreamble() {
-    if (!port_) return true;
+    if (!isOpen()) return true;
     // The preamble's write has no result of its own: the packet behind it decides.
     const std::string zeros = signproto::preamble();
     port_->write(asBytes(zeros.data()), zeros.size());
@@ -136,26 +150,28 @@ bool SerialLink::sendPreamble() {
 }
 
 bool SerialLink::drain() {
-    if (!port_) return true;
+    if (!isOpen()) return true;
+    InUse use(*this);
     // An empty write-string-and-wait sends nothing and waits, with the event
     // loop running, until the queue has gone out.
     if (serial::writeStringAndWait(*port_, {}, serial::kTermNone) >= 0) return true;
     return portFailed();
 }
 
-long SerialLink::queuedOutput() { return port_ ? port_->transmitUsed() : 0; }
+long SerialLink::queuedOutput() { return isOpen() ? port_->transmitUsed() : 0; }
 
 void SerialLink::dropInput() {
-    if (port_) serial::drainReceive(*port_);
+    if (isOpen()) serial::drainReceive(*port_);
 }
 
 std::string SerialLink::readAnswer() {
     // The first byte within 5 s, zero bytes passed over at up to 2 s each,
     // then the rest up to EOT within 2 s. At most 80 characters.
-    if (!port_) return {};
+    if (!isOpen()) return {};
+    InUse use(*this);
     int c = serial::readCharTimed(*port_, kFirstReplyByteMs);
-    while (c == 0) c = serial::readCharTimed(*port_, kReplyByteMs);
-    if (c < 0) return {};
+    while (c == 0 && !closeWhenIdle_) c = serial::readCharTimed(*port_, kReplyByteMs);
+    if (c < 0 || closeWhenIdle_) return {};
     std::string answer(1, static_cast<char>(c));
     if (c == kEot) return answer;
     std::array<char, kReplyBufferSize - 1> rest{};
@@ -165,10 +181,11 @@ std::string SerialLink::readAnswer() {
     return answer;
 }
 
-int SerialLink::waitDescriptor() const { return port_ ? port_->waitDescriptor() : -1; }
+int SerialLink::waitDescriptor() const { return isOpen() ? port_->waitDescriptor() : -1; }
 
 bool SerialLink::carrierLost(TickMs listenMs) {
-    if (!port_) return false;
+    if (!isOpen()) return false;
+    InUse use(*this);
     if (listenMs > 0 && port_->receiveUsed() <= 0) {
         const int fd = port_->waitDescriptor();
         if (fd >= 0) {
@@ -190,11 +207,16 @@ bool SerialLink::carrierLost(TickMs listenMs) {
 }
 
 DialOutcome SerialLink::dial(const SendJob& job, LinkObserver* observer) {
-    if (!port_) return SignLink::dial(job, observer);
+    if (!isOpen()) return SignLink::dial(job, observer);
+    InUse use(*this);
     return dialModem(*port_, job, &loop_, observer);
 }
 
-int SerialLink::hangUp() { return port_ ? hangUpModem(*port_) : serial::kSuccess; }
+int SerialLink::hangUp() {
+    if (!isOpen()) return serial::kSuccess;
+    InUse use(*this);
+    return hangUpModem(*port_);
+}
 
 bool SerialLink::lineGone() const { return lastFailure().result == serial::kNotPresent; }
 

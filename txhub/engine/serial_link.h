@@ -25,8 +25,14 @@ public:
 
     const LinkTraits& traits() const override;
     bool open(const SendJob& job) override;
-    bool isOpen() const override { return port_ != nullptr; }
+    /// False once close() was asked for, also while an operation that waits
+    /// on the port still runs.
+    bool isOpen() const override { return port_ != nullptr && !closeWhenIdle_; }
+    /// Closes the port; asked for inside one of this link's own waits (the
+    /// main window releasing the port it was lent), the port closes when
+    /// that operation returns, and the operation gives up at its next step.
     void close() override;
+    std::string portName(const SendJob& job) const override;
 
     bool sendBlock(std::string_view bytes) override;
     bool sendText(std::string_view text) override;
@@ -45,6 +51,22 @@ public:
     std::string failureText() const override;
 
 private:
+    /// Marks an operation that may let the event loop run while it holds the
+    /// port: a close asked for meanwhile waits for its end.
+    class InUse {
+    public:
+        explicit InUse(SerialLink& link) : link_(link) { ++link_.inUse_; }
+        ~InUse() {
+            if (--link_.inUse_ == 0 && link_.closeWhenIdle_) link_.closeNow();
+        }
+        InUse(const InUse&) = delete;
+        InUse& operator=(const InUse&) = delete;
+
+    private:
+        SerialLink& link_;
+    };
+
+    void closeNow();
     /// Keeps the port's status and errno as the last failure; returns false.
     bool portFailed();
 
@@ -52,6 +74,8 @@ private:
     OperatorPrompt& prompt_;
     ::vexil::ports::serial::SerialPort* port_ = nullptr;  ///< the library's; released with close()
     std::string carrierTail_;                             ///< the last bytes a modem sent while a file went out
+    int inUse_ = 0;                                       ///< operations on the port in progress (nested waits)
+    bool closeWhenIdle_ = false;                          ///< close() came while one was in progress
 };
 
 }  // namespace vexil::txhub

@@ -15,6 +15,7 @@ LinkKind linkKindOf(const SendJob& job) {
     return LinkKind::Serial;
 }
 
+std::string SignLink::portName(const SendJob&) const { return {}; }
 bool SignLink::beginFile(const SendJob&) { return true; }
 bool SignLink::sendPreamble() { return true; }
 bool SignLink::drain() { return true; }

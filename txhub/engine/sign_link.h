@@ -97,6 +97,10 @@ public:
     /// Closes what is open (idempotent); a printer port gets its earlier
     /// redirection back.
     virtual void close() = 0;
+    /// The name under which the main window shows the open port of `job` as
+    /// in use ("COM2", "LPT1"); "" for a link that holds no port of this
+    /// machine (TCP/IP).
+    virtual std::string portName(const SendJob& job) const;
     /// Gives up the line in the middle of a job: close() unless the traits
     /// keep it open until the job ends.
     void releaseLine() {

@@ -24,12 +24,13 @@ bool TcpLink::open(const SendJob& job) {
     try {
         client_ = std::make_unique<ports::TcpClient>(job.ipAddress, loop_);
     } catch (const std::bad_alloc&) {
-        prompt_.showError("Socket memory allocation failed.");
+        prompt_.showError(kSocketMemoryFailed);
         return false;
     }
     if (!client_->create()) {
-        char text[64];
-        std::snprintf(text, sizeof text, "Failed to create socket. Error = %d", client_->lastError());
+        std::string text(kSocketCreateFailed);
+        if (const auto at = text.find("%d"); at != std::string::npos)
+            text.replace(at, 2, std::to_string(client_->lastError()));
         prompt_.showError(text);
         client_.reset();
         return false;

@@ -14,6 +14,13 @@
 
 namespace vexil::txhub {
 
+namespace {
+
+// Between the icon and the texts.
+constexpr int kIconGap = 16;
+
+}  // namespace
+
 const char* buildVersion() { return TXHUB_VERSION; }
 
 AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
@@ -27,13 +34,14 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
     product->setObjectName(QStringLiteral("aboutProduct"));
     auto* notice = new QLabel(QString::fromUtf8(kAboutNotice), this);
     notice->setObjectName(QStringLiteral("aboutNotice"));
-    auto* build = new QLabel(QStringLiteral("Build %1").arg(QString::fromLatin1(buildVersion())), this);
+    auto* build = new QLabel(QString::fromLatin1(kAboutBuild).arg(QString::fromLatin1(buildVersion())), this);
     build->setObjectName(QStringLiteral("aboutBuild"));
     auto* texts = new QVBoxLayout;
     texts->addWidget(product);
     texts->addWidget(notice);
     texts->addWidget(build);
     auto* top = new QHBoxLayout;
+    top->setSpacing(kIconGap);
     top->addWidget(icon, 0, Qt::AlignTop);
     top->addLayout(texts);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);

@@ -17,6 +17,14 @@
 
 namespace vexil::txhub {
 
+namespace {
+
+constexpr int kErrorLogExtentPx = 600;
+// Between the two columns of the Details dialog.
+constexpr int kColumnGap = 24;
+
+}  // namespace
+
 ErrorLogDialog::ErrorLogDialog(CTxhubApp& app, QWidget* parent)
     : QDialog(parent), app_(app), model_(app), list_(new LogList(this)) {
     setObjectName(QStringLiteral("errorLog"));
@@ -26,6 +34,8 @@ ErrorLogDialog::ErrorLogDialog(CTxhubApp& app, QWidget* parent)
     markControl(list_, 1020, QStringLiteral("Failed jobs"));
     list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     list_->setMinimumSize(560, 220);
+    // The list's default tab stops; it scrolls over 600 pixels.
+    list_->setHorizontalExtent(kErrorLogExtentPx);
 
     auto* buttons = new QHBoxLayout;
     auto button = [&](int id, const char* text, void (ErrorLogDialog::*slot)()) {
@@ -127,11 +137,13 @@ DetailsDialog::DetailsDialog(const FailedJobDetails& d, QWidget* parent) : QDial
     };
     // Two columns of label and value, each a form of its own.
     auto* columns = new QHBoxLayout;
-    columns->setSpacing(24);
     QFormLayout* form = nullptr;
     const int half = (static_cast<int>(std::size(fields)) + 1) / 2;
     for (int i = 0; i < static_cast<int>(std::size(fields)); ++i) {
         if (i % half == 0) {
+            // A gap between the columns, not a spacing of the row layout:
+            // the forms take their row spacing from it.
+            if (form) columns->addSpacing(kColumnGap);
             form = new QFormLayout;
             columns->addLayout(form);
         }
@@ -139,6 +151,9 @@ DetailsDialog::DetailsDialog(const FailedJobDetails& d, QWidget* parent) : QDial
         auto* value = new ValueLabel(this);
         markControl(value, f.id, QString::fromLatin1(f.caption).remove(QLatin1Char(':')).trimmed());
         value->setValue(displayText(f.value));
+        // As wide as its value within the bounds below: the columns are laid
+        // out by these widths, so that every caption keeps its whole text.
+        value->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
         value->setMinimumWidth(std::max(170, value->fontMetrics().horizontalAdvance(value->text()) + 4));
         value->setMaximumWidth(360);
         value->setTextInteractionFlags(Qt::TextSelectableByMouse);

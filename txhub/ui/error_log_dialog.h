@@ -7,6 +7,8 @@
 
 #include "txhub/app/error_log.h"
 
+#include "txhub/ui/log_list.h"
+
 #include <QDialog>
 
 #include <vector>
@@ -33,7 +35,7 @@ private:
 
     CTxhubApp& app_;
     ErrorLog model_;
-    QListWidget* list_;
+    LogList* list_;
 };
 
 class DetailsDialog final : public QDialog {

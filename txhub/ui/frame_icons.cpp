@@ -82,8 +82,11 @@ QIcon toolIcon(ToolIcon which) {
 QIcon appIcon() {
     QIcon icon;
     for (int size : {16, 32, 48, 64}) {
-        const qreal scale = size / 16.0;
-        icon.addPixmap(drawn(16, 16, scale, drawSign));
+        // Drawn on the 16-unit grid, then kept at its own size: a 32-pixel
+        // request gets the 32-pixel picture, not the 16 one at twice the ratio.
+        QPixmap pixmap = drawn(16, 16, size / 16.0, drawSign);
+        pixmap.setDevicePixelRatio(1.0);
+        icon.addPixmap(pixmap);
     }
     return icon;
 }

@@ -1,4 +1,5 @@
 #include "txhub/ui/log_viewer_dialog.h"
+#include "txhub/app/resources.h"
 
 #include "txhub/app/log_viewer.h"
 #include "txhub/app/txhub_app.h"
@@ -11,26 +12,17 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <vector>
+
 namespace vexil::txhub {
 
 namespace {
 
 const QStringList kLogFilters{QStringLiteral("Log Files (*.log)"), QStringLiteral("All Files (*.*)")};
 
-// Tab stops every eight columns of the fixed-width font: the log's columns
-// ("FILE", "SIZE", "STATUS") line up.
-QString expandTabs(const QString& text) {
-    QString out;
-    for (QChar c : text) {
-        if (c != QLatin1Char('\t')) {
-            out += c;
-            continue;
-        }
-        do out += QLatin1Char(' ');
-        while (out.size() % 8 != 0);
-    }
-    return out;
-}
+// The list's four tab stops, in dialog units, and the width it scrolls over.
+const std::vector<int> kLogTabStops{30, 60, 90, 120};
+constexpr int kLogExtentPx = 600;
 
 }  // namespace
 
@@ -43,10 +35,8 @@ LogViewerDialog::LogViewerDialog(CTxhubApp& app, QWidget* parent)
     markControl(list_, 1021, QStringLiteral("Log lines"));
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
     list_->setMinimumSize(600, 300);
-    QFont fixed = list_->font();
-    fixed.setStyleHint(QFont::TypeWriter);
-    fixed.setFamily(QStringLiteral("monospace"));
-    list_->setFont(fixed);
+    list_->setTabStops(kLogTabStops);
+    list_->setHorizontalExtent(kLogExtentPx);
 
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
     markControl(ok, 1);
@@ -106,11 +96,11 @@ void LogViewerDialog::showFile(const std::filesystem::path& file, bool scrollToE
     app_.flags().setWritingLog(false);
     list_->clear();
     if (!log.opened) {
-        list_->addItem(QStringLiteral("[%1 cannot be read.]").arg(QString::fromStdString(file.filename().string())));
+        list_->addItem(QString::fromLatin1(kLogUnreadable).arg(QString::fromStdString(file.filename().string())));
         return;
     }
     for (const std::string& line : log.lines) {
-        list_->addItem(expandTabs(displayText(line)));
+        list_->addItem(displayText(line));
     }
     // Once the list has its size: the end of the day's log is what the operator looks for.
     if (scrollToEnd) QTimer::singleShot(0, list_, [list = list_] { list->scrollToBottom(); });

@@ -5,6 +5,8 @@
 // and do not stop the event loop.
 #pragma once
 
+#include "txhub/ui/log_list.h"
+
 #include <QDialog>
 
 #include <filesystem>
@@ -32,7 +34,7 @@ private:
     void showFile(const std::filesystem::path& file, bool scrollToEnd);
 
     CTxhubApp& app_;
-    QListWidget* list_;
+    LogList* list_;
     QFileDialog* fileDialog_ = nullptr;
 };
 

@@ -26,6 +26,7 @@ class QTreeWidget;
 namespace vexil::txhub {
 
 class CTxhubApp;
+class ValueLabel;
 
 class CMainFrame final : public QWidget, public FrameWindow {
 public:
@@ -79,8 +80,8 @@ private:
     bool closing_ = false;
     std::map<int, QAction*> actions_;
     QStatusBar* statusBar_ = nullptr;
-    QLabel* linkLabel_ = nullptr;     ///< the port in use
-    QLabel* failureLabel_ = nullptr;  ///< the last failed job
+    QLabel* linkLabel_ = nullptr;         ///< the port in use
+    ValueLabel* failureLabel_ = nullptr;  ///< the last failed job
     std::function<void()> linkRelease_;
 };
 

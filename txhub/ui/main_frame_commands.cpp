@@ -6,6 +6,7 @@
 #include "txhub/app/commands.h"
 #include "txhub/app/help.h"
 #include "txhub/app/job_view.h"
+#include "txhub/app/resources.h"
 #include "txhub/app/txhub_app.h"
 #include "txhub/app/txhub_doc.h"
 #include "txhub/app/txhub_view.h"
@@ -101,16 +102,19 @@ void CMainFrame::installCommands(QBoxLayout* outer, QBoxLayout* form) {
     statusBar_ = new QStatusBar(this);
     statusBar_->setObjectName(QStringLiteral("statusBar"));
     statusBar_->setSizeGripEnabled(false);
-    failureLabel_ = new QLabel(statusBar_);
+    // The whole text as far as the bar is wide; cut with "..." and whole in
+    // its tool tip beyond that.
+    failureLabel_ = new ValueLabel(statusBar_);
     failureLabel_->setObjectName(QStringLiteral("lastFailure"));
     failureLabel_->setAccessibleName(QStringLiteral("Last failure"));
     linkLabel_ = new QLabel(statusBar_);
     linkLabel_->setObjectName(QStringLiteral("linkInUse"));
     linkLabel_->setAccessibleName(QStringLiteral("Port in use"));
-    linkLabel_->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("COM16 in use")) + 12);
+    linkLabel_->setMinimumWidth(
+        fontMetrics().horizontalAdvance(QString::fromLatin1(kPortInUse).arg(QStringLiteral("COM16"))) + 12);
     statusBar_->addWidget(failureLabel_, 1);
     statusBar_->addPermanentWidget(linkLabel_);
-    statusBar_->showMessage(QStringLiteral("Ready"));
+    statusBar_->showMessage(QString::fromLatin1(kStatusReady));
     outer->addWidget(statusBar_);
     outer->setContentsMargins(6, 0, 6, 0);
 }
@@ -157,7 +161,7 @@ void CMainFrame::openJobView(int jobNumber) {
 void CMainFrame::openHelp() {
     std::string error;
     if (openHelpContents(&error)) {
-        statusBar_->showMessage(QStringLiteral("Help opened in the browser"), 5000);
+        statusBar_->showMessage(QString::fromLatin1(kHelpOpened), 5000);
         return;
     }
     if (app_) app_->prompt().showError(error);
@@ -165,7 +169,7 @@ void CMainFrame::openHelp() {
 
 void CMainFrame::lendLink(std::string_view name, std::function<void()> release) {
     linkRelease_ = std::move(release);
-    linkLabel_->setText(QStringLiteral("%1 in use").arg(displayText(name)));
+    linkLabel_->setText(QString::fromLatin1(kPortInUse).arg(displayText(name)));
 }
 
 void CMainFrame::takeBackLink() {
@@ -182,9 +186,9 @@ void CMainFrame::releaseLink() {
 }
 
 void CMainFrame::showFailure(std::string_view text) {
-    const QString shown = displayText(text);
-    failureLabel_->setText(fontMetrics().elidedText(shown, Qt::ElideRight, 380));
-    failureLabel_->setToolTip(shown);
+    // A message in the bar ("Ready") would cover it.
+    statusBar_->clearMessage();
+    failureLabel_->setValue(displayText(text));
 }
 
 }  // namespace vexil::txhub

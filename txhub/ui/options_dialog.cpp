@@ -1,4 +1,5 @@
 #include "txhub/ui/options_dialog.h"
+#include "txhub/app/resources.h"
 
 #include "txhub/app/log_options.h"
 #include "txhub/ui/ui_text.h"
@@ -81,8 +82,7 @@ void OptionsDialog::accept() {
     if (!writeLogOptions(file, enabled_->isChecked(), limited_->isChecked(), days_->text().toStdString(),
                          clock24_->isChecked())) {
         QMessageBox::warning(this, windowTitle(),
-                             QStringLiteral("The options could not be saved in %1.")
-                                 .arg(QString::fromStdString(settingsFile_.string())));
+                             QString::fromLatin1(kOptionsNotSaved).arg(QString::fromStdString(settingsFile_.string())));
         return;
     }
     QDialog::accept();

@@ -2,8 +2,10 @@
 // pseudo-terminal or a loopback socket, a fake Hayes modem, ser2net, a
 // private cupsd. Everything the program touches is the test's own: home
 // folder, settings, runtime folder (message ports), device map, and an
-// "errorbox" on PATH that only notes that it was started. Real time, with
-// generous limits.
+// "errorbox" that only notes that it was started. txhub looks for errorbox in
+// its own folder first, where the suite's real one lies: the test runs a copy
+// of txhub from the folder of its own errorbox. Real time, with generous
+// limits.
 #pragma once
 
 #include "tests/peers/sign_peers.h"
@@ -119,7 +121,7 @@ protected:
         ::setenv("XDG_CONFIG_HOME", config_.path().c_str(), 1);
         ::unsetenv("TXHUB_HOME");
         ::unsetenv("CUPS_SERVER");
-        // An "errorbox" of the test's own, found on PATH, that notes each start.
+        // An "errorbox" of the test's own, beside the copy of txhub, that notes each start.
         const auto box = tools_ / "errorbox";
         writeFile(box, "#!/bin/sh\necho started >> '" + (tools_ / "errorbox.starts").string() + "'\n");
         std::filesystem::permissions(box, std::filesystem::perms::owner_all);
@@ -137,7 +139,9 @@ protected:
 
     /// Starts `txhub --headless --exit-when-idle --home HOME [extra] -- submission`.
     std::unique_ptr<Process> start(const std::string& submission, const std::vector<std::string>& extra = {}) {
-        std::vector<std::string> argv{(binFolder() / "txhub").string(), "--headless", "--exit-when-idle", "--home",
+        const auto program = tools_ / "txhub";
+        if (!std::filesystem::exists(program)) std::filesystem::copy_file(binFolder() / "txhub", program);
+        std::vector<std::string> argv{program.string(), "--headless", "--exit-when-idle", "--home",
                                       home_.path().string()};
         argv.insert(argv.end(), extra.begin(), extra.end());
         argv.push_back("--");

@@ -72,6 +72,26 @@ TEST_F(ModemRun, AFailedDialSendsNothingKeepsTheFilesAndRecordsTheJob) {
     EXPECT_EQ(ProfileFile(home_ / "resubmit.ini").getString("50", "Network"), "1");
     EXPECT_TRUE(app_->doc().empty());
     EXPECT_TRUE(app_->view().jobList().empty());
+    EXPECT_EQ(frame_.links, (std::vector<std::string>{"lend COM1", "take back"}));
+    EXPECT_EQ(frame_.failures,
+              std::vector<std::string>{"Job 50 to Farm could not be sent; see the Error Log (Alt+E)."});
+}
+
+TEST_F(ModemRun, TheElapsedTimeRunsWhileTheModemDials) {
+    // The modem answers the dial after 7 s; the panel's clock is already
+    // counting when the first file starts.
+    modem_.setDialDelay(7000);
+    std::string elapsedAtSending;
+    std::string elapsed;
+    app_->view().panel().setListener([&](int id, const std::string& text) {
+        if (id == kCtlElapsedTime) elapsed = text;
+        if (id == kCtlStatus && text == "Sending . . ." && elapsedAtSending.empty()) elapsedAtSending = elapsed;
+    });
+    submit("50 \"Farm\" \"Dial\" \"5551234\" 0 0 0 0");
+    settle();
+
+    ASSERT_EQ(modem_.dials(), 1);
+    EXPECT_GE(elapsedAtSending, "0:00:07") << elapsedAtSending;
 }
 
 TEST_F(ModemRun, ACarrierLostInTheMiddleOfAFileEndsTheJobWithItsFilesKept) {

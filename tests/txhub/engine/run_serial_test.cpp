@@ -271,5 +271,60 @@ TEST_F(SerialRun, ALineThatHangsUpInTheMiddleOfAFileKeepsTheJob) {
     EXPECT_EQ(::vexil::ports::serial::SerialPort::openCount(), 0u);
 }
 
+TEST_F(SerialRun, TheMainWindowBorrowsThePortWhileAJobIsSentAndIsToldOfItsFailure) {
+    // Two files over one open line, both rejected by the sign.
+    using ::vexil::ports::serial::SerialPort;
+    std::vector<std::size_t> openAtLend, openAtTakeBack;
+    frame_.onLend = [&](const std::string&) { openAtLend.push_back(SerialPort::openCount()); };
+    frame_.onTakeBack = [&] { openAtTakeBack.push_back(SerialPort::openCount()); };
+    writeJobFile(26, "a.ezt", textPacket("01", "FIRST"));
+    writeJobFile(26, "b.ezt", textPacket("01", "SECOND"));
+    sign_.setStatus(0x50);
+    submit("26 \"Main St\" \"Shop\" \"555\" 1 0 0 0");
+    settle();
+
+    EXPECT_EQ(frame_.links, (std::vector<std::string>{"lend COM2", "take back"})) << "one lend for the whole job";
+    EXPECT_EQ(openAtLend, std::vector<std::size_t>{1}) << "lent once open";
+    EXPECT_EQ(openAtTakeBack, std::vector<std::size_t>{0}) << "taken back once closed";
+    EXPECT_EQ(frame_.failures,
+              std::vector<std::string>{"Job 26 to Main St could not be sent; see the Error Log (Alt+E)."});
+    EXPECT_TRUE(std::filesystem::exists(folder(26) / "b.ezt"));
+
+    // A job that goes through is lent and taken back, and adds no failure.
+    sign_.setStatus(0x40);
+    writeJobFile(27, "m.ezt", textPacket("01", "FINE"));
+    submit("27 \"North\" \"Shop\" \"555\" 1 0 0 0");
+    settle();
+    EXPECT_EQ(frame_.links, (std::vector<std::string>{"lend COM2", "take back", "lend COM2", "take back"}));
+    EXPECT_EQ(frame_.failures.size(), 1u);
+    EXPECT_FALSE(std::filesystem::exists(folder(27)));
+}
+
+TEST_F(SerialRun, TheWindowClosingWhileThePortIsLentReleasesItAndTheJobIsKept) {
+    // The window closes for good (release, then the loop quits) while the
+    // run waits for the sign's answer on the lent port: the port closes once
+    // that wait returns, and the job keeps its files for resubmission.
+    writeJobFile(28, "a.ezt", textPacket("01", "FIRST"));
+    writeJobFile(28, "b.ezt", textPacket("01", "SECOND"));
+    bool posted = false;
+    app_->view().panel().setListener([&](int id, const std::string& text) {
+        if (id != kCtlStatus || text != "Checking for Errors . . ." || posted) return;
+        posted = true;
+        loop_.post([this] {
+            frame_.releaseLent();
+            loop_.quit(0);
+        });
+    });
+    submit("28 \"Main St\" \"Shop\" \"555\" 1 0 0 0");
+
+    ASSERT_TRUE(posted);
+    EXPECT_EQ(frame_.links, (std::vector<std::string>{"lend COM2", "released"})) << "no take-back after a release";
+    EXPECT_EQ(::vexil::ports::serial::SerialPort::openCount(), 0u);
+    EXPECT_TRUE(std::filesystem::exists(folder(28) / "a.ezt"));
+    EXPECT_TRUE(std::filesystem::exists(folder(28) / "b.ezt"));
+    EXPECT_EQ(ProfileFile(home_ / "resubmit.ini").getString("Resubmittals", "Resub1"), "28");
+    EXPECT_EQ(frame_.failures.size(), 1u);
+}
+
 }  // namespace
 }  // namespace vexil::txhub::run_test

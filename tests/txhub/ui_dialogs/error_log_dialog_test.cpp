@@ -71,6 +71,19 @@ TEST_F(ErrorLogDialogTest, DetailsShowEveryFieldAndOddParityAsNone) {
     EXPECT_EQ(value(1041), "9600");
     EXPECT_EQ(value(1009), "None");
     EXPECT_EQ(value(1058), "127.0.0.1");
+    // The rows of each column are spaced as lines of text, not stretched.
+    QApplication::processEvents();
+    auto label = [&](int id) { return details->findChild<QLabel*>(QStringLiteral("control%1").arg(id)); };
+    const int lineHeight = label(1037)->fontMetrics().height();
+    for (const auto& [upper, lower] : {std::pair{1036, 1037}, std::pair{1037, 1038}, std::pair{1049, 1050}}) {
+        const int gap = label(lower)->geometry().top() - label(upper)->geometry().top();
+        EXPECT_LE(gap, 2 * lineHeight) << upper << " to " << lower;
+        EXPECT_GE(label(upper)->height(), lineHeight) << upper << ": the value is not cut";
+    }
+    for (const QLabel* caption : details->findChildren<QLabel*>()) {
+        if (!caption->objectName().isEmpty()) continue;
+        EXPECT_GE(caption->width(), caption->sizeHint().width()) << caption->text().toStdString() << " is cut";
+    }
     details->close();
 
     list->clearSelection();

@@ -240,9 +240,13 @@ TEST_F(FrameTest, TheStatusBarShowsThePortInUseAndTheWindowReleasesItAtExit) {
     window.takeBackLink();
     EXPECT_EQ(link->text(), "");
     window.lendLink("LPT1", [&] { ++released; });
-    window.showFailure("Job 21 to Main St could not be sent; see the Error Log (Alt+E).");
-    EXPECT_EQ(window.findChild<QLabel*>("lastFailure")->toolTip(),
-              "Job 21 to Main St could not be sent; see the Error Log (Alt+E).");
+    const QString failure = "Job 21 to Main St could not be sent; see the Error Log (Alt+E).";
+    window.showFailure(failure.toStdString());
+    QApplication::processEvents();
+    auto* shown = window.findChild<QLabel*>("lastFailure");
+    EXPECT_EQ(shown->text(), failure);
+    EXPECT_GE(shown->contentsRect().width(), shown->fontMetrics().horizontalAdvance(failure)) << "shown whole";
+    EXPECT_EQ(window.statusBar()->currentMessage(), "") << "no message covers it";
     window.close();  // an empty list: the window closes
     EXPECT_FALSE(window.isVisible());
     EXPECT_EQ(released, 1);
@@ -269,6 +273,11 @@ TEST_F(FrameTest, AboutShowsTheProductAndTheBuildsVersion) {
     EXPECT_EQ(about->findChild<QLabel*>("aboutProduct")->text(), "VexilNET Communications Manager Version 2.0");
     EXPECT_EQ(about->findChild<QLabel*>("aboutBuild")->text(), QStringLiteral("Build ") + buildVersion());
     EXPECT_STRNE(buildVersion(), "unknown");
+    const QLabel* icon = nullptr;
+    for (const QLabel* l : about->findChildren<QLabel*>())
+        if (l->accessibleName() == "Communications Manager icon") icon = l;
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(icon->pixmap().deviceIndependentSize().toSize(), QSize(32, 32)) << "the 32-pixel picture, at its size";
 }
 
 TEST_F(FrameTest, HelpContentsOpenTheHelpThroughTheDesktopsUrlOpener) {

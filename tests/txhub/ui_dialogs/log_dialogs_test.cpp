@@ -1,6 +1,13 @@
 // The Transmission Log viewer on virtual time, and the Options dialog.
 #include "dialogs_fixture.h"
 
+#include "txhub/ui/log_list.h"
+
+#include <QScrollBar>
+
+#include <algorithm>
+#include <vector>
+
 #include "tests/support/calendar.h"
 
 #include <QCheckBox>
@@ -43,13 +50,51 @@ TEST_F(LogViewerTest, TodaysLogByItsNameLastLineWithoutCrScrolledToTheEnd) {
     EXPECT_EQ(viewer->windowTitle(), "Transmission Log ");
     const QStringList got = lines(viewer);
     ASSERT_EQ(got.size(), 62);
-    EXPECT_EQ(got[60], "Site:   Main St");
+    EXPECT_EQ(got[60], "Site:\tMain St");
     EXPECT_EQ(got[61], "last without CR");
     auto* list = viewer->findChild<QListWidget*>("control1021");
     QApplication::processEvents();
-    EXPECT_TRUE(list->viewport()->rect().contains(list->visualItemRect(list->item(61)))) << "scrolled to the end";
+    // Rows are as wide as the list's extent: only the rows' heights tell what is in view.
+    const QRect last = list->visualItemRect(list->item(61));
+    EXPECT_TRUE(last.top() >= 0 && last.bottom() < list->viewport()->height()) << "scrolled to the end";
     EXPECT_FALSE(list->viewport()->rect().intersects(list->visualItemRect(list->item(0))));
     EXPECT_FALSE(hub->flags().writingLog()) << "the viewer gave the log back";
+}
+
+TEST_F(LogViewerTest, TabsGoToTheFourStopsAndTheListScrollsOverItsExtent) {
+    const std::string wide(120, 'W');
+    writeFile(home / "010503.log", "FILE\tSIZE\tSTATUS\r\na\tb\tc\td\te\tf\r\nconfig.tbl.and.more\tX\r\nshort");
+    QDialog* viewer = openViewer();
+    ASSERT_NE(viewer, nullptr);
+    auto* list = viewer->findChild<LogList*>("control1021");
+    ASSERT_NE(list, nullptr);
+    // Dialog units of the list's font: a quarter of the letters' average width.
+    const QFontMetrics fm(list->font());
+    const int base =
+        (fm.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")) / 26 + 1) / 2;
+    const std::vector<int> stops{30 * base / 4, 60 * base / 4, 90 * base / 4, 120 * base / 4};
+    EXPECT_EQ(list->tabStopPixels(), stops);
+    EXPECT_EQ(list->pieceOffsets(QStringLiteral("FILE\tSIZE\tSTATUS")), (std::vector<int>{0, stops[0], stops[1]}));
+    const int step = stops[3] - stops[2];
+    EXPECT_EQ(list->pieceOffsets(QStringLiteral("a\tb\tc\td\te\tf")),
+              (std::vector<int>{0, stops[0], stops[1], stops[2], stops[3], stops[3] + step}))
+        << "past the last stop the last interval repeats";
+    const int longPiece = fm.horizontalAdvance(QStringLiteral("config.tbl.and.more"));
+    ASSERT_GT(longPiece, stops[0]);
+    const int after = list->pieceOffsets(QStringLiteral("config.tbl.and.more\tX"))[1];
+    EXPECT_GT(after, longPiece);
+    EXPECT_TRUE(std::find(stops.begin(), stops.end(), after) != stops.end()) << "a long piece skips to a later stop";
+
+    // The list scrolls over 600 pixels however short its lines; a longer line widens it.
+    QApplication::processEvents();
+    EXPECT_EQ(list->horizontalExtent(), 600);
+    ASSERT_LT(list->viewport()->width(), 600);
+    EXPECT_GE(list->horizontalScrollBar()->maximum() + list->viewport()->width(), 600);
+    EXPECT_LE(list->horizontalScrollBar()->maximum() + list->viewport()->width(), 610);
+    list->addItem(QString::fromStdString(wide));
+    QApplication::processEvents();
+    EXPECT_GE(list->horizontalScrollBar()->maximum() + list->viewport()->width(),
+              list->lineWidth(QString::fromStdString(wide)));
 }
 
 TEST_F(LogViewerTest, AFileEndingInCrLfShowsAnEmptyLastLine) {

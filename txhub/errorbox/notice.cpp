@@ -1,0 +1,11 @@
+#include "txhub/errorbox/notice.h"
+
+namespace vexil::errorbox {
+
+Start startOf(int argc, const char* const* argv) {
+    if (argc <= 1) return Start::Show;
+    if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) return Start::Usage;
+    return Start::Wrong;
+}
+
+}  // namespace vexil::errorbox

@@ -1,0 +1,14 @@
+// The notice as a small window, where no notification service runs: an
+// error icon, the headline and the text, and OK, which closes it.
+#pragma once
+
+#include <QDialog>
+
+namespace vexil::errorbox {
+
+class NoticeWindow final : public QDialog {
+public:
+    explicit NoticeWindow(QWidget* parent = nullptr);
+};
+
+}  // namespace vexil::errorbox
