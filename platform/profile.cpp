@@ -375,6 +375,15 @@ bool ProfileFile::deleteSection(std::string_view section) {
         i = end - 1;
     }
     if (!any) return true;
+    // Removing the file's last sections also takes the blank line that a
+    // write put before the first of them, so adding a section and removing
+    // it again gives back the file as it was.
+    std::size_t tail = lines.size();
+    while (tail > 0 && drop[tail - 1]) --tail;
+    auto blank = [&](std::size_t i) {
+        return trim(std::string_view(old.text).substr(lines[i].begin, lines[i].contentEnd - lines[i].begin)).empty();
+    };
+    if (tail < lines.size() && tail >= 2 && blank(tail - 1) && !blank(tail - 2)) drop[tail - 1] = true;
     return replaceFile(path_, old, withoutLines(old.text, lines, drop));
 }
 

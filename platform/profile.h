@@ -78,7 +78,9 @@ public:
     bool writeString(std::string_view section, std::string_view key, std::optional<std::string_view> value);
     bool deleteKey(std::string_view section, std::string_view key) { return writeString(section, key, std::nullopt); }
     /// Removes the section with all its lines (every section of that name),
-    /// up to the next section. Same results as writeString.
+    /// up to the next section. When that leaves the file ending in a blank
+    /// line after other text, the blank line goes too (the one a write puts
+    /// before a section it adds). Same results as writeString.
     bool deleteSection(std::string_view section);
 
     /// Section names in file order, as written, each name once.

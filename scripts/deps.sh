@@ -8,6 +8,7 @@ what=${1:-test}
 packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-serialport-dev libcups2-dev
+  qt6-tools-dev libqt6opengl6-dev  # the Designer plugin interface and QFormBuilder (Qt6Designer needs Qt6OpenGL)
   libgtest-dev libgmock-dev libbenchmark-dev
 )
 if [ "$what" = test ]; then

@@ -1,11 +1,13 @@
-// The library's exports: the class factory, the unload check, and the
-// registration of the control's class in the suite's registry file.
+// The library's exports: the class factories of the control and its three
+// pages, the unload check, and the registration in the suite's registry file.
 #include "vexilstr/module.h"
 
 #include "platform/com/com_types.h"
 #include "platform/folders.h"
-#include "platform/profile.h"
 #include "vexilstr/control_object.h"
+#include "vexilstr/page_object.h"
+#include "vexilstr/registration.h"
+#include "vexilstr/ui/page_views.h"
 #include "vexilstr/vexilstr.h"
 
 #include <atomic>
@@ -34,9 +36,10 @@ long count() { return objects + locks; }
 
 namespace {
 
-// The one class factory of the control; static, so its references count nothing.
-class ControlFactory final : public IClassFactory {
+// The class factories of the object map; static, so their references count nothing.
+class Factory final : public IClassFactory {
 public:
+    explicit Factory(const CLSID& clsid) : clsid_(clsid) {}
     HRESULT QueryInterface(const IID& iid, void** out) override {
         if (!out) return E_POINTER;
         if (iid == IID_IUnknown || iid == IID_IClassFactory) {
@@ -52,16 +55,23 @@ public:
         if (!out) return E_POINTER;
         *out = nullptr;
         if (outer) return CLASS_E_NOAGGREGATION;
-        return createControl(iid, out);
+        if (clsid_ == CLSID_VexilStringUpdateCtrl) return createControl(iid, out);
+        return createPage(clsid_, ui::pageViews(), iid, out);
     }
     HRESULT LockServer(BOOL lockIt) override {
         if (lockIt) module::lock();
         else module::unlock();
         return S_OK;
     }
+    const CLSID& clsid() const { return clsid_; }
+
+private:
+    CLSID clsid_;
 };
 
-ControlFactory factory;
+// The object map: the control, then the communication, string-update and about pages.
+Factory factories[] = {Factory(CLSID_VexilStringUpdateCtrl), Factory(CLSID_BdxSignCommunicationProp),
+                       Factory(CLSID_VexilStringUpdateCtrlProps), Factory(CLSID_CVexilStringUpdateCtrlAbout)};
 
 // The library's own absolute path, for "%MODULE%".
 std::string modulePath() {
@@ -70,48 +80,6 @@ std::string modulePath() {
     std::error_code ec;
     const auto p = std::filesystem::absolute(info.dli_fname, ec);
     return ec ? std::string(info.dli_fname) : p.string();
-}
-
-std::string narrow(std::u16string_view s) { return std::string(s.begin(), s.end()); }
-
-struct Entry {
-    std::string key;
-    std::string name;  // "@" for the key's default value
-    std::string value;
-};
-
-// What the control's registration writes (keys below the classes root).
-std::vector<Entry> controlEntries() {
-    const std::string clsid = guidToString(CLSID_VexilStringUpdateCtrl);
-    const std::string libid = guidToString(LIBID_VexilStringUpdateControl);
-    const std::string progId = narrow(kProgId), vip = narrow(kVersionIndependentProgId);
-    const std::string desc = narrow(kDescription), module = modulePath();
-    const std::string key = "CLSID\\" + clsid;
-    return {
-        {progId, "@", desc},
-        {progId + "\\CLSID", "@", clsid},
-        {progId + "\\Insertable", "@", ""},
-        {vip, "@", desc},
-        {vip + "\\CLSID", "@", clsid},
-        {vip + "\\CurVer", "@", progId},
-        {key, "@", desc},
-        {key + "\\ProgID", "@", progId},
-        {key + "\\VersionIndependentProgID", "@", vip},
-        {key + "\\Programmable", "@", ""},
-        {key + "\\InprocServer32", "@", module},
-        {key + "\\InprocServer32", "ThreadingModel", "Apartment"},
-        {key + "\\Control", "@", ""},
-        {key + "\\Insertable", "@", ""},
-        {key + "\\ToolboxBitmap32", "@", module + ", 202"},
-        {key + "\\MiscStatus", "@", "0"},
-        {key + "\\MiscStatus\\1", "@", std::to_string(kMiscStatus)},
-        {key + "\\TypeLib", "@", libid},
-        {key + "\\Version", "@", "1.0"},
-        {key + "\\verb\\0", "@", "&Properties, 0, 2"},
-        {"TypeLib\\" + libid + "\\1.0", "@", desc},
-        {"TypeLib\\" + libid + "\\1.0\\0\\linux", "@", module},
-        {"TypeLib\\" + libid + "\\1.0\\FLAGS", "@", "0"},
-    };
 }
 
 }  // namespace
@@ -124,8 +92,9 @@ vexil::com::HRESULT DllGetClassObject(const vexil::com::CLSID& clsid, const vexi
     using namespace vexil::com;
     if (!out) return E_POINTER;
     *out = nullptr;
-    if (!(clsid == vexil::str::CLSID_VexilStringUpdateCtrl)) return CLASS_E_CLASSNOTAVAILABLE;
-    return vexil::str::factory.QueryInterface(iid, out);
+    for (auto& f : vexil::str::factories)
+        if (f.clsid() == clsid) return f.QueryInterface(iid, out);
+    return CLASS_E_CLASSNOTAVAILABLE;
 }
 
 vexil::com::HRESULT DllCanUnloadNow() {
@@ -134,10 +103,9 @@ vexil::com::HRESULT DllCanUnloadNow() {
 
 vexil::com::HRESULT DllRegisterServer() {
     try {
-        vexil::ProfileFile registry(vexil::folders::registryFile());
-        for (const auto& e : vexil::str::controlEntries())
-            if (!registry.writeString(e.key, e.name, e.value)) return vexil::com::E_FAIL;
-        return vexil::com::S_OK;
+        return vexil::str::registerServer(vexil::folders::registryFile(), vexil::str::modulePath())
+                   ? vexil::com::S_OK
+                   : vexil::com::E_FAIL;
     } catch (...) {
         return vexil::com::E_UNEXPECTED;
     }
@@ -145,15 +113,9 @@ vexil::com::HRESULT DllRegisterServer() {
 
 vexil::com::HRESULT DllUnregisterServer() {
     try {
-        vexil::ProfileFile registry(vexil::folders::registryFile());
-        // Every key the registration wrote, and below the class key what it
-        // replaced; the CLSID root key itself is never touched.
-        std::vector<std::string> keys;
-        for (const auto& e : vexil::str::controlEntries())
-            if (keys.empty() || keys.back() != e.key) keys.push_back(e.key);
-        for (const std::string& key : keys)
-            if (!registry.deleteSection(key)) return vexil::com::E_FAIL;
-        return vexil::com::S_OK;
+        return vexil::str::unregisterServer(vexil::folders::registryFile(), vexil::str::modulePath())
+                   ? vexil::com::S_OK
+                   : vexil::com::E_FAIL;
     } catch (...) {
         return vexil::com::E_UNEXPECTED;
     }

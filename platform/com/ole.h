@@ -39,6 +39,9 @@ inline constexpr IID IID_IOleClientSite{0x00000118, 0x0000, 0x0000, {0xC0, 0, 0,
 inline constexpr IID IID_IQuickActivate{0xCF51ED10, 0x62FE, 0x11CF, {0xBF, 0x86, 0x00, 0xA0, 0xC9, 0x03, 0x48, 0x36}};
 inline constexpr IID IID_ISpecifyPropertyPages{
     0xB196B28B, 0xBAB4, 0x101A, {0xB6, 0x9C, 0x00, 0xAA, 0x00, 0x34, 0x1D, 0x07}};
+inline constexpr IID IID_IPropertyPage{0xB196B28D, 0xBAB4, 0x101A, {0xB6, 0x9C, 0x00, 0xAA, 0x00, 0x34, 0x1D, 0x07}};
+inline constexpr IID IID_IPropertyPageSite{
+    0xB196B28C, 0xBAB4, 0x101A, {0xB6, 0x9C, 0x00, 0xAA, 0x00, 0x34, 0x1D, 0x07}};
 inline constexpr IID IID_IProvideClassInfo{
     0xB196B283, 0xBAB4, 0x101A, {0xB6, 0x9C, 0x00, 0xAA, 0x00, 0x34, 0x1D, 0x07}};
 inline constexpr IID IID_IProvideClassInfo2{
@@ -294,6 +297,64 @@ protected:
     ~ISpecifyPropertyPages() = default;
 };
 
+// Status flags a page gives its site (IPropertyPageSite::OnStatusChange).
+inline constexpr DWORD PROPPAGESTATUS_DIRTY = 0x1;
+inline constexpr DWORD PROPPAGESTATUS_VALIDATE = 0x2;
+inline constexpr DWORD PROPPAGESTATUS_CLEAN = 0x4;
+
+/// What a page tells its frame about itself. The strings are task memory
+/// that the caller frees (taskFree / CoTaskMemFree); `size` is in pixels.
+struct PROPPAGEINFO {
+    ULONG cb;
+    LPOLESTR pszTitle;
+    SIZEL size;
+    LPOLESTR pszDocString;
+    LPOLESTR pszHelpFile;
+    DWORD dwHelpContext;
+};
+
+/// The frame's side of one page.
+class IPropertyPageSite : public IUnknown {
+public:
+    /// The page's dirty state changed (PROPPAGESTATUS_* flags, 0 for none).
+    virtual HRESULT OnStatusChange(DWORD flags) = 0;
+    virtual HRESULT GetLocaleID(LCID* out) = 0;
+    virtual HRESULT GetPageContainer(IUnknown** out) = 0;
+    virtual HRESULT TranslateAccelerator(MSG* msg) = 0;
+
+protected:
+    ~IPropertyPageSite() = default;
+};
+
+/// A property page. On this platform the HWND given to Activate is the
+/// frame's QWidget* that the page's dialog becomes a child of, and RECT is
+/// in that widget's pixels; the page's dialog lives from Activate to Deactivate.
+class IPropertyPage : public IUnknown {
+public:
+    /// The frame's site (null: the frame lets go of the page).
+    virtual HRESULT SetPageSite(IPropertyPageSite* site) = 0;
+    virtual HRESULT Activate(HWND parent, const RECT* rect, BOOL modal) = 0;
+    virtual HRESULT Deactivate() = 0;
+    virtual HRESULT GetPageInfo(PROPPAGEINFO* info) = 0;
+    /// The objects whose properties the page edits (count 0 lets go of them).
+    virtual HRESULT SetObjects(ULONG count, IUnknown** objects) = 0;
+    /// SW_SHOW (5), SW_SHOWNORMAL (1) or SW_HIDE (0).
+    virtual HRESULT Show(UINT cmdShow) = 0;
+    virtual HRESULT Move(const RECT* rect) = 0;
+    /// S_OK when dirty, S_FALSE when clean.
+    virtual HRESULT IsPageDirty() = 0;
+    virtual HRESULT Apply() = 0;
+    virtual HRESULT Help(LPCOLESTR helpDir) = 0;
+    virtual HRESULT TranslateAccelerator(MSG* msg) = 0;
+
+protected:
+    ~IPropertyPage() = default;
+};
+
+inline constexpr UINT SW_HIDE = 0;
+inline constexpr UINT SW_SHOWNORMAL = 1;
+inline constexpr UINT SW_SHOW = 5;
+
 class IProvideClassInfo : public IUnknown {
 public:
     virtual HRESULT GetClassInfo(ITypeInfo** out) = 0;
@@ -332,6 +393,8 @@ VEXIL_COM_INTERFACE_ID(IOleControl);
 VEXIL_COM_INTERFACE_ID(IOleClientSite);
 VEXIL_COM_INTERFACE_ID(IQuickActivate);
 VEXIL_COM_INTERFACE_ID(ISpecifyPropertyPages);
+VEXIL_COM_INTERFACE_ID(IPropertyPage);
+VEXIL_COM_INTERFACE_ID(IPropertyPageSite);
 VEXIL_COM_INTERFACE_ID(IProvideClassInfo);
 VEXIL_COM_INTERFACE_ID(IProvideClassInfo2);
 #undef VEXIL_COM_INTERFACE_ID

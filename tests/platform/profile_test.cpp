@@ -254,6 +254,24 @@ TEST(ProfileWrite, ReadsBackWhatItWrote) {
     EXPECT_EQ(st.st_mode & 0777, 0700u);
 }
 
+TEST(ProfileWrite, AddingASectionAndDeletingItGivesBackTheFile) {
+    TempDir dir;
+    const auto path = dir / "reg.ini";
+    for (const std::string original : {"[A]\r\nx=1\r\n", "; note\n[A]\nx=1\n\n[B]\ny=2\n"}) {
+        writeFile(path, original);
+        ProfileFile file(path);
+        ASSERT_TRUE(file.writeString("New", "k", "v"));
+        ASSERT_TRUE(file.writeString("Newer", "k", "v"));
+        ASSERT_TRUE(file.deleteSection("New"));
+        ASSERT_TRUE(file.deleteSection("Newer"));
+        EXPECT_EQ(readFile(path), original);
+    }
+    // A blank line before a section in the middle stays.
+    writeFile(path, "[A]\n\n[B]\n\n[C]\n");
+    ASSERT_TRUE(ProfileFile(path).deleteSection("B"));
+    EXPECT_EQ(readFile(path), "[A]\n\n[C]\n");
+}
+
 TEST(ProfileWrite, ReplacesTheFileKeepingModeAndLink) {
     TempDir dir;
     const auto target = dir / "real.ini";

@@ -3,6 +3,9 @@
 // information.
 #include "library_fixture.h"
 #include "platform/com/stream.h"
+#include "platform/profile.h"
+#include "tests/support/files.h"
+#include "tests/support/scoped_env.h"
 
 #include <atomic>
 #include <vector>
@@ -64,9 +67,25 @@ TEST(Object, TheModuleCountsLiveObjectsAndLocks) {
     EXPECT_EQ(library().canUnloadNow(), S_OK);
     Ref<IUnknown> dummy;
     EXPECT_EQ(factory->CreateInstance(factory.get(), IID_IUnknown, dummy.putVoid()), CLASS_E_NOAGGREGATION);
-    Ref<IClassFactory> page;
-    EXPECT_EQ(library().getClassObject(CLSID_CVexilStringUpdateCtrlAbout, IID_IClassFactory, page.putVoid()),
+
+    // The pages count as objects too, and a page's factory locks like the control's.
+    for (const CLSID* clsid :
+         {&CLSID_BdxSignCommunicationProp, &CLSID_VexilStringUpdateCtrlProps, &CLSID_CVexilStringUpdateCtrlAbout}) {
+        Ref<IClassFactory> pages;
+        ASSERT_EQ(library().getClassObject(*clsid, IID_IClassFactory, pages.putVoid()), S_OK);
+        Ref<IPropertyPage> page;
+        ASSERT_EQ(pages->CreateInstance(nullptr, IID_IPropertyPage, page.putVoid()), S_OK);
+        EXPECT_EQ(library().canUnloadNow(), S_FALSE);
+        page.reset();
+        EXPECT_EQ(library().canUnloadNow(), S_OK);
+        pages->LockServer(1);
+        EXPECT_EQ(library().canUnloadNow(), S_FALSE);
+        pages->LockServer(0);
+    }
+    Ref<IClassFactory> none;
+    EXPECT_EQ(library().getClassObject(IID_IVexilStringUpdateCtrl, IID_IClassFactory, none.putVoid()),
               CLASS_E_CLASSNOTAVAILABLE);
+    EXPECT_FALSE(none);
 }
 
 TEST(Object, FailuresSetTheThreadsErrorInformation) {
@@ -349,6 +368,32 @@ TEST(Object, TypeInformationClassInfoAndPages) {
     EXPECT_EQ(pages.pElems[1], CLSID_BdxSignCommunicationProp);
     EXPECT_EQ(pages.pElems[2], CLSID_CVexilStringUpdateCtrlAbout);
     reinterpret_cast<void (*)(void*)>(::dlsym(library().handle, "CoTaskMemFree"))(pages.pElems);
+}
+
+}  // namespace
+}  // namespace vexil::str::test
+
+namespace vexil::str::test {
+namespace {
+
+TEST(Object, RegistrationNamesTheLibraryItselfAndUnregistrationRemovesIt) {
+    test_support::TempDir dir;
+    test_support::ScopedEnv env;
+    env.set("XDG_CONFIG_HOME", dir.path().string());
+    auto reg = reinterpret_cast<HRESULT (*)()>(::dlsym(library().handle, "DllRegisterServer"));
+    auto unreg = reinterpret_cast<HRESULT (*)()>(::dlsym(library().handle, "DllUnregisterServer"));
+    ASSERT_TRUE(reg && unreg);
+    ASSERT_EQ(reg(), S_OK);
+    const auto file = dir.path() / "vexil" / "registry.ini";
+    ProfileFile registry(file);
+    const auto lib = std::filesystem::canonical(binDir().parent_path() / "lib" / "libvexilstr.so");
+    for (const char* clsid : {"{B92B9E5D-989D-11D4-B2BF-00105AD44020}", "{C2D4C3B6-992B-11D4-B2C0-00105AD44020}",
+                              "{AAF7BA71-9B8D-11D4-B2C9-00105AD44020}", "{AAF7BA77-9B8D-11D4-B2C9-00105AD44020}"})
+        EXPECT_EQ(std::filesystem::path(registry.getString(std::string("CLSID\\") + clsid + "\\InprocServer32", "@")),
+                  lib)
+            << clsid;
+    ASSERT_EQ(unreg(), S_OK);
+    EXPECT_TRUE(registry.sections().empty());
 }
 
 }  // namespace
