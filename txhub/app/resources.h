@@ -80,6 +80,8 @@ inline constexpr const char* kLogOpenFailed = "Could Not Open/Create TEMPLOG.TXT
 /// Resubmit of a job whose folder is gone.
 inline constexpr const char* kResubmitFolderGone =
     "The resubmit information for this job\nhas been deleted.\n\nPlease re-transmit from the Site Manager";
+/// After the --help text, before the address of the help's first page.
+inline constexpr const char* kHelpPagesAt = "The help pages: ";
 /// About box.
 inline constexpr const char* kAboutCaption = "About VexilNET Communications Manager";
 inline constexpr const char* kAboutProduct = "VexilNET Communications Manager Version 2.0";
