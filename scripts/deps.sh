@@ -9,6 +9,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-serialport-dev libcups2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  librsvg2-bin  # draws the icons' PNG sizes
 )
 if [ "$what" = test ]; then
   # Real peers of the tests, one line each so that additions merge cleanly.
@@ -21,6 +22,8 @@ if [ "$what" = test ]; then
     python3                       # the layering check
     trayer xdotool                # the notification area and the mouse of the launcher bar's tray test
     libxcb1-dev                   # reads the screen of the simulator's screen test
+    lintian desktop-file-utils appstream  # the package test's checkers
+    man-db                        # reads the installed manual pages
   )
 fi
 
