@@ -24,6 +24,7 @@ if [ "$what" = test ]; then
     libxcb1-dev                   # reads the screen of the simulator's screen test
     lintian desktop-file-utils appstream  # the package test's checkers
     man-db                        # reads the installed manual pages
+    systemd                       # systemd-analyze checks the user unit
   )
 fi
 

@@ -157,6 +157,22 @@ kill "$txhub_pid" 2>/dev/null
 wait "$txhub_pid" 2>/dev/null
 txhub_pid=
 
+echo "== cmake --install under another prefix"
+prefix=$work/prefix
+if cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1; then
+  help=$(installed "$prefix/bin/txhub" --help)
+  grep -qF "file://$prefix/share/doc/vexil/help/index.html" <<<"$help" ||
+    fail "txhub installed under $prefix does not find its help: $help"
+  grep -qx "ExecStart=$prefix/bin/txhub --headless" "$prefix/lib/systemd/user/txhub.service" ||
+    fail "the user unit under $prefix does not start $prefix/bin/txhub"
+  # systemd's own reading of the unit (the manual page it names must be there too).
+  out=$(MANPATH=$prefix/share/man systemd-analyze verify "$prefix/lib/systemd/user/txhub.service" 2>&1) ||
+    fail "systemd-analyze verify: $out"
+else
+  cat "$work/install.log"
+  fail "cmake --install --prefix $prefix failed"
+fi
+
 echo "== desktop-file-validate, appstreamcli, lintian"
 for p in $desktop_programs; do
   f=$root/usr/share/applications/$prefix_id$p.desktop
