@@ -30,4 +30,6 @@ function(vexil_program name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE vexil_warnings ${ARG_DEPS})
+  # The version that --version prints.
+  target_compile_definitions(${name} PRIVATE VEXIL_VERSION="${PROJECT_VERSION}")
 endfunction()

@@ -10,6 +10,7 @@ packages=(
   qt6-base-dev qt6-serialport-dev libcups2-dev
   qt6-tools-dev libqt6opengl6-dev  # the Designer plugin interface and QFormBuilder (Qt6Designer needs Qt6OpenGL)
   libgtest-dev libgmock-dev libbenchmark-dev
+  librsvg2-bin  # draws the icons' PNG sizes
 )
 if [ "$what" = test ]; then
   # Real peers of the tests, one line each so that additions merge cleanly.
@@ -23,6 +24,9 @@ if [ "$what" = test ]; then
     trayer xdotool                # the notification area and the mouse of the launcher bar's tray test
     libxcb1-dev                   # reads the screen of the simulator's screen test
     dbus-daemon                   # a private session bus for errorbox's notification test
+    lintian desktop-file-utils appstream  # the package test's checkers
+    man-db                        # reads the installed manual pages
+    systemd                       # systemd-analyze checks the user unit
   )
 fi
 

@@ -5,6 +5,18 @@
 
 namespace vexil::dunmorabar::texts {
 
+// The program's command line.
+inline constexpr std::string_view kUsage =
+    "usage: dunmorabar [Qt options]\n"
+    "       dunmorabar --help | --version\n"
+    "The suite's launcher bar. Settings: $XDG_CONFIG_HOME/VexilNET2.0.ini (~/.config).\n"
+    "\n"
+    "  --help     this text\n"
+    "  --version  the program's name and version\n";
+/// The first words of --version, before the version number.
+inline constexpr std::string_view kVersionName = "dunmorabar (VexilNET launcher bar)";
+inline constexpr std::string_view kUnknownArgument = "dunmorabar: unknown argument '";
+
 inline constexpr std::string_view kTrayTip = "VexilNET Bar";
 inline constexpr std::string_view kWindowTitle = "VexilNET Bar";
 

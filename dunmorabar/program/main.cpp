@@ -9,20 +9,26 @@
 #include <cstring>
 #include <iostream>
 
+#include "dunmorabar/core/bar_texts.h"
 #include "dunmorabar/ui/bar_window.h"
 #include "platform/folders.h"
 #include "platform/profile.h"
 #include "platform/qt/qt_event_loop.h"
 #include "platform/signals.h"
 
-namespace {
-
-constexpr const char* kUsage = "usage: dunmorabar [Qt options]\n"
-                               "The suite's launcher bar. Settings: $XDG_CONFIG_HOME/VexilNET2.0.ini (~/.config).\n";
-
-}  // namespace
-
 int main(int argc, char** argv) {
+    namespace texts = vexil::dunmorabar::texts;
+    // --help and --version are answered before Qt starts, so they need no display.
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::cout << texts::kUsage;
+            return 0;
+        }
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::cout << texts::kVersionName << ' ' << VEXIL_VERSION << '\n';
+            return 0;
+        }
+    }
     // The close signals are read on the event loop; they must be blocked
     // before Qt starts its threads.
     sigset_t closeSignals;
@@ -34,12 +40,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);  // takes Qt's own options out of argv
     QApplication::setApplicationName(QStringLiteral("VexilNET2.0"));
     QApplication::setQuitOnLastWindowClosed(false);
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-            std::cout << kUsage;
-            return 0;
-        }
-        std::cerr << "dunmorabar: unknown argument '" << argv[i] << "'\n" << kUsage;
+    if (argc > 1) {
+        std::cerr << texts::kUnknownArgument << argv[1] << "'\n" << texts::kUsage;
         return 2;
     }
 

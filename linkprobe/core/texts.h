@@ -39,5 +39,7 @@ inline constexpr char kNoIpAddress[] = "You must enter an IP Address to start se
 inline constexpr char kBadPort[] = "The Port must be a number from 1 to 65535.";
 inline constexpr char kSendFailed[] = "Sending to ";  // + host:port + ": " + cause
 inline constexpr char kLineStalled[] = "nothing could be written for 30 seconds";
+/// The first words of --version, before the version number.
+inline constexpr char kVersionName[] = "linkprobe (Network Tester)";
 
 }  // namespace vexil::probe::text

@@ -12,7 +12,8 @@ const char kUsage[] =
     "usage: linkprobe                  (the window)\n"
     "       linkprobe [--headless] --serial COM1[,COM2...] [--baud N] [--parity None|Even|Odd|Marked|Space]\n"
     "                 [--data-bits 4-8] [--stop-bits 1|2] [--broadcast] [--passes N]\n"
-    "       linkprobe [--headless] --tcp HOST:PORT [--broadcast] [--passes N]\n";
+    "       linkprobe [--headless] --tcp HOST:PORT [--broadcast] [--passes N]\n"
+    "       linkprobe --help | --version\n";
 
 namespace {
 
@@ -71,6 +72,9 @@ CommandLine parseCommandLine(const std::vector<std::string_view>& args) {
         std::string_view v;
         if (a == "--help" || a == "-h") {
             c.run = CommandLine::Run::Help;
+            return c;
+        } else if (a == "--version") {
+            c.run = CommandLine::Run::Version;
             return c;
         } else if (a == "--headless") {
             headless = true;

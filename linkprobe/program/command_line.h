@@ -23,7 +23,7 @@
 namespace vexil::probe {
 
 struct CommandLine {
-    enum class Run { Window, Headless, Help, Error };
+    enum class Run { Window, Headless, Help, Version, Error };
     Run run = Run::Window;
     Setup setup;                     ///< for Headless
     std::optional<unsigned> passes;  ///< stop after this many passes that went out

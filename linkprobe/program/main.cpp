@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "linkprobe/core/texts.h"
 #include "linkprobe/program/command_line.h"
 #include "linkprobe/program/headless.h"
 #include "linkprobe/ui/probe_window.h"
@@ -21,6 +22,9 @@ int main(int argc, char** argv) {
     const CommandLine commandLine = parseCommandLine(args);
     switch (commandLine.run) {
     case CommandLine::Run::Help: std::cout << kUsage; return 0;
+    case CommandLine::Run::Version:
+        std::cout << vexil::probe::text::kVersionName << ' ' << LINKPROBE_VERSION << '\n';
+        return 0;
     case CommandLine::Run::Error: std::cerr << "linkprobe: " << commandLine.error << '\n' << kUsage; return 2;
     default: break;
     }

@@ -9,6 +9,7 @@ namespace {
 TEST(CommandLine, ReadsTheRunsItOffers) {
     EXPECT_EQ(parseCommandLine({}).run, CommandLine::Run::Window);
     EXPECT_EQ(parseCommandLine({"--help"}).run, CommandLine::Run::Help);
+    EXPECT_EQ(parseCommandLine({"--version"}).run, CommandLine::Run::Version);
 
     const CommandLine serial = parseCommandLine({"--serial", "COM2,com1", "--baud", "115200", "--parity", "odd",
                                                  "--data-bits", "7", "--stop-bits", "2", "--passes", "3"});

@@ -147,6 +147,8 @@ inline constexpr const char* kHelpNotInstalled =
     "The help pages are not installed (no share/doc/vexil/help beside the program).";
 inline constexpr const char* kHelpNotOpened = "The help could not be opened in a browser: %1";
 
+/// After the --help text, before the address of the help's first page.
+inline constexpr const char* kHelpPagesAt = "The help pages: ";
 /// About box.
 inline constexpr const char* kAboutCaption = "About VexilNET Communications Manager";
 inline constexpr const char* kAboutProduct = "VexilNET Communications Manager Version 2.0";

@@ -23,8 +23,11 @@ inline constexpr std::string_view kIconName = "dialog-error";
 inline constexpr std::string_view kNowhereText =
     "errorbox: a job could not be sent; open the Error Log (Alt+E) in the Communications Manager to resubmit it. "
     "(No notification service and no display took this notice.)";
+/// The first words of --version, before the version number.
+inline constexpr std::string_view kVersionName = "errorbox (VexilNET Communications Manager)";
 inline constexpr std::string_view kUsageText =
     "Usage: errorbox\n"
+    "       errorbox --help | --version\n"
     "Tells the operator that a job could not be sent and that the Error Log (Alt+E) of the\n"
     "Communications Manager resubmits it: a desktop notification, or a small window where no\n"
     "notification service runs.\n";
@@ -43,9 +46,10 @@ inline constexpr int kExpireDefault = -1;
 
 /// What errorbox does with its command line.
 enum class Start {
-    Show,   ///< no arguments: show the notice
-    Usage,  ///< --help: print the usage
-    Wrong,  ///< anything else: the usage on standard error, exit status 2
+    Show,     ///< no arguments: show the notice
+    Usage,    ///< --help: print the usage
+    Version,  ///< --version: print the name and version
+    Wrong,    ///< anything else: the usage on standard error, exit status 2
 };
 Start startOf(int argc, const char* const* argv);
 

@@ -6,11 +6,13 @@
 #include "platform/qt/qt_event_loop.h"
 #include "txhub/app/active_job_panel.h"
 #include "txhub/app/commands.h"
+#include "txhub/app/help.h"
 #include "txhub/app/operator_prompt.h"
 #include "txhub/app/options.h"
-#include "txhub/program/program.h"
+#include "txhub/app/resources.h"
 #include "txhub/app/txhub_app.h"
 #include "txhub/app/txhub_view.h"
+#include "txhub/program/program.h"
 #include "txhub/ui/main_frame.h"
 #include "txhub/ui/qt_prompt.h"
 
@@ -90,6 +92,8 @@ int main(int argc, char** argv) {
     }
     if (options.help) {
         std::cout << usageText();
+        if (const auto page = findHelpIndex(folders::programFolder()))
+            std::cout << '\n' << kHelpPagesAt << fileUrl(*page) << '\n';
         return 0;
     }
     if (options.version) {

@@ -64,12 +64,12 @@ WireOptions parseWireOptions(std::span<const std::string_view> args) {
             value = name.substr(eq + 1);
             name = name.substr(0, eq);
         }
-        if (name == "headless" || name == "help") {
+        if (name == "headless" || name == "help" || name == "version") {
             if (value) {
                 o.error = "--" + std::string(name) + " takes no value";
                 break;
             }
-            (name == "headless" ? o.headless : o.help) = true;
+            (name == "headless" ? o.headless : name == "help" ? o.help : o.version) = true;
             continue;
         }
         if (!takesValue(name)) {
@@ -93,6 +93,7 @@ std::string wireUsage() {
     return "usage: vexilsim [-class NAME] [-title NAME -x COLUMNS -y ROWS -c COLOURS -m MODES -o FEATURES -f FONTS]\n"
            "                [--listen [HOST:]PORT] [--serial PATH [--baud N]] [--pty LINK]\n"
            "                [--address HH] [--type C] [--headless [--dots FILE] [--png FILE]]\n"
+           "       vexilsim --help | --version\n"
            "\n"
            "  --listen [HOST:]PORT  answer as a sign's network adapter on that TCP port\n"
            "                        (host 127.0.0.1 unless given; port 0: the system picks)\n"
@@ -102,7 +103,9 @@ std::string wireUsage() {
            "  --address HH          the sign's address, 01-FF (default: every address)\n"
            "  --type C              the sign's type code (default: every type)\n"
            "  --headless            no window; with --dots FILE and --png FILE the sign writes what it\n"
-           "                        shows on SIGUSR1 and when it ends\n";
+           "                        shows on SIGUSR1 and when it ends\n"
+           "  --help                this text\n"
+           "  --version             the program's name and version\n";
 }
 
 }  // namespace vexil::sim

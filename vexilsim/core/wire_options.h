@@ -42,6 +42,7 @@ struct WireOptions {
     std::optional<std::string> dots;
     std::optional<std::string> png;
     bool help = false;
+    bool version = false;
     /// Non-empty when an option is wrong; says why.
     std::string error;
     /// The words that are not these options, for CommandLine::parse.

@@ -15,6 +15,9 @@ namespace vexil::sim {
 
 /// The application's name (the Qt application name).
 inline constexpr std::string_view kApplicationName = "VexilSim";
+/// The first words of --version, before the version number.
+inline constexpr std::string_view kSimulatorVersionName = "vexilsim (VexilSim sign simulator)";
+inline constexpr std::string_view kRenderVersionName = "vexilsim-render (VexilSim preview without a window)";
 
 /// On standard error when `className` is no name a window class can have.
 std::string classNameRefusedText(std::string_view className);

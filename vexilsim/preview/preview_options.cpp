@@ -76,12 +76,15 @@ OptionWord splitOption(std::string_view arg) {
 }
 
 /// The options without a value.
-bool isFlagOption(std::string_view name) { return name == "24hour" || name == "dots" || name == "help"; }
+bool isFlagOption(std::string_view name) {
+    return name == "24hour" || name == "dots" || name == "help" || name == "version";
+}
 
 void setFlag(PreviewOptions& o, std::string_view name) {
     if (name == "24hour") o.twentyFourHour = true;
     if (name == "dots") o.dots = true;
     if (name == "help") o.help = true;
+    if (name == "version") o.version = true;
 }
 
 std::string setDisplay(PreviewOptions& o, std::string_view value) {
@@ -173,7 +176,7 @@ PreviewOptions parsePreviewOptions(std::span<const std::string_view> args) {
         }
         if (std::string problem = setValueOption(o, word.name, value); !problem.empty()) return error(problem);
     }
-    if (o.help) return o;
+    if (o.help || o.version) return o;
     if (std::string problem = wholeLineProblem(o); !problem.empty()) return error(problem);
     return o;
 }
@@ -182,6 +185,7 @@ std::string previewUsage() {
     return "Usage: vexilsim-render [--display TEXT] [--zoom N] [--frames N]\n"
            "                       [--time \"YYYY-MM-DD HH:MM:SS\"] [--24hour] [--seed N]\n"
            "                       [--png FILE] [--gif FILE] [--dots] PAYLOAD...\n"
+           "       vexilsim-render --help | --version\n"
            "\n"
            "Plays sign packets on a simulated display without a window and writes\n"
            "what the display shows.\n"
@@ -196,6 +200,8 @@ std::string previewUsage() {
            "  --png FILE      the last frame's screen image as PNG\n"
            "  --gif FILE      all frames as an animated GIF\n"
            "  --dots          the last frame's dots on standard output\n"
+           "  --help          this text\n"
+           "  --version       the program's name and version\n"
            "\n"
            "The first PAYLOAD file replaces the sign's memory, each further one adds to it.\n";
 }

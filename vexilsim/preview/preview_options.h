@@ -40,6 +40,7 @@ struct PreviewOptions {
     bool dots = false;
     std::vector<std::filesystem::path> payloads;
     bool help = false;
+    bool version = false;
     /// Non-empty when the command line is wrong; the message says why.
     std::string error;
 };

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "vexilsim/model/operator_texts.h"
 #include "vexilsim/preview/preview_options.h"
 #include "vexilsim/preview/preview_run.h"
 
@@ -16,6 +17,10 @@ int main(int argc, char** argv) {
     }
     if (options.help) {
         std::cout << vexil::sim::previewUsage();
+        return 0;
+    }
+    if (options.version) {
+        std::cout << vexil::sim::kRenderVersionName << ' ' << VEXIL_VERSION << '\n';
         return 0;
     }
     return vexil::sim::runPreview(options, std::cout, std::cerr);

@@ -38,6 +38,10 @@ int main(int argc, char** argv) {
         std::cout << wireUsage();
         return 0;
     }
+    if (wire.version) {
+        std::cout << kSimulatorVersionName << ' ' << VEXIL_VERSION << '\n';
+        return 0;
+    }
     const CommandLine commandLine = CommandLine::parse(wire.rest);
     if (wire.headless) return runHeadless(commandLine, wire);
 

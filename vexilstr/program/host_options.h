@@ -10,7 +10,10 @@ namespace vexil::str::host {
 inline constexpr const char* kUsage =
     "usage: vexilstr [--serial COMn] [--baud N] [--parity P] [--data-bits N] [--stop-bits N]\n"
     "                [--tcp HOST:PORT] [--address N] [--label L] [--color 1|2|3] [--flash]\n"
-    "                [--load FILE] [--save FILE] TEXT\n";
+    "                [--load FILE] [--save FILE] TEXT\n"
+    "       vexilstr --help | --version\n";
+/// The first words of --version, before the version number.
+inline constexpr const char* kVersionName = "vexilstr (VexilNET string update control host)";
 
 struct Options {
     std::optional<std::string> serial;

@@ -3,7 +3,8 @@
 // DllGetClassObject, the class factory, then IDispatch by member names.
 //
 // The library is VEXILSTR_LIBRARY when set, else libvexilstr.so beside this
-// program or in ../lib, else the loader's search path. On a failure the
+// program, in the installed module folder (../lib/<multiarch>/vexil) or in ../lib,
+// else the loader's search path. On a failure the
 // control's error description goes to standard error: exit 1; a bad command
 // line exits 2.
 #include "platform/com/error_info.h"
@@ -39,7 +40,8 @@ bool load(Library& lib, std::string& error) {
     std::vector<std::string> candidates;
     if (const char* env = std::getenv("VEXILSTR_LIBRARY"); env && *env) candidates.emplace_back(env);
     const auto here = vexil::folders::programFolder();
-    for (const auto& p : {here / "libvexilstr.so", here.parent_path() / "lib" / "libvexilstr.so"})
+    for (const auto& p : {here / "libvexilstr.so", here.parent_path() / VEXILSTR_LIBDIR / "libvexilstr.so",
+                          here.parent_path() / "lib" / "libvexilstr.so"})
         if (std::filesystem::exists(p)) candidates.push_back(p.string());
     candidates.emplace_back("libvexilstr.so");
     for (const std::string& c : candidates) {
@@ -204,6 +206,10 @@ int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
         std::fputs(host::kUsage, stdout);
+        return 0;
+    }
+    if (!args.empty() && args[0] == "--version") {
+        std::printf("%s %s\n", host::kVersionName, VEXIL_VERSION);
         return 0;
     }
     std::string error;

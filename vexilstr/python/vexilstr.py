@@ -20,6 +20,7 @@ belongs to the thread that made it.
 
 import ctypes
 import os
+import sysconfig
 import struct
 import uuid
 
@@ -89,7 +90,16 @@ def library_path():
     if named:
         return named
     here = os.path.dirname(os.path.abspath(__file__))
-    for candidate in (os.path.join(here, "libvexilstr.so"), os.path.join(here, os.pardir, "lib", "libvexilstr.so")):
+    # Beside the module (a build tree), in ../lib, or where the installed
+    # package keeps it: <prefix>/lib/python3/dist-packages beside
+    # <prefix>/lib/<multiarch>/vexil.
+    multiarch = sysconfig.get_config_var("MULTIARCH") or ""
+    installed = os.path.join(here, os.pardir, os.pardir, multiarch, "vexil", "libvexilstr.so")
+    for candidate in (
+        os.path.join(here, "libvexilstr.so"),
+        os.path.join(here, os.pardir, "lib", "libvexilstr.so"),
+        installed,
+    ):
         if os.path.isfile(candidate):
             return os.path.normpath(candidate)
     return "libvexilstr.so"

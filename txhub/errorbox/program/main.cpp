@@ -32,6 +32,7 @@ bool haveDisplay() {
 int main(int argc, char** argv) {
     switch (startOf(argc, argv)) {
     case Start::Usage: std::cout << kUsageText; return 0;
+    case Start::Version: std::cout << kVersionName << ' ' << ERRORBOX_VERSION << '\n'; return 0;
     case Start::Wrong: std::cerr << kUsageText; return 2;
     case Start::Show: break;
     }

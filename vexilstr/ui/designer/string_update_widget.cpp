@@ -9,6 +9,7 @@
 #include <QPainter>
 
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include <dlfcn.h>
@@ -19,12 +20,25 @@ using namespace vexil::com;
 
 namespace {
 
+// Where an installed copy of this code (the Designer plugin in
+// <lib>/qt6/plugins/designer) finds the installed library: <lib>/vexil.
+std::string installedLibraryBesideThisFile() {
+    Dl_info info{};
+    if (::dladdr(reinterpret_cast<void*>(&installedLibraryBesideThisFile), &info) == 0 || !info.dli_fname) return {};
+    const std::string file = info.dli_fname;
+    const auto slash = file.rfind('/');
+    if (slash == std::string::npos) return {};
+    return file.substr(0, slash) + "/../../../vexil/libvexilstr.so";
+}
+
 // The library's exports this widget uses, found once.
 struct Library {
     Library() {
         std::vector<std::string> names;
         if (const char* named = std::getenv("VEXILSTR_LIBRARY"); named && *named) names.emplace_back(named);
         names.emplace_back("libvexilstr.so");
+        if (std::string installed = installedLibraryBesideThisFile(); !installed.empty())
+            names.push_back(std::move(installed));
 #ifdef VEXILSTR_BUILD_LIBRARY
         names.emplace_back(VEXILSTR_BUILD_LIBRARY);
 #endif
