@@ -81,22 +81,16 @@ HRESULT report(const Result& r) {
 
 std::optional<std::u16string_view> viewOf(BSTR b) { return bstrView(b); }
 
-class ControlObject final : public IVexilStringUpdateCtrl,
-                            public IViewObjectEx,
-                            public IOleInPlaceObjectWindowless,
-                            public IOleInPlaceActiveObject,
-                            public IOleControl,
-                            public IOleObject,
-                            public IPersistStreamInit,
-                            public ISupportErrorInfo,
-                            public IConnectionPointContainer,
-                            public ISpecifyPropertyPages,
-                            public IQuickActivate,
-                            public IPersistStorage,
-                            public IDataObject,
-                            public IProvideClassInfo2,
-                            private ControlEvents {
+class ControlObject final
+    : public RefCounted<ControlObject, IVexilStringUpdateCtrl, IViewObjectEx, IOleInPlaceObjectWindowless,
+                        IOleInPlaceActiveObject, IOleControl, IOleObject, IPersistStreamInit, ISupportErrorInfo,
+                        IConnectionPointContainer, ISpecifyPropertyPages, IQuickActivate, IPersistStorage, IDataObject,
+                        IProvideClassInfo2>,
+      private ControlEvents {
 public:
+    // Release deletes the object; the destructor is for it alone.
+    template <class, class...>
+    friend class RefCounted;
     ControlObject() { module::objectCreated(); }
 
     // IUnknown
@@ -106,12 +100,6 @@ public:
         if (!*out) return E_NOINTERFACE;
         AddRef();
         return S_OK;
-    }
-    ULONG AddRef() override { return ++refs_; }
-    ULONG Release() override {
-        const ULONG n = --refs_;
-        if (n == 0) delete this;
-        return n;
     }
 
     // IDispatch
@@ -620,7 +608,6 @@ private:
         }
     }
 
-    std::atomic<ULONG> refs_{1};
     PollLoop loop_;
     SystemLinks links_{loop_};
     SimulatorCopy simulator_;

@@ -29,8 +29,11 @@ LPOLESTR taskString(int id) {
     return p;
 }
 
-class PageObject final : public IPropertyPage {
+class PageObject final : public RefCounted<PageObject, IPropertyPage> {
 public:
+    // Release deletes the object; the destructor is for it alone.
+    template <class, class...>
+    friend class RefCounted;
     PageObject(std::unique_ptr<pages::PageLogic> logic, PageViewFactory& views)
         : logic_(std::move(logic)), views_(views) {
         module::objectCreated();
@@ -48,12 +51,6 @@ public:
         }
         *out = nullptr;
         return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ++refs_; }
-    ULONG Release() override {
-        const ULONG n = --refs_;
-        if (n == 0) delete this;
-        return n;
     }
 
     HRESULT SetPageSite(IPropertyPageSite* site) override {
@@ -139,7 +136,6 @@ private:
         return out;
     }
 
-    std::atomic<ULONG> refs_{1};
     std::unique_ptr<pages::PageLogic> logic_;
     PageViewFactory& views_;
     std::unique_ptr<pages::PageView> view_;

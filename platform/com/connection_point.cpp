@@ -9,25 +9,21 @@ namespace {
 
 // An enumerator over a snapshot of items (each holding a reference).
 template <class Interface, class Item, const IID& kIid>
-class Enumerator final : public Interface {
+class Enumerator final : public RefCounted<Enumerator<Interface, Item, kIid>, Interface> {
 public:
+    // Release deletes the object; the destructor is for it alone.
+    friend class RefCounted<Enumerator, Interface>;
     explicit Enumerator(std::vector<Item> items, std::size_t pos = 0) : items_(std::move(items)), pos_(pos) {}
 
     HRESULT QueryInterface(const IID& iid, void** out) override {
         if (!out) return E_POINTER;
         if (iid == IID_IUnknown || iid == kIid) {
             *out = static_cast<Interface*>(this);
-            AddRef();
+            this->AddRef();
             return S_OK;
         }
         *out = nullptr;
         return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ++refs_; }
-    ULONG Release() override {
-        const ULONG n = --refs_;
-        if (n == 0) delete this;
-        return n;
     }
     template <class Out>
     HRESULT next(ULONG count, Out* out, ULONG* fetched) {
@@ -61,7 +57,6 @@ private:
     ~Enumerator() = default;
     static typename Item::Out give(const Item& item) { return item.give(); }
 
-    std::atomic<ULONG> refs_{1};
     std::vector<Item> items_;
     std::size_t pos_;
 };

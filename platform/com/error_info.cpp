@@ -7,8 +7,11 @@ namespace vexil::com {
 
 namespace {
 
-class ErrorObject final : public IErrorInfo, public ICreateErrorInfo {
+class ErrorObject final : public RefCounted<ErrorObject, IErrorInfo, ICreateErrorInfo> {
 public:
+    // Release deletes the object; the destructor is for it alone.
+    template <class, class...>
+    friend class RefCounted;
     HRESULT QueryInterface(const IID& iid, void** out) override {
         if (!out) return E_POINTER;
         if (iid == IID_IUnknown || iid == IID_IErrorInfo) *out = static_cast<IErrorInfo*>(this);
@@ -19,12 +22,6 @@ public:
         }
         AddRef();
         return S_OK;
-    }
-    ULONG AddRef() override { return ++refs_; }
-    ULONG Release() override {
-        const ULONG n = --refs_;
-        if (n == 0) delete this;
-        return n;
     }
 
     HRESULT GetGUID(GUID* out) override {
@@ -69,7 +66,6 @@ private:
         return S_OK;
     }
 
-    std::atomic<ULONG> refs_{1};
     GUID guid_ = GUID_NULL;
     std::optional<std::u16string> source_, description_, helpFile_;
     DWORD context_ = 0;

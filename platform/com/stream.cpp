@@ -23,8 +23,11 @@ namespace {
 // Bytes shared by a stream and its clones (and a storage's entry).
 using Buffer = std::shared_ptr<std::string>;
 
-class MemoryStream : public IStream {
+class MemoryStream : public RefCounted<MemoryStream, IStream> {
 public:
+    // Release deletes the object; the destructor is for it alone.
+    template <class, class...>
+    friend class RefCounted;
     explicit MemoryStream(Buffer data, std::uint64_t pos = 0) : data_(std::move(data)), pos_(pos) {}
 
     HRESULT QueryInterface(const IID& iid, void** out) override {
@@ -36,12 +39,6 @@ public:
         }
         *out = nullptr;
         return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ++refs_; }
-    ULONG Release() override {
-        const ULONG n = --refs_;
-        if (n == 0) delete this;
-        return n;
     }
 
     HRESULT Read(void* buffer, ULONG count, ULONG* read) override {
@@ -129,7 +126,6 @@ protected:
     virtual ~MemoryStream() = default;
 
 private:
-    std::atomic<ULONG> refs_{1};
     Buffer data_;
     std::uint64_t pos_;
     bool writable_ = true;
@@ -190,8 +186,11 @@ private:
     bool dirtyAtClose_ = true;
 };
 
-class MemoryStorage final : public IStorage {
+class MemoryStorage final : public RefCounted<MemoryStorage, IStorage> {
 public:
+    // Release deletes the object; the destructor is for it alone.
+    template <class, class...>
+    friend class RefCounted;
     HRESULT QueryInterface(const IID& iid, void** out) override {
         if (!out) return E_POINTER;
         if (iid == IID_IUnknown || iid == IID_IStorage) {
@@ -201,12 +200,6 @@ public:
         }
         *out = nullptr;
         return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ++refs_; }
-    ULONG Release() override {
-        const ULONG n = --refs_;
-        if (n == 0) delete this;
-        return n;
     }
 
     HRESULT CreateStream(const OLECHAR* name, DWORD mode, DWORD, DWORD, IStream** out) override {
@@ -291,7 +284,6 @@ public:
 
 private:
     ~MemoryStorage() = default;
-    std::atomic<ULONG> refs_{1};
     std::map<std::u16string, Buffer> streams_;
     CLSID clsid_ = GUID_NULL;
 };

@@ -19,8 +19,11 @@ struct FuncRecord {
     std::vector<TYPEDESC> pointed;  // the types that VT_PTR parameters point to
 };
 
-class TypeInfoObject final : public ITypeInfo {
+class TypeInfoObject final : public RefCounted<TypeInfoObject, ITypeInfo> {
 public:
+    // Release deletes the object; the destructor is for it alone.
+    template <class, class...>
+    friend class RefCounted;
     explicit TypeInfoObject(const TypeDescription& type) : type_(type) {}
 
     HRESULT QueryInterface(const IID& iid, void** out) override {
@@ -32,12 +35,6 @@ public:
         }
         *out = nullptr;
         return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ++refs_; }
-    ULONG Release() override {
-        const ULONG n = --refs_;
-        if (n == 0) delete this;
-        return n;
     }
 
     HRESULT GetTypeAttr(TYPEATTR** out) override {
@@ -208,7 +205,6 @@ private:
         return nullptr;
     }
 
-    std::atomic<ULONG> refs_{1};
     const TypeDescription& type_;
     std::map<FUNCDESC*, std::unique_ptr<FuncRecord>> funcs_;
 };

@@ -14,6 +14,7 @@
 
 #include "platform/com/com_types.h"
 
+#include <atomic>
 #include <cstddef>
 #include <utility>
 
@@ -55,6 +56,29 @@ struct InterfaceId<IUnknown> {
 template <>
 struct InterfaceId<IClassFactory> {
     static constexpr const IID& value = IID_IClassFactory;
+};
+
+/// AddRef and Release of an object that deletes itself with its last
+/// reference, for the interfaces it derives from (one table pointer each).
+/// The count starts at one: the creator's reference. `Derived` is the class
+/// deleted (final, or with a virtual destructor); QueryInterface stays its
+/// own. Safe to count from several threads.
+template <class Derived, class... Interfaces>
+class RefCounted : public Interfaces... {
+public:
+    ULONG AddRef() override { return ++refs_; }
+    ULONG Release() override {
+        const ULONG n = --refs_;
+        if (n == 0) delete static_cast<Derived*>(this);
+        return n;
+    }
+
+protected:
+    RefCounted() = default;
+    ~RefCounted() = default;
+
+private:
+    std::atomic<ULONG> refs_{1};
 };
 
 /// Holds one reference to an interface pointer.

@@ -21,8 +21,11 @@ QString fromWide(const OLECHAR* s) {
 }
 
 // One page's site: tells the frame of the page's status changes.
-class Site final : public IPropertyPageSite {
+class Site final : public RefCounted<Site, IPropertyPageSite> {
 public:
+    // Release deletes the object; the destructor is for it alone.
+    template <class, class...>
+    friend class RefCounted;
     Site(PropertyFrame* frame, int index) : frame_(frame), index_(index) {}
     HRESULT QueryInterface(const IID& iid, void** out) override {
         if (!out) return E_POINTER;
@@ -33,12 +36,6 @@ public:
         }
         *out = nullptr;
         return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ++refs_; }
-    ULONG Release() override {
-        const ULONG n = --refs_;
-        if (n == 0) delete this;
-        return n;
     }
     HRESULT OnStatusChange(DWORD flags) override {
         if (frame_) frame_->statusChanged(index_, flags);
@@ -58,7 +55,6 @@ public:
 
 private:
     ~Site() = default;
-    std::atomic<ULONG> refs_{1};
     PropertyFrame* frame_;
     int index_;
 };
