@@ -203,6 +203,14 @@ void sendReply(int fd, std::int64_t result) {
     [[maybe_unused]] const auto n = ::send(fd, reply.data(), reply.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
 }
 
+/// True when the peer of `fd` has closed the connection (not only its
+/// sending side: a half-closed peer still waits for the reply) or it failed.
+bool peerGaveUp(int fd) {
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, 0) <= 0) return false;
+    return (p.revents & (POLLHUP | POLLERR)) != 0;
+}
+
 class PortImpl final : public MessagePort {
 public:
     PortImpl(std::string name, std::filesystem::path path, EventLoop& loop, Handler handler, Fd dirFd, Fd listenFd,
@@ -363,6 +371,9 @@ private:
     void deliver(std::uint64_t key) {
         std::unique_ptr<Connection> c = take(key);
         if (!c) return;
+        // A sender that has given up (it timed out while this loop was busy,
+        // or died) is not acted for: it would count its request as failed.
+        if (peerGaveUp(c->fd.get())) return;
         // The handler may run nested waits (which serve other connections) or
         // even destroy this port: from here on only locals are used.
         const std::shared_ptr<Handler> handler = handler_;

@@ -14,7 +14,8 @@
 //
 // Only peers of the same user are served; a wrong magic, an unknown kind, a
 // short frame or more than 64 MiB of data is refused with result 0 and not
-// acted on. A connection that has not delivered its whole request within
+// acted on; nor is a request whose sender closed its side before the
+// receiver got to it (it gave up waiting). A connection that has not delivered its whole request within
 // kPortReceiveTimeoutMs is answered 0 and closed, so a stalled peer never
 // holds the receiver up: requests are read without blocking, on the loop.
 //

@@ -312,6 +312,32 @@ TEST_F(PortTest, MalformedRequestsRefusedAndReceiverKeepsServing) {
     EXPECT_EQ(calls, goodSent);
 }
 
+TEST_F(PortTest, ARequestWhoseSenderGaveUpIsNotActedOn) {
+    // The loop is busy while the sender times out and closes; its whole
+    // request waits in the socket. Acting on it would do what the sender
+    // already reported as failed.
+    vexil::VirtualClock clock;
+    vexil::VirtualLoop loop(clock);
+    std::vector<std::string> got;
+    auto port = vexil::MessagePort::registerClass("GaveUp", loop, [&](const vexil::PortMessage& m) {
+        got.push_back(m.data);
+        return 1;
+    });
+    ASSERT_TRUE(port);
+    const int gone = connectRaw("GaveUp");
+    ASSERT_GE(gone, 0);
+    sendAll(gone, frame("VXWM", 1, 0, 586, 4, "gone"));
+    ::close(gone);
+    // A sender that only closed its sending side still waits for the reply.
+    const int half = connectRaw("GaveUp");
+    ASSERT_GE(half, 0);
+    sendAll(half, frame("VXWM", 1, 0, 586, 4, "half"));
+    ::shutdown(half, SHUT_WR);
+    EXPECT_EQ(parseReply(awaitReply(loop, half)), 1);
+    ::close(half);
+    EXPECT_EQ(got, std::vector<std::string>{"half"});
+}
+
 TEST_F(PortTest, RequestArrivingInPiecesIsReassembled) {
     vexil::VirtualClock clock;
     vexil::VirtualLoop loop(clock);
