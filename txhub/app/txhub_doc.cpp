@@ -25,40 +25,64 @@ std::string inQuotes(std::string_view text) {
 
 }  // namespace
 
-void CTxhubDoc::onQueueSubmission(const std::string& text) {
+CTxhubDoc::CTxhubDoc(CTxhubApp& app) : app_(app), journal_(app.home()) {}
+
+bool CTxhubDoc::onQueueSubmission(const std::string& text) {
     const Submission s = parseSubmission(text);
     OperatorPrompt& prompt = app_.prompt();
     if (!s.quotedFieldsClosed) {
         prompt.showError("Submission not understood (a job number and three quoted texts are expected): " +
                          inQuotes(text));
-        return;
+        return refused();
     }
     const std::optional<int> job = parseJobNumber(s.jobNumber);
     if (!job) {
         prompt.showError("Job number " + inQuotes(s.jobNumber) + " is not a number; the submission is not queued.");
-        return;
+        return refused();
     }
     const std::filesystem::path folder = jobFolderPath(app_.home(), *job);
     if (!isRealFolder(folder)) {
         prompt.showError("Job " + std::to_string(*job) + " has no job folder (" + folder.string() +
                          "); it is not queued.");
-        return;
+        return refused();
     }
 
     if (s.profile == kSimulatorProfile) {
-        if (SimulatorHandOver* sim = app_.simulatorHandOver()) sim->sendToSimulator(folder);
-        else
+        SimulatorHandOver* sim = app_.simulatorHandOver();
+        if (!sim) {
             prompt.showError("The simulator link is not available; simulator job " + std::to_string(*job) +
                              " is not sent.");
+            return refused();
+        }
+        // The hand-over reads and sends the whole job: it runs after the
+        // reply to the submission, never inside it.
+        app_.loop().post([sim, folder] { sim->sendToSimulator(folder); });
         if (!app_.flags().sending()) app_.postCommand(kCmdSendCommJob);
-        return;
+        return true;
     }
 
     const ProfileFile locbook(app_.home() / kSiteSettingsFile);
     const SiteSettings site = readSiteSettings(locbook, s.profile);
-    append(buildSendJobs(s, *job, site, folder));
+    auto records = buildSendJobs(s, *job, site, folder);
+    if (records.empty()) {
+        prompt.showError("Job " + std::to_string(*job) + " has no files to send in its job folder (" + folder.string() +
+                         "); it is not queued.");
+        return refused();
+    }
+    append(std::move(records));
     app_.view().jobList().addRow(jobListRow(*job, s));
+    if (!journal_.add(*job, text))
+        prompt.showError("The queue journal " + journal_.file().string() + " could not be written; job " +
+                         std::to_string(*job) + " is queued but a crash would lose track of it.");
     if (!app_.flags().sending()) app_.postCommand(kCmdSendCommJob);
+    return true;
+}
+
+bool CTxhubDoc::refused() {
+    // A copy that exits when idle and has nothing else to do ends as a run
+    // over an empty queue ends.
+    if (queue_.empty() && !app_.flags().sending() && app_.frame().isMinimized()) app_.postCommand(kCmdSendCommJob);
+    return false;
 }
 
 void CTxhubDoc::append(std::vector<std::unique_ptr<SendJob>> records) {
@@ -103,6 +127,7 @@ void CTxhubDoc::onRemoveSelected() {
             }
         }
         if (!active) {
+            journal_.remove(job);
             removeJobFolder(job, false);
             list.deleteRow(*row);
         }
@@ -148,6 +173,7 @@ SendJob* CTxhubDoc::recordAfter(const SendJob* record) const {
 
 void CTxhubDoc::removeJobRecords(int jobNumber, bool terminated) {
     std::erase_if(queue_, [jobNumber](const auto& r) { return r->jobNumber == jobNumber; });
+    journal_.remove(jobNumber);
     if (terminated) removeJobFolder(jobNumber, true);
     queue_.shrink_to_fit();
 }

@@ -8,9 +8,9 @@
 #include "txhub/app/commands.h"
 #include "txhub/app/operator_prompt.h"
 #include "txhub/app/options.h"
-#include "txhub/program/program.h"
 #include "txhub/app/txhub_app.h"
 #include "txhub/app/txhub_view.h"
+#include "txhub/program/program.h"
 #include "txhub/ui/main_frame.h"
 #include "txhub/ui/qt_prompt.h"
 
@@ -98,7 +98,10 @@ int main(int argc, char** argv) {
     }
 
     // A copy runs already: it takes the submission, this one never shows a window.
-    if (findClass(kMainClassName)) return handOverToRunningCopy(options.submission);
+    if (findClass(kMainClassName)) {
+        if (options.submission.empty()) return 0;
+        return handOverToRunningCopy(options.submission, folders::txhubHome(options.home));
+    }
 
     // SIGTERM and SIGINT are read on the event loop (a close request): they
     // must be blocked before any thread starts, and Qt starts threads.
