@@ -129,6 +129,15 @@ int runFirstCopy(const Options& options, const std::filesystem::path& home, Even
     app.flags().portRegistered();
     SimLink simulator(loop, static_cast<std::uint64_t>(::getpid()));
     CommRun run(app.view());
+    // A simulator job that cannot be handed over stays, is recorded and is shown.
+    simulator.setFailureHandler([&app](const std::filesystem::path& folder, const std::string& reason) {
+        app.prompt().showError(reason);
+        SendJob record;
+        record.jobNumberText = folder.filename().string();
+        record.jobNumber = parseJobNumber(record.jobNumberText).value_or(0);
+        record.profileName = kSimulatorProfile;
+        writeResubmitRecord(app.home() / kResubmitFileName, record, app.loop().clock().now());
+    });
     app.setSimulatorHandOver(&simulator);
     app.setTransmissionRun(&run);
     target = &app;
