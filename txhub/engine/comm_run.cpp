@@ -126,7 +126,9 @@ void CommRun::logJobStart(const SendJob& record) {
         startedJob_ = job;
         jobStart_ = loop_.clock().now();
     }
-    if (job != lastJobSent_) log("Site:\t" + record.siteName + "\r\nPhone:\t" + record.address + "\r\n");
+    if (job != lastJobSent_)
+        log("Site:\t" + TxLog::shownInLog(record.siteName) + "\r\nPhone:\t" + TxLog::shownInLog(record.address) +
+            "\r\n");
     lastJobSent_ = job;
 }
 

@@ -125,5 +125,13 @@ TEST_F(FilesRun, AFileRenamedOverDuringItsSendIsKept) {
     EXPECT_THAT(log(), HasSubstr("a.ezt was replaced while it was sent"));
 }
 
+TEST_F(FilesRun, ASiteNameOrAddressCannotForgeLogLines) {
+    writeJobFile(24, "a.ezt", textPacket("01", "FIRST"));
+    submit("24 \"North\r\nJob Ended:\tforged\" \"Line\" \"555\n\x01x\" 0 0 0 0");
+    settle();
+    EXPECT_THAT(log(), HasSubstr("Site:\tNorth\\r\\nJob Ended:\\tforged\r\nPhone:\t555\\n\\x01x\r\n"));
+    EXPECT_THAT(log(), Not(HasSubstr("\r\nJob Ended:\tforged")));
+}
+
 }  // namespace
 }  // namespace vexil::txhub::run_test
