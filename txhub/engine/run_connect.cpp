@@ -58,6 +58,9 @@ void CommRun::dropJob(const SendJob& record, const fs::path& folder) {
     if (!terminated && (folderHoldsFiles(folder) || fileMissing_)) recordFailure(job);
     logJobEnd();
     fileMissing_ = false;
+    // A later job with this number captures its own header.
+    headerJob_ = -1;
+    packetHeader_.clear();
 }
 
 }  // namespace vexil::txhub

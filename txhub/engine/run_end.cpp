@@ -59,6 +59,7 @@ void CommRun::endJob(SendJob& record, const fs::path& folder) {
     failureText_.clear();
     fileMissing_ = false;
     headerJob_ = -1;
+    packetHeader_.clear();
 }
 
 void CommRun::sendReceipt(const fs::path& folder) {

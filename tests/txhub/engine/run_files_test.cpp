@@ -133,5 +133,26 @@ TEST_F(FilesRun, ASiteNameOrAddressCannotForgeLogLines) {
     EXPECT_THAT(log(), Not(HasSubstr("\r\nJob Ended:\tforged")));
 }
 
+TEST_F(FilesRun, AJobDroppedAtItsEndLeavesNoPacketHeaderForTheNextJobOfItsNumber) {
+    // Job 26 reaches its sign at address 01, then its last file is missing.
+    writeJobFile(26, "a.ezt", textPacket("01", "FIRST"));
+    writeJobFile(26, "b.ezt", textPacket("01", "SECOND"));
+    app_->queueSubmission("26 \"North\" \"Line\" \"555\" 0 0 0 0");
+    std::filesystem::remove(folder(26) / "b.ezt");
+    loop_.dispatchPending();
+    settle();
+    // A later job 26 for the sign at address 07 sets that sign's clock.
+    std::filesystem::remove_all(folder(26));
+    recorder_.bursts.clear();
+    writeJobFile(26, "c.ezt", textPacket("07", "LATER"));
+    submit("26 \"North\" \"Line\" \"555\" 0 0 0 0");
+    settle();
+    const std::string bytes = recorder_.all();
+    EXPECT_THAT(bytes, HasSubstr("LATER"));
+    EXPECT_THAT(bytes, HasSubstr("\x01Z07\x02"
+                                 "E'S"));
+    EXPECT_THAT(bytes, Not(HasSubstr("Z01"))) << "the clock went to the earlier job's address";
+}
+
 }  // namespace
 }  // namespace vexil::txhub::run_test
