@@ -44,6 +44,9 @@ inline constexpr long kOtherHome = 2;
 
 /// Longest submission text: the receiver keeps it in a zeroed 1024-byte buffer.
 inline constexpr unsigned kMaxSubmission = 1023;
+/// The largest request the program's message port takes: a submission with
+/// its zero byte, or a home folder path in a second start's question.
+inline constexpr unsigned kMaxPortRequest = 4096;
 
 /// The window's title, the application name alone.
 inline constexpr const char* kAppTitle = "VexilNET Communications Manager";

@@ -117,7 +117,7 @@ int runFirstCopy(const Options& options, const std::filesystem::path& home, Even
     auto port = MessagePort::registerClass(
         kMainClassName, loop,
         [&target](const PortMessage& message) -> std::int64_t { return target ? target->onPortMessage(message) : 0; },
-        &error);
+        &error, kMaxPortRequest);
     if (!port) {
         // Another copy may have registered since this one looked for it.
         if (findClass(kMainClassName)) return handOverToRunningCopy(options.submission, home);
