@@ -231,6 +231,7 @@ public:
     }
 
     ~PortImpl() override {
+        *alive_ = false;
         for (auto& [key, c] : conns_) forget(*c);
         conns_.clear();  // closing tells waiting senders there is no reply
         if (listenWatch_) loop_.unwatchFd(listenWatch_);
@@ -311,8 +312,8 @@ private:
             auto c = std::make_unique<Connection>();
             c->fd = std::move(fd);
             c->watch = loop_.watchFd(c->fd.get(), POLLIN, [this, key](short) { readable(key); });
-            c->deadline = loop_.startTimer(kPortReceiveTimeoutMs, [this, key] { finish(key, 0); });
-            c->headerDeadline = loop_.startTimer(kPortHeaderTimeoutMs, [this, key] { finish(key, 0); });
+            c->deadline = loop_.startTimer(kPortReceiveTimeoutMs, [this, key] { expire(key); });
+            c->headerDeadline = loop_.startTimer(kPortHeaderTimeoutMs, [this, key] { expire(key); });
             c->accepted = loop_.clock().ticks();
             conns_.emplace(key, std::move(c));
         }
@@ -338,6 +339,16 @@ private:
         forget(*c);
         if (!listenWatch_ && !retryTimer_) watchListener();
         return c;
+    }
+
+    /// A deadline of the connection passed. Bytes that arrived while the loop
+    /// was busy elsewhere count: they are read first, and only a request
+    /// that is still short is answered 0.
+    void expire(std::uint64_t key) {
+        // The read may deliver, and the handler may destroy this port.
+        const std::shared_ptr<bool> alive = alive_;
+        readable(key);
+        if (*alive) finish(key, 0);
     }
 
     /// Answers `result` and closes; the handler is not called.
@@ -449,6 +460,7 @@ private:
     EventLoop::Id listenWatch_ = 0;
     EventLoop::Id retryTimer_ = 0;
     EventLoop::Id evictTimer_ = 0;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     std::uint64_t nextKey_ = 1;
     std::map<std::uint64_t, std::unique_ptr<Connection>> conns_;
 };

@@ -32,6 +32,8 @@ constexpr std::size_t kErrorsListed = 20;
 }  // namespace
 
 void QtPrompt::showError(std::string_view text) {
+    // A box the operator closed is gone, even before Qt deletes it.
+    if (errorBox_ && !errorBox_->isVisible()) errorBox_ = nullptr;
     if (!errorBox_) errors_.clear();
     bool known = false;
     for (auto& [shown, count] : errors_)
