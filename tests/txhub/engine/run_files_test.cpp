@@ -154,5 +154,17 @@ TEST_F(FilesRun, AJobDroppedAtItsEndLeavesNoPacketHeaderForTheNextJobOfItsNumber
     EXPECT_THAT(bytes, Not(HasSubstr("Z01"))) << "the clock went to the earlier job's address";
 }
 
+TEST_F(FilesRun, TheTwentyFourHourSettingReachesTheSignsClock) {
+    // Read by the run when it sets the clock: the setting as it is then.
+    for (const auto& [setting, format] : {std::pair{"0", "E'S"}, std::pair{"1", "E'M"}}) {
+        test::writeFile(settingsFile(), std::string("[Settings]\r\n24HourClock=") + setting + "\r\n");
+        recorder_.bursts.clear();
+        writeJobFile(27, "a.ezt", textPacket("01", "CLOCK"));
+        submit("27 \"North\" \"Line\" \"555\" 0 0 0 0");
+        settle();
+        EXPECT_THAT(recorder_.all(), HasSubstr(std::string("\x01Z01\x02") + format + "\x03")) << setting;
+    }
+}
+
 }  // namespace
 }  // namespace vexil::txhub::run_test
