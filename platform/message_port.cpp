@@ -38,6 +38,9 @@ constexpr std::size_t kMaxConnections = 128;
 /// Pause after accept() fails for lack of descriptors or memory, instead of
 /// spinning on a listening socket that stays readable.
 constexpr TickMs kAcceptRetryMs = 100;
+/// A connection that has sent nothing for this long may give its place to a
+/// new one when all places are taken.
+constexpr TickMs kEvictIdleMs = 250;
 
 /// Owns one descriptor.
 class Fd {
@@ -203,11 +206,20 @@ void sendReply(int fd, std::int64_t result) {
     [[maybe_unused]] const auto n = ::send(fd, reply.data(), reply.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
 }
 
+/// True when the peer of `fd` has closed the connection (not only its
+/// sending side: a half-closed peer still waits for the reply) or it failed.
+bool peerGaveUp(int fd) {
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, 0) <= 0) return false;
+    return (p.revents & (POLLHUP | POLLERR)) != 0;
+}
+
 class PortImpl final : public MessagePort {
 public:
     PortImpl(std::string name, std::filesystem::path path, EventLoop& loop, Handler handler, Fd dirFd, Fd listenFd,
-             dev_t dev, ino_t ino)
-        : name_(std::move(name)),
+             dev_t dev, ino_t ino, std::uint32_t maxData)
+        : maxData_(std::min(maxData, kMaxPortData)),
+          name_(std::move(name)),
           path_(std::move(path)),
           loop_(loop),
           handler_(std::make_shared<Handler>(std::move(handler))),
@@ -219,10 +231,12 @@ public:
     }
 
     ~PortImpl() override {
+        *alive_ = false;
         for (auto& [key, c] : conns_) forget(*c);
         conns_.clear();  // closing tells waiting senders there is no reply
         if (listenWatch_) loop_.unwatchFd(listenWatch_);
         if (retryTimer_) loop_.stopTimer(retryTimer_);
+        if (evictTimer_) loop_.stopTimer(evictTimer_);
         removeSocketIfOurs();
     }
 
@@ -233,6 +247,8 @@ private:
         Fd fd;
         EventLoop::Id watch = 0;
         EventLoop::Id deadline = 0;
+        EventLoop::Id headerDeadline = 0;
+        TickMs accepted = 0;
         std::array<unsigned char, kHeaderSize> header{};
         std::size_t headerHave = 0;
         std::size_t dataLength = 0;
@@ -249,8 +265,34 @@ private:
         listenWatch_ = 0;
     }
 
+    /// Makes room for a new connection by closing the oldest one that has
+    /// sent nothing for kEvictIdleMs and has not sent its header; false when
+    /// none is idle like that.
+    bool evictIdle() {
+        const TickMs now = loop_.clock().ticks();
+        for (auto& [key, c] : conns_) {
+            if (c->headerHave >= kHeaderSize || now - c->accepted < kEvictIdleMs) continue;
+            pollfd p{c->fd.get(), POLLIN, 0};
+            if (::poll(&p, 1, 0) > 0) continue;  // bytes wait to be read: not idle
+            finish(key, 0);
+            return true;
+        }
+        return false;
+    }
+
+    /// With every connection slot taken, looks again for idle connections
+    /// to close after a while, so the backlog keeps moving.
+    void armEvictTimer() {
+        if (evictTimer_) return;
+        evictTimer_ = loop_.startTimer(kEvictIdleMs, [this] {
+            loop_.stopTimer(evictTimer_);
+            evictTimer_ = 0;
+            if (!listenWatch_ && !retryTimer_) watchListener();
+        });
+    }
+
     void acceptReady() {
-        while (listenWatch_ && conns_.size() < kMaxConnections) {
+        while (listenWatch_ && (conns_.size() < kMaxConnections || evictIdle())) {
             Fd fd(::accept4(listenFd_.get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
             if (!fd.valid()) {
                 const int e = errno;
@@ -270,17 +312,23 @@ private:
             auto c = std::make_unique<Connection>();
             c->fd = std::move(fd);
             c->watch = loop_.watchFd(c->fd.get(), POLLIN, [this, key](short) { readable(key); });
-            c->deadline = loop_.startTimer(kPortReceiveTimeoutMs, [this, key] { finish(key, 0); });
+            c->deadline = loop_.startTimer(kPortReceiveTimeoutMs, [this, key] { expire(key); });
+            c->headerDeadline = loop_.startTimer(kPortHeaderTimeoutMs, [this, key] { expire(key); });
+            c->accepted = loop_.clock().ticks();
             conns_.emplace(key, std::move(c));
         }
         // Too many requests in progress: the rest waits in the backlog.
-        if (conns_.size() >= kMaxConnections) pauseAccepting();
+        if (conns_.size() >= kMaxConnections) {
+            pauseAccepting();
+            armEvictTimer();
+        }
     }
 
     void forget(Connection& c) {
         if (c.watch) loop_.unwatchFd(c.watch);
         if (c.deadline) loop_.stopTimer(c.deadline);
-        c.watch = c.deadline = 0;
+        if (c.headerDeadline) loop_.stopTimer(c.headerDeadline);
+        c.watch = c.deadline = c.headerDeadline = 0;
     }
 
     std::unique_ptr<Connection> take(std::uint64_t key) {
@@ -293,20 +341,30 @@ private:
         return c;
     }
 
+    /// A deadline of the connection passed. Bytes that arrived while the loop
+    /// was busy elsewhere count: they are read first, and only a request
+    /// that is still short is answered 0.
+    void expire(std::uint64_t key) {
+        // The read may deliver, and the handler may destroy this port.
+        const std::shared_ptr<bool> alive = alive_;
+        readable(key);
+        if (*alive) finish(key, 0);
+    }
+
     /// Answers `result` and closes; the handler is not called.
     void finish(std::uint64_t key, std::int64_t result) {
         if (auto c = take(key)) sendReply(c->fd.get(), result);
     }
 
     /// Checks the request header; false means the request is refused.
-    static bool acceptHeader(Connection& c) {
+    bool acceptHeader(Connection& c) const {
         if (!std::equal(kRequestMagic.begin(), kRequestMagic.end(), c.header.begin())) return false;
         const auto kind = static_cast<std::uint32_t>(getLe(c.header.data() + 4, 4));
         if (kind != static_cast<std::uint32_t>(MessageKind::CopyData) &&
             kind != static_cast<std::uint32_t>(MessageKind::Show))
             return false;
         const auto length = static_cast<std::uint32_t>(getLe(c.header.data() + 24, 4));
-        if (length > kMaxPortData) return false;
+        if (length > maxData_) return false;
         c.message.kind = static_cast<MessageKind>(kind);
         c.message.wParam = getLe(c.header.data() + 8, 8);
         c.message.dwData = getLe(c.header.data() + 16, 8);
@@ -346,9 +404,13 @@ private:
             budget -= std::min(budget, got);
             if (c.headerHave < kHeaderSize) {
                 c.headerHave += got;
-                if (c.headerHave == kHeaderSize && !acceptHeader(c)) {
-                    finish(key, 0);
-                    return;
+                if (c.headerHave == kHeaderSize) {
+                    if (!acceptHeader(c)) {
+                        finish(key, 0);
+                        return;
+                    }
+                    loop_.stopTimer(c.headerDeadline);
+                    c.headerDeadline = 0;
                 }
             } else {
                 c.dataHave += got;
@@ -363,6 +425,9 @@ private:
     void deliver(std::uint64_t key) {
         std::unique_ptr<Connection> c = take(key);
         if (!c) return;
+        // A sender that has given up (it timed out while this loop was busy,
+        // or died) is not acted for: it would count its request as failed.
+        if (peerGaveUp(c->fd.get())) return;
         // The handler may run nested waits (which serve other connections) or
         // even destroy this port: from here on only locals are used.
         const std::shared_ptr<Handler> handler = handler_;
@@ -383,6 +448,7 @@ private:
         if (::lstat(path_.c_str(), &st) == 0 && st.st_dev == dev_ && st.st_ino == ino_) ::unlink(path_.c_str());
     }
 
+    std::uint32_t maxData_;
     std::string name_;
     std::filesystem::path path_;
     EventLoop& loop_;
@@ -393,6 +459,8 @@ private:
     ino_t ino_;
     EventLoop::Id listenWatch_ = 0;
     EventLoop::Id retryTimer_ = 0;
+    EventLoop::Id evictTimer_ = 0;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     std::uint64_t nextKey_ = 1;
     std::map<std::uint64_t, std::unique_ptr<Connection>> conns_;
 };
@@ -535,7 +603,7 @@ std::optional<std::filesystem::path> portPath(std::string_view className, std::s
 }
 
 std::unique_ptr<MessagePort> MessagePort::registerClass(std::string_view className, EventLoop& loop, Handler handler,
-                                                        std::string* error) {
+                                                        std::string* error, std::uint32_t maxData) {
     const auto path = portPath(className, error);
     if (!path) return nullptr;
     sockaddr_un addr{};
@@ -590,7 +658,7 @@ std::unique_ptr<MessagePort> MessagePort::registerClass(std::string_view classNa
         return nullptr;
     }
     return std::make_unique<PortImpl>(std::string(className), *path, loop, std::move(handler), std::move(dirFd),
-                                      std::move(listenFd), st.st_dev, st.st_ino);
+                                      std::move(listenFd), st.st_dev, st.st_ino, maxData);
 }
 
 bool findClass(std::string_view className) {

@@ -13,10 +13,16 @@
 //   reply: "VXWR", then the result as a signed 64-bit integer.
 //
 // Only peers of the same user are served; a wrong magic, an unknown kind, a
-// short frame or more than 64 MiB of data is refused with result 0 and not
-// acted on. A connection that has not delivered its whole request within
-// kPortReceiveTimeoutMs is answered 0 and closed, so a stalled peer never
-// holds the receiver up: requests are read without blocking, on the loop.
+// short frame or more data than the receiver takes (it states its own limit,
+// at most 64 MiB) is refused with result 0 and not
+// acted on; nor is a request whose sender closed its side before the
+// receiver got to it (it gave up waiting). A connection that has not delivered its whole request within
+// kPortReceiveTimeoutMs (its header within kPortHeaderTimeoutMs) is answered
+// 0 and closed, so a stalled peer never holds the receiver up: requests are
+// read without blocking, on the loop. When the receiver reads as many
+// connections as it takes at once, a new one takes the place of the oldest
+// that has not sent its header yet, so idle connections never keep a good
+// sender waiting.
 //
 // The folder is created with mode 0700 and refused when it is a symbolic
 // link, belongs to another user or lets others in. Registrations of one
@@ -53,6 +59,8 @@ inline constexpr std::uint32_t kMaxPortData = 64u * 1024u * 1024u;
 inline constexpr TickMs kPortSendTimeoutMs = 30'000;
 /// How long the receiver waits for the whole request of one connection.
 inline constexpr TickMs kPortReceiveTimeoutMs = 10'000;
+/// How long it waits for a request's header: a sender writes it at once.
+inline constexpr TickMs kPortHeaderTimeoutMs = 2'000;
 
 /// True when `name` may name a class: letters, digits, '.', '_' and '-' only,
 /// not empty, and neither "." nor ".." (which would name folders).
@@ -76,8 +84,11 @@ public:
     /// folder is unsafe, or another live program holds the class. A socket
     /// left by a program that died is removed and bound again. The
     /// destructor removes the socket only while it is still this port's.
+    /// `maxData` is the largest copy-data block this receiver takes (at most
+    /// kMaxPortData): a request announcing more is refused at its header.
     static std::unique_ptr<MessagePort> registerClass(std::string_view className, EventLoop& loop, Handler handler,
-                                                      std::string* error = nullptr);
+                                                      std::string* error = nullptr,
+                                                      std::uint32_t maxData = kMaxPortData);
     virtual ~MessagePort() = default;
     virtual const std::string& className() const = 0;
 

@@ -5,8 +5,10 @@
 #include <cerrno>
 #include <climits>
 #include <random>
+#include <unordered_set>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -299,15 +301,35 @@ bool ProfileFile::hasKey(std::string_view section, std::string_view key) const {
     return findKey(snap.lines, findSection(snap.lines, section), key) < snap.lines.size();
 }
 
-bool ProfileFile::writeString(std::string_view section, std::string_view key, std::optional<std::string_view> value) {
+namespace {
+
+// Key and value pairs of `section` in `text`, each key once (its first line).
+std::vector<std::pair<std::string, std::string>> entriesOf(const std::string& text, std::string_view section) {
+    const std::vector<Line> lines = splitLines(text);
+    std::vector<std::pair<std::string, std::string>> out;
+    const std::size_t header = findSection(lines, section);
+    if (header >= lines.size()) return out;
+    const std::size_t end = sectionEnd(lines, header);
+    // Each name once, in one pass: a long section costs no more than its lines.
+    std::unordered_set<std::string> seen;
+    for (std::size_t i = header + 1; i < end; ++i) {
+        if (lines[i].kind != Kind::Key) continue;
+        std::string folded(trim(lines[i].name));
+        for (char& c : folded) c = static_cast<char>(cp1252::toLower(static_cast<unsigned char>(c)));
+        if (seen.insert(std::move(folded)).second) out.emplace_back(lines[i].name, unquote(lines[i].value));
+    }
+    return out;
+}
+
+// `text` with `key` of `section` set to `value` (nullopt deletes it); false
+// when a name cannot be stored.
+bool writeInText(std::string& text, std::string_view section, std::string_view key,
+                 std::optional<std::string_view> value) {
     section = trim(section);
     key = trim(key);
     if (!storableSection(section) || !storableKey(key)) return false;
     if (value) value = value->substr(0, value->find_first_of("\r\n"));
 
-    const FileState old = readFile(path_);
-    if (!old.readable) return false;
-    const std::string& text = old.text;
     const std::vector<Line> lines = splitLines(text);
     const std::size_t header = findSection(lines, section);
     const std::string_view eol = lineEnd(text);
@@ -355,16 +377,13 @@ bool ProfileFile::writeString(std::string_view section, std::string_view key, st
         out.append("[").append(section).append("]").append(eol);
         out.append(key).append("=").append(*value).append(eol);
     }
-
-    if (old.exists && out == text) return true;
-    return replaceFile(path_, old, out);
+    text = std::move(out);
+    return true;
 }
 
-bool ProfileFile::deleteSection(std::string_view section) {
+void deleteSectionInText(std::string& text, std::string_view section) {
     section = trim(section);
-    const FileState old = readFile(path_);
-    if (!old.readable) return false;
-    const std::vector<Line> lines = splitLines(old.text);
+    const std::vector<Line> lines = splitLines(text);
     std::vector<bool> drop(lines.size(), false);
     bool any = false;
     for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -374,17 +393,104 @@ bool ProfileFile::deleteSection(std::string_view section) {
         any = true;
         i = end - 1;
     }
-    if (!any) return true;
+    if (!any) return;
     // Removing the file's last sections also takes the blank line that a
     // write put before the first of them, so adding a section and removing
     // it again gives back the file as it was.
     std::size_t tail = lines.size();
     while (tail > 0 && drop[tail - 1]) --tail;
     auto blank = [&](std::size_t i) {
-        return trim(std::string_view(old.text).substr(lines[i].begin, lines[i].contentEnd - lines[i].begin)).empty();
+        return trim(std::string_view(text).substr(lines[i].begin, lines[i].contentEnd - lines[i].begin)).empty();
     };
     if (tail < lines.size() && tail >= 2 && blank(tail - 1) && !blank(tail - 2)) drop[tail - 1] = true;
-    return replaceFile(path_, old, withoutLines(old.text, lines, drop));
+    text = withoutLines(text, lines, drop);
+}
+
+/// Holds the advisory lock of the folder of a profile file for a
+/// read-modify-write, so that two programs (or two copies of one) that
+/// change the same file at once do not lose each other's changes. Readers
+/// take no lock: a write is one rename, so they never see half a file.
+class WriteLock {
+public:
+    explicit WriteLock(const std::filesystem::path& file) {
+        const std::filesystem::path dir = file.parent_path();
+        fd_ = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd_ >= 0)
+            while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {}
+    }
+    ~WriteLock() {
+        if (fd_ >= 0) ::close(fd_);  // closing releases the lock
+    }
+    WriteLock(const WriteLock&) = delete;
+    WriteLock& operator=(const WriteLock&) = delete;
+
+private:
+    int fd_ = -1;
+};
+
+}  // namespace
+
+bool ProfileFile::writeString(std::string_view section, std::string_view key, std::optional<std::string_view> value) {
+    return update([&](ProfileEdit& edit) { return edit.writeString(section, key, value); });
+}
+
+bool ProfileFile::deleteSection(std::string_view section) {
+    return update([&](ProfileEdit& edit) { return edit.deleteSection(section); });
+}
+
+bool ProfileFile::update(const std::function<bool(ProfileEdit&)>& change) {
+    const WriteLock lock(path_);
+    const FileState old = readFile(path_);
+    if (!old.readable) return false;
+    ProfileEdit edit(old.text);
+    if (!change(edit)) return false;
+    if (edit.text() == old.text) return true;
+    return replaceFile(path_, old, edit.text());
+}
+
+ProfileEdit::ProfileEdit(std::string text) : text_(std::move(text)) {}
+
+std::string ProfileEdit::getString(std::string_view section, std::string_view key, std::string_view def) const {
+    const std::vector<Line> lines = splitLines(text_);
+    const std::size_t k = findKey(lines, findSection(lines, section), key);
+    return std::string(k < lines.size() ? unquote(lines[k].value) : def);
+}
+
+std::vector<std::pair<std::string, std::string>> ProfileEdit::entries(std::string_view section) const {
+    return entriesOf(text_, section);
+}
+
+bool ProfileEdit::writeString(std::string_view section, std::string_view key, std::optional<std::string_view> value) {
+    return writeInText(text_, section, key, value);
+}
+
+bool ProfileEdit::deleteSection(std::string_view section) {
+    deleteSectionInText(text_, section);
+    return true;
+}
+
+bool ProfileEdit::replaceSection(std::string_view section,
+                                 const std::vector<std::pair<std::string, std::string>>& entries) {
+    section = trim(section);
+    if (!storableSection(section)) return false;
+    for (const auto& [key, value] : entries)
+        if (!storableKey(trim(key))) return false;
+    deleteSectionInText(text_, section);
+    // Appended as writes to a missing section would append it, in one step.
+    const std::string_view eol = lineEnd(text_);
+    if (!text_.empty()) {
+        if (text_.back() != '\n') text_.append(eol);
+        const std::size_t lastStart = text_.rfind('\n', text_.size() - 2);
+        const std::string_view last =
+            std::string_view(text_).substr(lastStart == std::string::npos ? 0 : lastStart + 1);
+        if (!trim(last.substr(0, last.find_first_of("\r\n"))).empty()) text_.append(eol);
+    }
+    text_.append("[").append(section).append("]").append(eol);
+    for (const auto& [key, value] : entries) {
+        const std::string_view v = std::string_view(value).substr(0, value.find_first_of("\r\n"));
+        text_.append(trim(key)).append("=").append(v).append(eol);
+    }
+    return true;
 }
 
 std::vector<std::string> ProfileFile::sections() const {
@@ -403,15 +509,7 @@ std::vector<std::string> ProfileFile::keys(std::string_view section) const {
 }
 
 std::vector<std::pair<std::string, std::string>> ProfileFile::entries(std::string_view section) const {
-    const Snapshot snap(path_);
-    std::vector<std::pair<std::string, std::string>> out;
-    const std::size_t header = findSection(snap.lines, section);
-    if (header >= snap.lines.size()) return out;
-    const std::size_t end = sectionEnd(snap.lines, header);
-    for (std::size_t i = header + 1; i < end; ++i)
-        if (snap.lines[i].kind == Kind::Key && findKey(snap.lines, header, snap.lines[i].name) == i)
-            out.emplace_back(snap.lines[i].name, unquote(snap.lines[i].value));
-    return out;
+    return entriesOf(readFile(path_).text, section);
 }
 
 }  // namespace vexil

@@ -40,12 +40,15 @@
 //    the value) leaves the file untouched.
 //  - A file that exists but cannot be read is not written (false): a write
 //    never drops what it could not see.
-//  - Two programs writing the same file at once can lose one of the writes
-//    (the last rename wins); reads never see half a file.
+//  - Every write is a read-modify-write under an advisory lock (flock) of
+//    the file's folder, so programs writing the same file at once lose none
+//    of each other's changes; reads never see half a file.
+//  - update() makes several changes with one read and one atomic replace.
 #pragma once
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -53,6 +56,26 @@
 #include <vector>
 
 namespace vexil {
+
+/// The text of a profile file being changed by ProfileFile::update: reads
+/// and writes work on the text in memory, with the semantics above.
+class ProfileEdit {
+public:
+    explicit ProfileEdit(std::string text);
+    std::string getString(std::string_view section, std::string_view key, std::string_view def = {}) const;
+    std::vector<std::pair<std::string, std::string>> entries(std::string_view section) const;
+    /// False when a name cannot be stored.
+    bool writeString(std::string_view section, std::string_view key, std::optional<std::string_view> value);
+    bool deleteSection(std::string_view section);
+    /// Deletes the section and appends it afresh with `entries` in their
+    /// order, in one pass over the text; false (nothing changed) when a name
+    /// cannot be stored.
+    bool replaceSection(std::string_view section, const std::vector<std::pair<std::string, std::string>>& entries);
+    const std::string& text() const { return text_; }
+
+private:
+    std::string text_;
+};
 
 class ProfileFile {
 public:
@@ -82,6 +105,12 @@ public:
     /// line after other text, the blank line goes too (the one a write puts
     /// before a section it adds). Same results as writeString.
     bool deleteSection(std::string_view section);
+
+    /// Reads the file once under the write lock, lets `change` edit its text
+    /// and writes the result once, in one atomic replace. Nothing is written
+    /// when `change` returns false or the file cannot be read; false then,
+    /// and when the file cannot be written.
+    bool update(const std::function<bool(ProfileEdit&)>& change);
 
     /// Section names in file order, as written, each name once.
     std::vector<std::string> sections() const;

@@ -12,15 +12,24 @@ namespace {
 
 constexpr std::string_view kSection = "Connections";
 
-bool nameChar(char c) {
+// A server is a host name or address: it goes to the connection as it is.
+bool serverChar(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '-' ||
            c == '_';
 }
 
-bool validPart(std::string_view part) {
+// A queue name is escaped into the printer's URI; refused are only what
+// cannot be carried safely: blanks and control characters, separators of
+// a path or a URI ("/", "\\", "#"), and "%" (an escape of its own).
+bool queueChar(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte > 0x20 && byte < 0x7F && c != '/' && c != '\\' && c != '#' && c != '%';
+}
+
+bool validPart(std::string_view part, bool (*allowed)(char)) {
     if (part.empty() || part.size() > 127) return false;
     for (char c : part)
-        if (!nameChar(c)) return false;
+        if (!allowed(c)) return false;
     return true;
 }
 
@@ -33,7 +42,7 @@ std::optional<QueueName> parseQueueName(std::string_view remoteName) {
     if (slash == std::string_view::npos) return std::nullopt;
     const std::string_view server = rest.substr(0, slash);
     const std::string_view queue = rest.substr(slash + 1);
-    if (!validPart(server) || !validPart(queue)) return std::nullopt;
+    if (!validPart(server, serverChar) || !validPart(queue, queueChar)) return std::nullopt;
     return QueueName{std::string(server), std::string(queue)};
 }
 

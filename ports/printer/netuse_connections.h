@@ -33,7 +33,7 @@ inline constexpr int kNetNotConnected = 2250;   ///< the local name is not redir
 /// The parts of a remote name \\server\queue.
 struct QueueName {
     std::string server;  ///< host name or dotted quad: letters, digits, '.', '-', '_'
-    std::string queue;   ///< CUPS queue: letters, digits, '.', '-', '_'
+    std::string queue;   ///< CUPS queue: printable, no blank, '/', '\\', '#' or '%' (escaped in the URI)
 };
 
 /// Parses "\\server\queue"; nullopt for anything else (more or fewer parts,

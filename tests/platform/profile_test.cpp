@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <functional>
+#include <vector>
 
 #include <grp.h>
 #include <sys/stat.h>
@@ -339,6 +340,60 @@ TEST(ProfileWrite, FailsWithoutHarmWhereItCannotWrite) {
     int entries = 0;
     for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path())) ++entries;
     EXPECT_EQ(entries, 1);
+}
+
+TEST(ProfileWrite, ProgramsWritingOneFileAtOnceLoseNothing) {
+    // Four processes add 40 keys each to the same file at the same time.
+    TempDir dir;
+    const auto path = dir / "shared.ini";
+    constexpr int kWriters = 4;
+    constexpr int kKeys = 40;
+    std::vector<pid_t> children;
+    for (int w = 0; w < kWriters; ++w) {
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            bool ok = true;
+            for (int k = 0; k < kKeys; ++k)
+                ok = ProfileFile(path).writeString("Index", "W" + std::to_string(w) + "K" + std::to_string(k), "v") &&
+                     ok;
+            ::_exit(ok ? 0 : 1);
+        }
+        children.push_back(pid);
+    }
+    for (pid_t pid : children) {
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    EXPECT_EQ(ProfileFile(path).keys("Index").size(), static_cast<std::size_t>(kWriters * kKeys));
+}
+
+TEST(ProfileWrite, AnUpdateReadsOnceAndWritesOnce) {
+    TempDir dir;
+    const auto path = dir / "batch.ini";
+    writeFile(path, "[Index]\r\nA=1\r\n[Old]\r\nx=1\r\n");
+    ProfileFile file(path);
+    EXPECT_TRUE(file.update([](ProfileEdit& edit) {
+        EXPECT_EQ(edit.getString("Index", "a"), "1");
+        return edit.deleteSection("Old") && edit.writeString("New", "k", "v") && edit.writeString("Index", "B", "2");
+    }));
+    EXPECT_EQ(readFile(path), "[Index]\r\nA=1\r\nB=2\r\n\r\n[New]\r\nk=v\r\n");
+    // An edit that gives up, or holds a name that cannot be stored, writes nothing.
+    EXPECT_FALSE(file.update([](ProfileEdit& edit) { return edit.writeString("Index", "C", "3") && false; }));
+    EXPECT_FALSE(file.update([](ProfileEdit& edit) { return edit.writeString("Index", "bad=key", "3"); }));
+    EXPECT_EQ(file.getString("Index", "C", "none"), "none");
+
+    // A section replaced whole reads as the same writes one by one would give.
+    ProfileFile oneByOne(dir / "one.ini");
+    writeFile(oneByOne.path(), *readFile(path));
+    ASSERT_TRUE(oneByOne.deleteSection("Index") && oneByOne.writeString("Index", "Z", "26") &&
+                oneByOne.writeString("Index", "Y", "25\r\n[Injected]"));
+    ASSERT_TRUE(file.update([](ProfileEdit& edit) {
+        return edit.replaceSection("Index", {{"Z", "26"}, {"Y", "25\r\n[Injected]"}});
+    }));
+    EXPECT_EQ(readFile(path), readFile(oneByOne.path()));
+    EXPECT_FALSE(file.update([](ProfileEdit& edit) { return edit.replaceSection("Index", {{"", "x"}}); }));
 }
 
 }  // namespace

@@ -35,9 +35,18 @@ inline constexpr unsigned kCopyDataReplace = 586;
 
 /// wParam of a hand-over from a second start.
 inline constexpr unsigned kHandOverWParam = 1;
+/// wParam of a second start's question whether the running copy keeps its
+/// jobs in the home folder the message names: the reply is kSameHome or
+/// kOtherHome (a receiver that does not know the question answers 0).
+inline constexpr unsigned kHomeCheckWParam = 2;
+inline constexpr long kSameHome = 1;
+inline constexpr long kOtherHome = 2;
 
 /// Longest submission text: the receiver keeps it in a zeroed 1024-byte buffer.
 inline constexpr unsigned kMaxSubmission = 1023;
+/// The largest request the program's message port takes: a submission with
+/// its zero byte, or a home folder path in a second start's question.
+inline constexpr unsigned kMaxPortRequest = 4096;
 
 /// The window's title, the application name alone.
 inline constexpr const char* kAppTitle = "VexilNET Communications Manager";

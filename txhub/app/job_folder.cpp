@@ -1,5 +1,7 @@
 #include "txhub/app/job_folder.h"
 
+#include "txhub/app/job_file.h"
+
 #include <algorithm>
 #include <fstream>
 #include <iterator>
@@ -74,8 +76,9 @@ bool removeEmptyFolder(const fs::path& folder) {
 }
 
 std::optional<std::string> readWholeFile(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
+    JobFile opened;
+    if (!opened.open(file.parent_path(), file.filename().string())) return std::nullopt;
+    std::istream& in = opened.stream();
     std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (in.bad()) return std::nullopt;
     return data;

@@ -33,7 +33,8 @@ int deleteFiles(const std::filesystem::path& folder, std::string_view pattern);
 /// Removes `folder` when it is empty; false when it is not, or is missing.
 bool removeEmptyFolder(const std::filesystem::path& folder);
 
-/// The whole contents of a file, or nullopt when it cannot be read.
+/// The whole contents of a regular file (not through a symbolic link, never
+/// waiting on a FIFO or a device), or nullopt when it cannot be read.
 std::optional<std::string> readWholeFile(const std::filesystem::path& file);
 
 }  // namespace vexil::txhub

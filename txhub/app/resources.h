@@ -98,6 +98,9 @@ inline constexpr const char* kSubmissionNotUnderstood =
 inline constexpr const char* kJobNumberNotANumber = "Job number %1 is not a number; the submission is not queued.";
 /// "%1" the job number, "%2" its folder.
 inline constexpr const char* kJobHasNoFolder = "Job %1 has no job folder (%2); it is not queued.";
+inline constexpr const char* kJobHasNoFiles = "Job %1 has no files to send in its job folder (%2); it is not queued.";
+inline constexpr const char* kJournalNotWritten =
+    "The queue journal %1 could not be written; job %2 is queued but a crash would lose track of it.";
 /// "%1" the job number.
 inline constexpr const char* kSimulatorUnavailable =
     "The simulator link is not available; simulator job %1 is not sent.";

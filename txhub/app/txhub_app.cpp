@@ -6,6 +6,7 @@
 #include "txhub/app/txhub_view.h"
 
 #include <string>
+#include <system_error>
 
 namespace vexil::txhub {
 
@@ -45,14 +46,19 @@ void CTxhubApp::sendCommand(int id) {
     }
 }
 
-void CTxhubApp::queueSubmission(const std::string& text) { doc_->onQueueSubmission(text); }
+bool CTxhubApp::queueSubmission(const std::string& text) { return doc_->onQueueSubmission(text); }
 
 void CTxhubApp::postCommand(int id) {
     loop_.post([this, id] { sendCommand(id); });
 }
 
 bool CTxhubApp::takeCommandLine(std::string_view text) {
-    if (text.empty()) return true;
+    if (text.empty()) {
+        // Nothing to queue: a copy that exits when idle ends unless the
+        // start-up queued something.
+        if (doc_->empty() && frame_.isMinimized()) postCommand(kCmdSendCommJob);
+        return true;
+    }
     if (text.size() > kMaxSubmission) {
         prompt_.showError(tooLong(text.size()));
         return false;
@@ -68,13 +74,20 @@ std::int64_t CTxhubApp::onPortMessage(const PortMessage& message) {
         frame_.bringToFront();
         return 1;
     }
+    if (message.wParam == kHomeCheckWParam) {
+        std::error_code ec;
+        auto asked = std::filesystem::weakly_canonical(message.data, ec);
+        if (ec) asked = message.data;
+        const auto own = std::filesystem::weakly_canonical(home_, ec);
+        return !ec && asked == own ? kSameHome : kOtherHome;
+    }
     if (message.data.size() > kMaxSubmission) {
         prompt_.showError(tooLong(message.data.size()));
         return 0;
     }
     // The receiver's buffer is a zero-terminated text: a zero byte ends it.
-    queueSubmission(message.data.substr(0, message.data.find('\0')));
-    return 1;
+    // The reply says whether the job was queued.
+    return queueSubmission(message.data.substr(0, message.data.find('\0'))) ? 1 : 0;
 }
 
 bool CTxhubApp::closeRequest() {

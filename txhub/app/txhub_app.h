@@ -56,8 +56,9 @@ public:
     /// do nothing; command 32900 needs its text and goes through
     /// queueSubmission.
     void sendCommand(int id);
-    /// Command 32900 with the submission `text`: the document queues it.
-    void queueSubmission(const std::string& text);
+    /// Command 32900 with the submission `text`: the document queues it;
+    /// false when it queued nothing.
+    bool queueSubmission(const std::string& text);
     /// WM_COMMAND posted to the main window.
     void postCommand(int id);
 
@@ -68,8 +69,11 @@ public:
 
     /// The message port handler of "BDXCommMgr". A copy-data message is a
     /// hand-over: its text (up to a zero byte) becomes the submission text
-    /// and command 32900 runs before the reply, which is 1. A text longer than
-    /// 1023 bytes is refused with a message and the reply 0. A show request
+    /// and command 32900 runs before the reply, which is 1 when the job was
+    /// queued and 0 when it was refused. A text longer than 1023 bytes is
+    /// refused with a message and the reply 0. A copy-data message with wParam
+    /// kHomeCheckWParam asks whether its text names this copy's home folder
+    /// (kSameHome or kOtherHome); it queues nothing. A show request
     /// brings the window to the front (reply 1).
     std::int64_t onPortMessage(const PortMessage& message);
 

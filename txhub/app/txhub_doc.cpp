@@ -25,36 +25,59 @@ std::string inQuotes(std::string_view text) {
 
 }  // namespace
 
-void CTxhubDoc::onQueueSubmission(const std::string& text) {
+CTxhubDoc::CTxhubDoc(CTxhubApp& app) : app_(app), journal_(app.home()) {}
+
+bool CTxhubDoc::onQueueSubmission(const std::string& text) {
     const Submission s = parseSubmission(text);
     OperatorPrompt& prompt = app_.prompt();
     if (!s.quotedFieldsClosed) {
         prompt.showError(formatResource(kSubmissionNotUnderstood, inQuotes(text)));
-        return;
+        return refused();
     }
     const std::optional<int> job = parseJobNumber(s.jobNumber);
     if (!job) {
         prompt.showError(formatResource(kJobNumberNotANumber, inQuotes(s.jobNumber)));
-        return;
+        return refused();
     }
     const std::filesystem::path folder = jobFolderPath(app_.home(), *job);
     if (!isRealFolder(folder)) {
         prompt.showError(formatResource(kJobHasNoFolder, std::to_string(*job), folder.string()));
-        return;
+        return refused();
     }
 
     if (s.profile == kSimulatorProfile) {
-        if (SimulatorHandOver* sim = app_.simulatorHandOver()) sim->sendToSimulator(folder);
-        else prompt.showError(formatResource(kSimulatorUnavailable, std::to_string(*job)));
+        SimulatorHandOver* sim = app_.simulatorHandOver();
+        if (!sim) {
+            prompt.showError(formatResource(kSimulatorUnavailable, std::to_string(*job)));
+            return refused();
+        }
+        // The hand-over reads and sends the whole job: it runs after the
+        // reply to the submission, never inside it.
+        app_.loop().post([sim, folder] { sim->sendToSimulator(folder); });
         if (!app_.flags().sending()) app_.postCommand(kCmdSendCommJob);
-        return;
+        return true;
     }
 
     const ProfileFile locbook(app_.home() / kSiteSettingsFile);
     const SiteSettings site = readSiteSettings(locbook, s.profile);
-    append(buildSendJobs(s, *job, site, folder));
+    auto records = buildSendJobs(s, *job, site, folder);
+    if (records.empty()) {
+        prompt.showError(formatResource(kJobHasNoFiles, std::to_string(*job), folder.string()));
+        return refused();
+    }
+    append(std::move(records));
     app_.view().jobList().addRow(jobListRow(*job, s));
+    if (!journal_.add(*job, text))
+        prompt.showError(formatResource(kJournalNotWritten, journal_.file().string(), std::to_string(*job)));
     if (!app_.flags().sending()) app_.postCommand(kCmdSendCommJob);
+    return true;
+}
+
+bool CTxhubDoc::refused() {
+    // A copy that exits when idle and has nothing else to do ends as a run
+    // over an empty queue ends.
+    if (queue_.empty() && !app_.flags().sending() && app_.frame().isMinimized()) app_.postCommand(kCmdSendCommJob);
+    return false;
 }
 
 void CTxhubDoc::append(std::vector<std::unique_ptr<SendJob>> records) {
@@ -99,6 +122,7 @@ void CTxhubDoc::onRemoveSelected() {
             }
         }
         if (!active) {
+            journal_.remove(job);
             removeJobFolder(job, false);
             list.deleteRow(*row);
         }
@@ -144,6 +168,7 @@ SendJob* CTxhubDoc::recordAfter(const SendJob* record) const {
 
 void CTxhubDoc::removeJobRecords(int jobNumber, bool terminated) {
     std::erase_if(queue_, [jobNumber](const auto& r) { return r->jobNumber == jobNumber; });
+    journal_.remove(jobNumber);
     if (terminated) removeJobFolder(jobNumber, true);
     queue_.shrink_to_fit();
 }

@@ -3,6 +3,7 @@
 // leave it only by job number, all records of a job at once.
 #pragma once
 
+#include "txhub/app/queue_journal.h"
 #include "txhub/app/send_job.h"
 
 #include <cstddef>
@@ -19,7 +20,7 @@ class CTxhubDoc {
 public:
     using Queue = std::vector<std::unique_ptr<SendJob>>;
 
-    explicit CTxhubDoc(CTxhubApp& app) : app_(app) {}
+    explicit CTxhubDoc(CTxhubApp& app);
 
     const Queue& queue() const { return queue_; }
     bool empty() const { return queue_.empty(); }
@@ -29,8 +30,11 @@ public:
     /// record per job file and a row in the job list. A run is posted
     /// (command 2000) unless one is active. A text that cannot name a job (no
     /// closed quotes, a job number that is not a plain decimal number, no such
-    /// job folder) is reported to the operator and queues nothing.
-    void onQueueSubmission(const std::string& text);
+    /// job folder) or a job folder without files is reported to the operator
+    /// and queues nothing. True when the job was queued (or its simulator
+    /// hand-over posted). A refusal in a copy that exits when idle, with
+    /// nothing queued and no run, ends the copy.
+    bool onQueueSubmission(const std::string& text);
 
     /// Command 32771: with a selection, asks the removal question; "Yes" sends
     /// command 32901, "No" clears "exit pending". Without one: text 2011.
@@ -61,10 +65,16 @@ public:
     /// Appends records (the queue submission's step 6).
     void append(std::vector<std::unique_ptr<SendJob>> records);
 
+    /// The queue's journal in the home folder: every job queued by a
+    /// submission is in it until its records leave the queue.
+    QueueJournal& journal() { return journal_; }
+
 private:
+    bool refused();
     void removeJobFolder(int jobNumber, bool everything);
     CTxhubApp& app_;
     Queue queue_;
+    QueueJournal journal_;
 };
 
 }  // namespace vexil::txhub

@@ -5,6 +5,7 @@
 #include "platform/profile.h"
 #include "txhub/app/active_job_panel.h"
 #include "txhub/app/commands.h"
+#include "txhub/app/job_file.h"
 #include "txhub/app/job_folder.h"
 #include "txhub/app/operator_prompt.h"
 #include "txhub/app/resources.h"
@@ -80,13 +81,21 @@ void CommRun::cycle(SendJob& record) {
         columnsWritten_ = true;
     }
 
+    // The file as it is now: what was checked when it was queued may have
+    // been replaced since.
     const fs::path path = folder / record.fileName;
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
+    JobFile file;
+    if (!file.open(folder, record.fileName)) {
         fileCannotBeOpened(record, folder, path);
         return;
     }
-    captureHeader(file, job);
+    if (file.size() != record.fileSize) {
+        // The log and the panel give the size of what goes out.
+        record.fileSize = file.size();
+        record.fileSizeText = std::to_string(record.fileSize);
+        host_.panel().setText(kCtlFileSize, record.fileSizeText);
+    }
+    captureHeader(file.stream(), job);
     dialOncePerJob(record);
     if (!dialFailed_) {
         if (!connected()) return;
@@ -117,7 +126,9 @@ void CommRun::logJobStart(const SendJob& record) {
         startedJob_ = job;
         jobStart_ = loop_.clock().now();
     }
-    if (job != lastJobSent_) log("Site:\t" + record.siteName + "\r\nPhone:\t" + record.address + "\r\n");
+    if (job != lastJobSent_)
+        log("Site:\t" + TxLog::shownInLog(record.siteName) + "\r\nPhone:\t" + TxLog::shownInLog(record.address) +
+            "\r\n");
     lastJobSent_ = job;
 }
 
@@ -138,6 +149,8 @@ void CommRun::showFileOnPanel(SendJob& record) {
 void CommRun::fileCannotBeOpened(const SendJob& record, const fs::path& folder, const fs::path& path) {
     host_.prompt().showError(formatResource(resourceString(kStrUnableToOpenFile), path.string()));
     releaseLine();
+    // The job did not go through whole, even when its folder empties.
+    fileMissing_ = true;
     if (!moreOfJobAfter(record)) {
         dropJob(record, folder);
     } else {
@@ -158,8 +171,8 @@ void CommRun::dialOncePerJob(const SendJob& record) {
     }
 }
 
-void CommRun::sendAndCheck(SendJob& record, std::ifstream& file, const fs::path& path) {
-    sendFile(file, record.bytesSent);
+void CommRun::sendAndCheck(SendJob& record, JobFile& file, const fs::path& path) {
+    sendFile(file.stream(), record.bytesSent);
     // The check, and the file goes when it went through.
     file.close();
     sendingFile_ = false;
@@ -176,6 +189,12 @@ void CommRun::sendAndCheck(SendJob& record, std::ifstream& file, const fs::path&
     }
     const CheckOutcome outcome = check_.checkErrors(link_, record, host_.errorCheck());
     if (!outcome.error && !host_.terminateRequested()) {
+        // Only the file that went out goes: one renamed over it during the
+        // send stays, and keeps the job for resubmission.
+        if (!file.isStillAt(path)) {
+            log(record.fileName + " " + std::string(kFileReplacedText) + "\r\n");
+            return;
+        }
         std::error_code ec;
         if (!fs::remove(path, ec) && fs::exists(path, ec))
             host_.prompt().showError(std::string(kCannotDeleteText) + path.string());

@@ -50,6 +50,7 @@
 namespace vexil::txhub {
 
 struct SendJob;
+class JobFile;
 
 /// Blocks of a file on a serial line and a printer port, and the transfer
 /// buffer (a block and the zero byte put after it); a TCP/IP link reads
@@ -80,6 +81,7 @@ inline constexpr TickMs kCarrierListenMs = 100;
 inline constexpr std::string_view kReceiptFileName = "receipt.bp";
 inline constexpr std::string_view kJobTerminatedText = "Job Terminated By User";
 inline constexpr std::string_view kCannotDeleteText = "Cannot Delete ";
+inline constexpr std::string_view kFileReplacedText = "was replaced while it was sent; the new file is kept";
 
 struct CommRunSettings {
     /// Where printer-port blocks go (netuse.ini, the CUPS server).
@@ -113,7 +115,7 @@ private:
     void fileCannotBeOpened(const SendJob& record, const std::filesystem::path& folder,
                             const std::filesystem::path& path);
     void dialOncePerJob(const SendJob& record);
-    void sendAndCheck(SendJob& record, std::ifstream& file, const std::filesystem::path& path);
+    void sendAndCheck(SendJob& record, JobFile& file, const std::filesystem::path& path);
     void captureHeader(std::istream& file, int jobNumber);
     bool moreOfJobAfter(const SendJob& record) const;
     void onProgressTick();
@@ -172,10 +174,11 @@ private:
     bool dialed_ = false;
     bool dialFailed_ = false;
     bool linkFailed_ = false;
-    bool deviceGone_ = false;  ///< the serial device failed: no hang-up on it
-    bool lent_ = false;        ///< the main window shows the open port as in use
-    std::string failureText_;  ///< the log text of a failed link
-    int headerJob_ = -1;       ///< the job whose first file gave packetHeader_
+    bool deviceGone_ = false;   ///< the serial device failed: no hang-up on it
+    bool lent_ = false;         ///< the main window shows the open port as in use
+    std::string failureText_;   ///< the log text of a failed link
+    bool fileMissing_ = false;  ///< a file of the current job could not be opened
+    int headerJob_ = -1;        ///< the job whose first file gave packetHeader_
     std::string packetHeader_;
     int startedJob_ = -1;  ///< the job whose start jobStart_ is
     std::time_t jobStart_ = 0;

@@ -6,7 +6,9 @@
 #include "txhub/app/send_job.h"
 #include "txhub/engine/txlog.h"
 
+#include <cctype>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -15,6 +17,12 @@ namespace vexil::txhub {
 namespace {
 
 std::string number(long value) { return std::to_string(value); }
+
+// Index keys match as profile names do, without regard to letter case.
+std::string lowerCase(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
 
 // The job's section, in the order of resubmit::kJobKeys.
 std::vector<std::pair<const char*, std::string>> sectionOf(const SendJob& job, std::time_t stamp) {
@@ -51,26 +59,38 @@ std::vector<std::pair<const char*, std::string>> sectionOf(const SendJob& job, s
 }  // namespace
 
 bool writeResubmitRecord(const std::filesystem::path& resubmitFile, const SendJob& job, std::time_t stamp) {
-    ProfileFile file(resubmitFile);
     const std::string jobText = std::to_string(job.jobNumber);
-
-    // The index: the job's own key when it has one, else the first free key.
-    for (int n = 1;; ++n) {
-        const std::string key = resubmit::kIndexKeyPrefix + std::to_string(n);
-        const std::string value = file.getString(resubmit::kIndexSection, key, "", kResubmitIndexBuffer);
-        if (value == jobText) break;
-        if (value.empty()) {
-            if (!file.writeString(resubmit::kIndexSection, key, jobText)) return false;
-            break;
+    // One read and one replace of the file, under its write lock: the
+    // record's cost does not grow with the records before it, and a second
+    // writer of the file loses nothing.
+    return ProfileFile(resubmitFile).update([&](ProfileEdit& file) {
+        // The index: the job's own key when it has one, else the first free key.
+        std::string freeKey;
+        bool listed = false;
+        std::unordered_map<std::string, std::string> index;
+        for (auto& [name, value] : file.entries(resubmit::kIndexSection))
+            index.emplace(lowerCase(name), value.substr(0, kResubmitIndexBuffer - 1));
+        for (int n = 1;; ++n) {
+            const std::string key = resubmit::kIndexKeyPrefix + std::to_string(n);
+            const auto found = index.find(lowerCase(key));
+            const std::string value = found == index.end() ? std::string() : found->second;
+            if (value == jobText) {
+                listed = true;
+                break;
+            }
+            if (value.empty()) {
+                freeKey = key;
+                break;
+            }
         }
-    }
-
-    // A section written afresh keeps the key order even when an older record
-    // of the job had other keys or another order.
-    if (!file.deleteSection(jobText)) return false;
-    for (const auto& [key, value] : sectionOf(job, stamp))
-        if (!file.writeString(jobText, key, value)) return false;
-    return true;
+        // A section written afresh keeps the key order even when an older
+        // record of the job had other keys or another order. The section
+        // comes before the index key that points at it.
+        std::vector<std::pair<std::string, std::string>> section;
+        for (auto& [key, value] : sectionOf(job, stamp)) section.emplace_back(key, std::move(value));
+        if (!file.replaceSection(jobText, section)) return false;
+        return listed || file.writeString(resubmit::kIndexSection, freeKey, jobText);
+    });
 }
 
 bool startErrorBox() {

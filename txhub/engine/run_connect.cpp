@@ -77,8 +77,12 @@ void CommRun::dropJob(const SendJob& record, const fs::path& folder) {
     host_.endOfJob(job.jobNumber, terminated);
     // A job that never reached its sign is not lost: its files stay and it is
     // recorded like any other failed job.
-    if (!terminated && folderHoldsFiles(folder)) recordFailure(job);
+    if (!terminated && (folderHoldsFiles(folder) || fileMissing_)) recordFailure(job);
     logJobEnd();
+    fileMissing_ = false;
+    // A later job with this number captures its own header.
+    headerJob_ = -1;
+    packetHeader_.clear();
 }
 
 }  // namespace vexil::txhub

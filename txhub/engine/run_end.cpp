@@ -2,6 +2,7 @@
 // or the job recorded for resubmission), hang-up, closing and the log.
 #include "txhub/engine/comm_run.h"
 
+#include "txhub/app/job_file.h"
 #include "txhub/app/job_folder.h"
 #include "txhub/app/resources.h"
 #include "txhub/app/send_job.h"
@@ -32,6 +33,8 @@ void CommRun::endJob(SendJob& record, const fs::path& folder) {
     if (isRealFolder(folder) && !removeEmptyFolder(folder)) {
         if (terminated) log(kJobTerminatedText);
         else recordFailure(job);
+    } else if (fileMissing_ && !terminated) {
+        recordFailure(job);
     }
 
     // The modem hangs up (not after a failed dial, nor on a device that
@@ -54,7 +57,9 @@ void CommRun::endJob(SendJob& record, const fs::path& folder) {
     linkFailed_ = false;
     deviceGone_ = false;
     failureText_.clear();
+    fileMissing_ = false;
     headerJob_ = -1;
+    packetHeader_.clear();
 }
 
 void CommRun::sendReceipt(const fs::path& folder) {
@@ -62,16 +67,16 @@ void CommRun::sendReceipt(const fs::path& folder) {
     if (found.empty()) return;
     const fs::path receipt = folder / found.front();
     if (!host_.pause(kReceiptPauseMs)) return;
-    std::ifstream file(receipt, std::ios::binary);
-    if (!file) return;
+    JobFile file;
+    if (!file.open(folder, found.front())) return;
     // Its bytes are not the current file's: they are counted apart.
     long sent = 0;
-    sendFile(file, sent);
-    file.close();
+    sendFile(file.stream(), sent);
     sendingFile_ = false;
-    // A receipt that did not go out stays, and keeps the job for resubmission.
+    // A receipt that did not go out stays, and keeps the job for resubmission;
+    // so does one renamed over it meanwhile.
     std::error_code ec;
-    if (!linkFailed_) fs::remove(receipt, ec);
+    if (!linkFailed_ && file.isStillAt(receipt)) fs::remove(receipt, ec);
 }
 
 void CommRun::recordFailure(const SendJob& job) {

@@ -6,6 +6,9 @@
 #include "txhub/app/commands.h"
 #include "txhub/app/job_folder.h"
 
+#include <system_error>
+#include <vector>
+
 namespace vexil::txhub {
 
 namespace fs = std::filesystem;
@@ -15,15 +18,33 @@ SimLink::SimLink(EventLoop& loop, std::uint64_t ownIdentity, ProgramFinder finde
     if (!finder_) finder_ = [] { return folders::findProgram("vexilsim"); };
 }
 
+namespace {
+
+std::vector<std::string> payloadFiles(const fs::path& jobFolder) {
+    std::vector<std::string> names;
+    const auto texts = listFiles(jobFolder, "*.ezt");
+    if (!texts.empty()) names.push_back(texts.front());
+    for (std::string& name : listFiles(jobFolder, "*.ezg")) names.push_back(std::move(name));
+    return names;
+}
+
+}  // namespace
+
+std::uintmax_t SimLink::payloadSize(const fs::path& jobFolder) {
+    std::uintmax_t total = 0;
+    for (const std::string& name : payloadFiles(jobFolder)) {
+        std::error_code ec;
+        const std::uintmax_t size = fs::file_size(jobFolder / name, ec);
+        if (!ec) total += size;
+    }
+    return total;
+}
+
 std::string SimLink::buildPayload(const fs::path& jobFolder) {
     std::string payload;
     payload.reserve(1024);
-    auto add = [&](const std::string& name) {
+    for (const std::string& name : payloadFiles(jobFolder))
         if (auto data = readWholeFile(jobFolder / name)) payload += *data;
-    };
-    const auto texts = listFiles(jobFolder, "*.ezt");
-    if (!texts.empty()) add(texts.front());
-    for (const std::string& name : listFiles(jobFolder, "*.ezg")) add(name);
     return payload;
 }
 
@@ -37,7 +58,22 @@ bool SimLink::reachSimulator() {
 }
 
 void SimLink::sendToSimulator(const fs::path& jobFolder) {
+    // Measured before anything is read or deleted: a job too large for one
+    // message stays whole.
+    const std::uintmax_t size = payloadSize(jobFolder);
+    const std::string tooLarge = "Simulator job " + jobFolder.filename().string() + " is " + std::to_string(size) +
+                                 " bytes, more than the " + std::to_string(kMaxPortData) +
+                                 " bytes a message to the simulator can carry; its files stay in " +
+                                 jobFolder.string() + ".";
+    if (size > kMaxPortData) {
+        if (onFailure_) onFailure_(jobFolder, tooLarge);
+        return;
+    }
     const std::string payload = buildPayload(jobFolder);
+    if (payload.size() > kMaxPortData) {  // the files grew meanwhile
+        if (onFailure_) onFailure_(jobFolder, tooLarge);
+        return;
+    }
     deleteFiles(jobFolder, "*");
     removeEmptyFolder(jobFolder);
     if (!reachSimulator()) return;

@@ -56,6 +56,10 @@ public:
     static std::string jobEndBlock(std::time_t start, std::time_t end);
     /// The ctime form of `t` in local time: "Mon Mar  5 14:02:09 2001\n".
     static std::string ctimeText(std::time_t t);
+    /// `text` (a site name, an address: outside input) as it may go into a
+    /// log line: control characters are written escaped ("\r", "\n", "\t",
+    /// else "\xHH"), so no input can break a line or forge one.
+    static std::string shownInLog(std::string_view text);
     /// Local midnight of the date a daily file's name gives (year below 90 is
     /// 20xx, else 19xx); -1 when the name is not of the form MMDDYY.log.
     static std::time_t dateOfLogName(std::string_view name);

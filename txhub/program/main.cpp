@@ -102,7 +102,10 @@ int main(int argc, char** argv) {
     }
 
     // A copy runs already: it takes the submission, this one never shows a window.
-    if (findClass(kMainClassName)) return handOverToRunningCopy(options.submission);
+    if (findClass(kMainClassName)) {
+        if (options.submission.empty()) return 0;
+        return handOverToRunningCopy(options.submission, folders::txhubHome(options.home));
+    }
 
     // SIGTERM and SIGINT are read on the event loop (a close request): they
     // must be blocked before any thread starts, and Qt starts threads.

@@ -2,32 +2,112 @@
 
 #include "platform/folders.h"
 #include "platform/message_port.h"
+#include "platform/profile.h"
 #include "platform/signals.h"
 #include "txhub/app/commands.h"
+#include "txhub/app/job_folder.h"
+#include "txhub/app/send_job.h"
+#include "txhub/app/settings_keys.h"
+#include "txhub/app/submission.h"
 #include "txhub/app/txhub_app.h"
+#include "txhub/app/txhub_doc.h"
 #include "txhub/app/txhub_view.h"
 #include "txhub/engine/comm_run.h"
+#include "txhub/engine/resubmit.h"
 #include "txhub/engine/sim_link.h"
+#include "txhub/engine/txlog.h"
 
 #include <csignal>
 #include <iostream>
 #include <memory>
+#include <set>
 #include <string>
+#include <system_error>
 
 #include <unistd.h>
 
 namespace vexil::txhub {
 
-int handOverToRunningCopy(std::string_view submission) {
+namespace {
+
+// Why the running copy may have refused `submission`, as far as this start
+// can see it in `home`; empty when it sees nothing wrong.
+std::string refusalReason(std::string_view submission, const std::optional<std::filesystem::path>& home) {
+    const Submission s = parseSubmission(submission);
+    if (!s.quotedFieldsClosed) return "it is not understood (a job number and three quoted texts are expected)";
+    const auto job = parseJobNumber(s.jobNumber);
+    if (!job) return "job number \"" + s.jobNumber + "\" is not a plain decimal number";
+    if (!home) return {};
+    const std::filesystem::path folder = jobFolderPath(*home, *job);
+    if (!isRealFolder(folder)) return "job " + std::to_string(*job) + " has no job folder " + folder.string();
+    if (listFiles(folder, "*").empty()) return "job " + std::to_string(*job) + " has no files in " + folder.string();
+    return {};
+}
+
+}  // namespace
+
+int handOverToRunningCopy(std::string_view submission, const std::optional<std::filesystem::path>& home) {
     if (submission.empty()) return 0;
     if (submission.size() > kMaxSubmission) {
         std::cerr << "txhub: the submission is " << submission.size() << " bytes long; at most " << kMaxSubmission
                   << " are allowed. Nothing was sent.\n";
         return 1;
     }
+    // The running copy looks for the job in its own home folder.
+    if (home && sendCopyData(kMainClassName, kHomeCheckWParam, 0, home->string()) == kOtherHome) {
+        std::cerr << "txhub: the running Communications Manager does not use the home folder " << home->string()
+                  << "; the submission was not sent to it.\n";
+        return 1;
+    }
     if (sendCopyData(kMainClassName, kHandOverWParam, 0, submission) == 1) return 0;
-    std::cerr << "txhub: the running Communications Manager did not take the submission.\n";
+    const std::string reason = refusalReason(submission, home);
+    std::cerr << "txhub: the running Communications Manager did not take the submission"
+              << (reason.empty() ? std::string(" (its own messages say why)") : ": " + reason) << ".\n";
     return 1;
+}
+
+void recoverQueue(CTxhubApp& app, std::string_view commandLine) {
+    QueueJournal& journal = app.doc().journal();
+    const bool keptBefore = journal.exists();
+    const std::vector<QueueJournal::Entry> entries = journal.load();
+    const std::optional<int> fresh = parseJobNumber(parseSubmission(commandLine).jobNumber);
+    const std::filesystem::path& home = app.home();
+    TxLog log(home, app.loop().clock(), app.settingsFile(), app.prompt(),
+              [&app](bool writing) { app.flags().setWritingLog(writing); });
+    const bool logOn = ProfileFile(app.settingsFile())
+                           .getInt(settings::kLogOptions, settings::kLogEnabled, settings::kLogEnabledDefault) != 0;
+
+    // The jobs of the journal whose folders are still there are queued
+    // again, in their order; the command line's own job is queued by it.
+    journal.reset({});
+    std::set<int> known;
+    for (const QueueJournal::Entry& entry : entries) {
+        known.insert(entry.job);
+        const std::filesystem::path folder = jobFolderPath(home, entry.job);
+        if ((fresh && entry.job == *fresh) || !isRealFolder(folder)) continue;
+        // A folder emptied before the crash went through whole.
+        if (removeEmptyFolder(folder)) continue;
+        log.append("Job " + std::to_string(entry.job) + " recovered from the queue of an earlier run\r\n", logOn);
+        app.queueSubmission(entry.submission);
+    }
+    if (!keptBefore) return;
+
+    // A job folder that neither the journal nor resubmit.ini knows lost its
+    // record in a crash: it is recorded as failed, so the Error Log shows it.
+    const ProfileFile resubmit(home / resubmit::kFileName);
+    for (const auto& [key, value] : resubmit.entries(resubmit::kIndexSection))
+        if (const auto job = parseJobNumber(value)) known.insert(*job);
+    std::error_code ec;
+    for (const auto& item : std::filesystem::directory_iterator(home, ec)) {
+        const std::string name = item.path().filename().string();
+        const auto job = parseJobNumber(name);
+        if (!job || known.count(*job) || (fresh && *job == *fresh) || !isRealFolder(item.path())) continue;
+        SendJob record;
+        record.jobNumber = *job;
+        record.jobNumberText = name;
+        if (writeResubmitRecord(resubmit.path(), record, app.loop().clock().now()))
+            log.append("Job " + name + " was found in its folder without a queue entry; recorded as failed\r\n", logOn);
+    }
 }
 
 int runFirstCopy(const Options& options, const std::filesystem::path& home, EventLoop& loop, OperatorPrompt& prompt,
@@ -37,10 +117,10 @@ int runFirstCopy(const Options& options, const std::filesystem::path& home, Even
     auto port = MessagePort::registerClass(
         kMainClassName, loop,
         [&target](const PortMessage& message) -> std::int64_t { return target ? target->onPortMessage(message) : 0; },
-        &error);
+        &error, kMaxPortRequest);
     if (!port) {
         // Another copy may have registered since this one looked for it.
-        if (findClass(kMainClassName)) return handOverToRunningCopy(options.submission);
+        if (findClass(kMainClassName)) return handOverToRunningCopy(options.submission, home);
         std::cerr << "txhub: cannot register " << kMainClassName << ": " << error << '\n';
         return 1;
     }
@@ -49,6 +129,15 @@ int runFirstCopy(const Options& options, const std::filesystem::path& home, Even
     app.flags().portRegistered();
     SimLink simulator(loop, static_cast<std::uint64_t>(::getpid()));
     CommRun run(app.view());
+    // A simulator job that cannot be handed over stays, is recorded and is shown.
+    simulator.setFailureHandler([&app](const std::filesystem::path& folder, const std::string& reason) {
+        app.prompt().showError(reason);
+        SendJob record;
+        record.jobNumberText = folder.filename().string();
+        record.jobNumber = parseJobNumber(record.jobNumberText).value_or(0);
+        record.profileName = kSimulatorProfile;
+        writeResubmitRecord(app.home() / resubmit::kFileName, record, app.loop().clock().now());
+    });
     app.setSimulatorHandOver(&simulator);
     app.setTransmissionRun(&run);
     target = &app;
@@ -71,6 +160,7 @@ int runFirstCopy(const Options& options, const std::filesystem::path& home, Even
     }
 
     if (attach) attach(app);
+    recoverQueue(app, options.submission);
     app.takeCommandLine(options.submission);
     const int code = loop.run();
     target = nullptr;

@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string_view>
 
 namespace vexil::txhub {
@@ -18,9 +19,18 @@ namespace vexil::txhub {
 class CTxhubApp;
 
 /// A second start: hands `submission` to the running copy (WM_COPYDATA,
-/// wParam 1). Returns the exit status: 0 when it was taken or empty (nothing
-/// is sent then), 1 with a message on standard error otherwise.
-int handOverToRunningCopy(std::string_view submission);
+/// wParam 1), after asking it whether it uses `home` (this start's home
+/// folder, when known). Returns the exit status: 0 when the copy queued it
+/// or it is empty (nothing is sent then), 1 with the reason on standard
+/// error otherwise (another home folder; a submission the copy refused).
+int handOverToRunningCopy(std::string_view submission, const std::optional<std::filesystem::path>& home);
+
+/// Start-up of the first copy, before the command line is taken: queues
+/// again every job of the queue journal whose folder is still there (logged
+/// "recovered"), except the job of `commandLine`; and when a journal was
+/// kept in this home before, records as failed every job folder that neither
+/// the journal nor resubmit.ini knows.
+void recoverQueue(CTxhubApp& app, std::string_view commandLine);
 
 /// Runs the first copy on `loop` until it exits; returns the exit status.
 /// `attach` runs once the application object exists, before the command-line

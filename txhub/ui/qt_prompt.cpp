@@ -24,11 +24,48 @@ QMessageBox* makeBox(QWidget* parent, QMessageBox::Icon icon, const char* title,
 
 }  // namespace
 
+namespace {
+
+/// Distinct errors listed in one box; later ones are counted only.
+constexpr std::size_t kErrorsListed = 20;
+
+}  // namespace
+
 void QtPrompt::showError(std::string_view text) {
-    QMessageBox* box = makeBox(parent_, QMessageBox::Critical, kErrorCaption, text);
-    box->setObjectName(QStringLiteral("errorBox"));
-    box->addButton(QMessageBox::Ok);
-    box->show();
+    // A box the operator closed is gone, even before Qt deletes it.
+    if (errorBox_ && !errorBox_->isVisible()) errorBox_ = nullptr;
+    if (!errorBox_) errors_.clear();
+    bool known = false;
+    for (auto& [shown, count] : errors_)
+        if (shown == text) {
+            ++count;
+            known = true;
+        }
+    if (!known) errors_.emplace_back(std::string(text), 1);
+    if (!errorBox_) {
+        QMessageBox* box = makeBox(parent_, QMessageBox::Critical, kErrorCaption, text);
+        box->setObjectName(QStringLiteral("errorBox"));
+        box->addButton(QMessageBox::Ok);
+        errorBox_ = box;
+        box->show();
+    }
+    showErrors();
+}
+
+void QtPrompt::showErrors() {
+    std::string all;
+    std::size_t unlisted = 0;
+    for (std::size_t i = 0; i < errors_.size(); ++i) {
+        if (i >= kErrorsListed) {
+            unlisted += static_cast<std::size_t>(errors_[i].second);
+            continue;
+        }
+        if (!all.empty()) all += "\n\n";
+        all += errors_[i].first;
+        if (errors_[i].second > 1) all += " (" + std::to_string(errors_[i].second) + " times)";
+    }
+    if (unlisted > 0) all += "\n\n... and " + std::to_string(unlisted) + " more errors.";
+    errorBox_->setText(fromBytes(all));
 }
 
 void QtPrompt::showMessage(std::string_view text, MessageIcon icon) {

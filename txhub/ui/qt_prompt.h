@@ -1,10 +1,19 @@
 // The window's operator prompt: Qt message boxes over the main window. The
 // error box, message boxes and the "Remove Jobs" question do not block (the
 // question answers through its callback when the operator clicks); the
-// busy-port question waits in a modal box while the loop runs.
+// busy-port question waits in a modal box while the loop runs. One error box
+// is open at a time: errors that come while it is open join it, repeats of a
+// text as a count, so a burst of refused submissions opens one window.
 #pragma once
 
 #include "txhub/app/operator_prompt.h"
+
+#include <QMessageBox>
+#include <QPointer>
+
+#include <string>
+#include <utility>
+#include <vector>
 
 class QWidget;
 
@@ -20,7 +29,11 @@ public:
     BusyAnswer askAbortRetryIgnore(std::string_view text) override;
 
 private:
+    void showErrors();
     QWidget* parent_;
+    QPointer<QMessageBox> errorBox_;
+    /// The errors of the open box in their order, each with how often it came.
+    std::vector<std::pair<std::string, int>> errors_;
 };
 
 }  // namespace vexil::txhub

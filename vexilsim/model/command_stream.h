@@ -3,10 +3,11 @@
 // and an argument in its low 16 bits. A text file's stream ends in a
 // TextEnd word, a string file's in a StringEnd word.
 //
-// The stream is a value: it owns its words. Storage grows in steps of
-// kStreamGrowth words.
+// The stream is a value: it owns its words. Storage starts at kStreamGrowth
+// words and doubles when full, so a stream of n words costs O(n) copies.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -96,7 +97,7 @@ public:
 
     void push(StreamOp op, std::uint16_t arg) { push(makeWord(op, arg)); }
     void push(StreamWord w) {
-        if (words_.size() == words_.capacity()) words_.reserve(words_.capacity() + kStreamGrowth);
+        if (words_.size() == words_.capacity()) words_.reserve(std::max(words_.capacity() * 2, kStreamGrowth));
         words_.push_back(w);
     }
 

@@ -303,13 +303,89 @@ TEST_F(PortTest, MalformedRequestsRefusedAndReceiverKeepsServing) {
         EXPECT_EQ(parseReply(awaitReply(loop, bad)), 0);
         const vexil::TickMs took = clock.ticks() - start;
         if (c.then == Then::Stall) {
-            EXPECT_GE(took, vexil::kPortReceiveTimeoutMs);
+            // A header that does not come in time ends sooner than a request.
+            const bool headerDone = c.bytes.size() >= 28;
+            EXPECT_GE(took, headerDone ? vexil::kPortReceiveTimeoutMs : vexil::kPortHeaderTimeoutMs);
+            if (!headerDone) {
+                EXPECT_LT(took, vexil::kPortReceiveTimeoutMs);
+            }
         } else {
             EXPECT_LT(took, vexil::kPortReceiveTimeoutMs);
         }
         ::close(bad);
     }
     EXPECT_EQ(calls, goodSent);
+}
+
+TEST_F(PortTest, AReceiverRefusesFramesOverItsOwnLimitAtTheHeader) {
+    vexil::VirtualClock clock;
+    vexil::VirtualLoop loop(clock);
+    int calls = 0;
+    auto port = vexil::MessagePort::registerClass(
+        "Small", loop,
+        [&](const vexil::PortMessage&) {
+            ++calls;
+            return 1;
+        },
+        nullptr, 1024);
+    ASSERT_TRUE(port);
+    // Only the header of a 2 KiB request: refused before any data is sent.
+    const int big = connectRaw("Small");
+    ASSERT_GE(big, 0);
+    sendAll(big, frame("VXWM", 1, 0, 586, 2048, ""));
+    const vexil::TickMs start = clock.ticks();
+    EXPECT_EQ(parseReply(awaitReply(loop, big)), 0);
+    EXPECT_LT(clock.ticks() - start, vexil::kPortHeaderTimeoutMs);
+    ::close(big);
+    EXPECT_EQ(calls, 0);
+}
+
+TEST_F(PortTest, IdleConnectionsDoNotKeepAGoodSenderWaiting) {
+    vexil::VirtualClock clock;
+    vexil::VirtualLoop loop(clock);
+    auto port = vexil::MessagePort::registerClass("Crowded", loop, [](const vexil::PortMessage&) { return 7; });
+    ASSERT_TRUE(port);
+    std::vector<int> idle;
+    for (int i = 0; i < 400; ++i) {
+        const int fd = connectRaw("Crowded");
+        ASSERT_GE(fd, 0);
+        idle.push_back(fd);
+    }
+    loop.dispatchPending();
+    const int ok = connectRaw("Crowded");
+    ASSERT_GE(ok, 0);
+    sendAll(ok, frame("VXWM", 1, 0, 586, 4, "good"));
+    const vexil::TickMs start = clock.ticks();
+    EXPECT_EQ(parseReply(awaitReply(loop, ok)), 7);
+    EXPECT_LT(clock.ticks() - start, vexil::kPortHeaderTimeoutMs) << "served before the idle ones time out";
+    ::close(ok);
+    for (int fd : idle) ::close(fd);
+}
+
+TEST_F(PortTest, ARequestWhoseSenderGaveUpIsNotActedOn) {
+    // The loop is busy while the sender times out and closes; its whole
+    // request waits in the socket. Acting on it would do what the sender
+    // already reported as failed.
+    vexil::VirtualClock clock;
+    vexil::VirtualLoop loop(clock);
+    std::vector<std::string> got;
+    auto port = vexil::MessagePort::registerClass("GaveUp", loop, [&](const vexil::PortMessage& m) {
+        got.push_back(m.data);
+        return 1;
+    });
+    ASSERT_TRUE(port);
+    const int gone = connectRaw("GaveUp");
+    ASSERT_GE(gone, 0);
+    sendAll(gone, frame("VXWM", 1, 0, 586, 4, "gone"));
+    ::close(gone);
+    // A sender that only closed its sending side still waits for the reply.
+    const int half = connectRaw("GaveUp");
+    ASSERT_GE(half, 0);
+    sendAll(half, frame("VXWM", 1, 0, 586, 4, "half"));
+    ::shutdown(half, SHUT_WR);
+    EXPECT_EQ(parseReply(awaitReply(loop, half)), 1);
+    ::close(half);
+    EXPECT_EQ(got, std::vector<std::string>{"half"});
 }
 
 TEST_F(PortTest, RequestArrivingInPiecesIsReassembled) {

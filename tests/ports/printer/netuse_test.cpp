@@ -90,6 +90,14 @@ TEST_F(NetUseTest, QueueNamesSplitIntoServerAndQueue) {
     EXPECT_EQ(q->queue, "sign_raw-2");
     EXPECT_FALSE(parseQueueName(R"(\\srv\q/../x)"));
     EXPECT_FALSE(parseQueueName(R"(\\srv\q%2f)"));
+    // Legal queue names beyond letters, digits and ".-_" are taken as they are.
+    for (const char* name : {R"(\\srv\signs$)", R"(\\srv\Sign(2)+Main)", R"(\\srv\a=b&c)"}) {
+        const auto legal = parseQueueName(name);
+        ASSERT_TRUE(legal) << name;
+        EXPECT_EQ(legal->queue, std::string_view(name).substr(6)) << name;
+    }
+    for (const char* name : {"\\\\srv\\q\x01", "\\\\srv\\q\t", R"(\\srv\q#frag)", R"(\\srv\q r)", R"(\\s$v\q)"})
+        EXPECT_FALSE(parseQueueName(name)) << name;
 }
 
 TEST_F(NetUseTest, JobOnAPortThatWasRedirectedElsewhereGetsTheOldRedirectionBack) {

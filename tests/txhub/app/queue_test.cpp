@@ -190,21 +190,26 @@ TEST_F(QueueTest, MissingFieldsAndProfileGiveTheDefaults) {
     EXPECT_EQ(run.sent.size(), 1u) << "empty hours are always due";
 }
 
-TEST_F(QueueTest, AJobFolderWithoutJobFilesGetsARowButNoRecords) {
+TEST_F(QueueTest, AJobFolderWithoutJobFilesIsRefusedWithoutARow) {
+    // A row without records could never be sent nor removed by a run.
     writeFile(home / "8" / "notes.txt", "n");
     submit(8);
     EXPECT_TRUE(app->doc().empty());
-    EXPECT_EQ(rows(), std::vector<std::string>{"8\tSite 8\t555"});
+    EXPECT_TRUE(rows().empty());
+    ASSERT_EQ(prompt.errors.size(), 1u);
+    EXPECT_NE(prompt.errors[0].find("Job 8 has no files to send"), std::string::npos) << prompt.errors[0];
+    EXPECT_TRUE(std::filesystem::exists(home / "8" / "notes.txt"));
 }
 
 TEST_F(QueueTest, SimulatorJobsGoToTheSimulatorNotTheQueue) {
     makeJob(5);
     submitText("5 \"Sim\" \"VexilSimulator\" \"\" 0 0 0 0");
-    ASSERT_EQ(simulator.folders.size(), 1u);
-    EXPECT_EQ(simulator.folders[0], home / "5");
+    EXPECT_TRUE(simulator.folders.empty()) << "the hand-over runs after the reply to the submission";
     EXPECT_TRUE(app->doc().empty());
     EXPECT_TRUE(list().empty());
     settle();
+    ASSERT_EQ(simulator.folders.size(), 1u);
+    EXPECT_EQ(simulator.folders[0], home / "5");
     EXPECT_EQ(run.runs, 1) << "a run is posted when none is active";
     // The profile name is matched exactly.
     submitText("5 \"Sim\" \"vexilsimulator\" \"\" 0 0 0 0");
@@ -492,6 +497,75 @@ TEST_F(QueueTest, HandOverTakesAtMost1023Bytes) {
     EXPECT_EQ(app->onPortMessage(m), 1);
     EXPECT_EQ(app->doc().queue().back()->signTypeCode, "0");
     EXPECT_EQ(prompt.errors.size(), 1u);
+}
+
+TEST_F(QueueTest, AHandOverThatQueuesNothingIsAnsweredRefused) {
+    makeJob(7);
+    writeFile(home / "9" / "notes.txt", "no job files");
+    PortMessage m;
+    m.wParam = kHandOverWParam;
+    for (const char* text : {"007 \"A\" \"Shop\" \"x\" 0 0 0 0", "+7 \"A\" \"Shop\" \"x\" 0 0 0 0",
+                             "8 \"A\" \"Shop\" \"x\" 0 0 0 0", "9 \"A\" \"Shop\" \"x\" 0 0 0 0", "7 \"A"}) {
+        m.data = text;
+        EXPECT_EQ(app->onPortMessage(m), 0) << text;
+    }
+    EXPECT_TRUE(app->doc().empty());
+    EXPECT_EQ(prompt.errors.size(), 5u);
+    m.data = "7 \"A\" \"Shop\" \"x\" 0 0 0 0";
+    EXPECT_EQ(app->onPortMessage(m), 1);
+}
+
+TEST_F(QueueTest, TheHomeQuestionIsAnsweredAndQueuesNothing) {
+    PortMessage m;
+    m.wParam = kHomeCheckWParam;
+    m.data = home.path().string() + "/.";
+    EXPECT_EQ(app->onPortMessage(m), kSameHome);
+    m.data = config.path().string();
+    EXPECT_EQ(app->onPortMessage(m), kOtherHome);
+    EXPECT_TRUE(prompt.errors.empty());
+    EXPECT_TRUE(list().empty());
+}
+
+TEST_F(QueueTest, ACopyThatExitsWhenIdleEndsAfterARefusalOrWithNothingToDo) {
+    frame.minimized = true;  // --exit-when-idle
+    // The empty run it posts ends, and its end posts the exit.
+    const auto settleAll = [this] {
+        for (int i = 0; i < 3; ++i) settle();
+    };
+    EXPECT_TRUE(app->takeCommandLine(""));
+    settleAll();
+    EXPECT_EQ(frame.closed, 1) << "no submission";
+    submitText("99 \"A\" \"Shop\" \"x\" 0 0 0 0");
+    settleAll();
+    EXPECT_EQ(frame.closed, 2) << "a refused submission";
+    // A job waiting for its send window keeps the copy running.
+    makeJob(3);
+    submit(3, "20", "21");
+    settleAll();
+    submitText("99 \"A\" \"Shop\" \"x\" 0 0 0 0");
+    settleAll();
+    EXPECT_EQ(frame.closed, 2);
+}
+
+TEST_F(QueueTest, TheJournalHoldsTheQueuedJobsUntilTheyLeave) {
+    makeJob(1);
+    makeJob(2);
+    submit(1, "20", "21");
+    submit(2, "20", "21");
+    const QueueJournal journal(home.path());
+    auto entries = journal.load();
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].job, 1);
+    EXPECT_EQ(entries[0].submission, "1 \"Site 1\" \"Shop\" \"555\" 0 20 21 0");
+    EXPECT_EQ(entries[1].job, 2);
+    selectOnly({0});
+    app->sendCommand(kCmdRemoveSelected);
+    entries = journal.load();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].job, 2);
+    app->view().endOfJob(2, false);
+    EXPECT_TRUE(journal.load().empty());
+    EXPECT_TRUE(journal.exists());
 }
 
 TEST_F(QueueTest, ACommandLineSubmissionIsNotReplacedByAnEarlyHandOver) {

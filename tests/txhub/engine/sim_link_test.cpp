@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 namespace vexil::txhub {
 namespace {
@@ -71,6 +73,24 @@ TEST_F(SimLinkTest, AJobWithoutMessageFilesSendsAnEmptyPayload) {
     ASSERT_FALSE(messages.empty());
     EXPECT_EQ(messages[0].data, "");
     EXPECT_FALSE(std::filesystem::exists(other / "9"));
+}
+
+TEST_F(SimLinkTest, AJobTooLargeForOneMessageIsKeptAndReported) {
+    // Sparse: its size costs no disk and is never read.
+    std::filesystem::resize_file(job / "1.ezg", std::uintmax_t{2} * 1024 * 1024 * 1024);
+    PortReceiver simulator(kSimulatorClassName);
+    std::vector<std::string> reasons;
+    SimLink link(loop, 0);
+    link.setFailureHandler([&](const std::filesystem::path& folder, const std::string& reason) {
+        EXPECT_EQ(folder, job);
+        reasons.push_back(reason);
+    });
+    link.sendToSimulator(job);
+    ASSERT_EQ(reasons.size(), 1u);
+    EXPECT_NE(reasons[0].find("more than the 67108864 bytes"), std::string::npos) << reasons[0];
+    EXPECT_TRUE(std::filesystem::exists(job / "a.ezt"));
+    EXPECT_TRUE(std::filesystem::exists(job / "1.ezg"));
+    EXPECT_TRUE(simulator.messages().empty());
 }
 
 TEST_F(SimLinkTest, AMissingSimulatorProgramDropsThePayloadSilently) {

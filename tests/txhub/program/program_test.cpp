@@ -3,9 +3,9 @@
 #include "platform/message_port.h"
 #include "txhub/app/commands.h"
 
+#include "tests/support/child_process.h"
 #include "tests/txhub/port_receiver.h"
 #include "tests/txhub/txhub_fixtures.h"
-#include "tests/support/child_process.h"
 
 #include <gtest/gtest.h>
 
@@ -165,14 +165,17 @@ TEST_F(ProgramTest, ASecondStartThatIsNotTakenFails) {
     Txhub second(withHome(kJob13), errFile("second"));
     EXPECT_EQ(second.wait(), 1);
     EXPECT_NE(second.stderrText().find("did not take the submission"), std::string::npos);
-    ASSERT_EQ(refusing.messages().size(), 1u);
-    EXPECT_EQ(refusing.messages()[0].wParam, 1u);
-    EXPECT_EQ(refusing.messages()[0].data, "13 \"Main St\" \"Shop\" \"5551234\" 1 0 0 0");
+    // The home question first (a receiver that answers it 0 is asked no
+    // further), then the submission.
+    ASSERT_EQ(refusing.messages().size(), 2u);
+    EXPECT_EQ(refusing.messages()[0].wParam, 2u);
+    EXPECT_EQ(refusing.messages()[1].wParam, 1u);
+    EXPECT_EQ(refusing.messages()[1].data, "13 \"Main St\" \"Shop\" \"5551234\" 1 0 0 0");
 
     Txhub tooLong(withHome({std::string(1024, '1')}), errFile("long"));
     EXPECT_EQ(tooLong.wait(), 1);
     EXPECT_NE(tooLong.stderrText().find("at most 1023"), std::string::npos);
-    EXPECT_EQ(refusing.messages().size(), 1u) << "nothing is sent";
+    EXPECT_EQ(refusing.messages().size(), 2u) << "nothing is sent";
 }
 
 TEST_F(ProgramTest, TheWindowTakesHandOversAndClosesWhenEmpty) {
@@ -180,6 +183,8 @@ TEST_F(ProgramTest, TheWindowTakesHandOversAndClosesWhenEmpty) {
     Txhub hub(withHome({}), errFile("window"));
     ASSERT_TRUE(waitForClass(kMainClassName)) << hub.stderrText();
     EXPECT_EQ(sendCopyData(kMainClassName, 1, 0, "5 \"Sim\" \"VexilSimulator\" \"\" 0 0 0 0"), 1);
+    // The hand-over runs after the reply.
+    for (int i = 0; i < 500 && simulator.messages().empty(); ++i) std::this_thread::sleep_for(20ms);
     ASSERT_FALSE(simulator.messages().empty());
     EXPECT_EQ(simulator.messages()[0].data, "SIMTEXTGRAPHIC");
     EXPECT_EQ(sendShow(kMainClassName), 1);

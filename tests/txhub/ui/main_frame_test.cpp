@@ -144,5 +144,24 @@ TEST_F(MainFrameTest, ErrorBoxForARemovalWithoutSelection) {
     EXPECT_EQ(openBox("yesNoBox"), nullptr);
 }
 
+TEST_F(MainFrameTest, ABurstOfErrorsOpensOneBoxWithCounts) {
+    for (int i = 0; i < 2000; ++i) prompt.showError("Job 9 has no job folder; it is not queued.");
+    prompt.showError("Another error.");
+    int boxes = 0;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == "errorBox" && w->isVisible()) ++boxes;
+    EXPECT_EQ(boxes, 1);
+    QMessageBox* box = openBox("errorBox");
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text(), "Job 9 has no job folder; it is not queued. (2000 times)\n\nAnother error.");
+    // Once it is closed, the next error opens a box of its own.
+    box->close();
+    QApplication::processEvents();
+    prompt.showError("Later.");
+    box = openBox("errorBox");
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text(), "Later.");
+}
+
 }  // namespace
 }  // namespace vexil::txhub

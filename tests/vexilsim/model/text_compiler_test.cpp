@@ -497,5 +497,23 @@ TEST(TextCompiler, StringFilesEndInTheStringEndWord) {
     EXPECT_EQ(compileRaw("ab", kDefault, pics, StreamOp::StringEnd), chars("ab"));
 }
 
+TEST(CommandStreamGrowth, AStreamOfManyWordsIsMovedOnlyAFewTimes) {
+    // Each move of the storage copies every word so far: growth by a fixed
+    // step makes a long text quadratic, growth by doubling keeps it linear.
+    CommandStream s;
+    const StreamWord* storage = nullptr;
+    int moves = 0;
+    constexpr std::size_t kWords = 1'000'000;
+    for (std::size_t i = 0; i < kWords; ++i) {
+        s.push(StreamOp::TextEnd, 0);
+        if (s.words().data() != storage) {
+            storage = s.words().data();
+            ++moves;
+        }
+    }
+    EXPECT_EQ(s.size(), kWords);
+    EXPECT_LE(moves, 20);
+}
+
 }  // namespace
 }  // namespace vexil::sim

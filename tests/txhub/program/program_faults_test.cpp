@@ -1,0 +1,295 @@
+// The txhub program under faults: a crash in the middle of a send, many
+// failures at once, second starts that cannot be served, headless copies
+// that must end. Real processes, message ports in a runtime folder of the
+// test's own, a serial sign on a pseudo-terminal.
+#include "platform/message_port.h"
+#include "platform/poll_loop.h"
+#include "platform/profile.h"
+#include "txhub/app/commands.h"
+
+#include "tests/support/child_process.h"
+#include "tests/support/device_map.h"
+#include "tests/support/pty_pair.h"
+#include "tests/txhub/txhub_fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <thread>
+
+#include <unistd.h>
+
+namespace vexil::txhub {
+namespace {
+
+using test::TempDir;
+using test::writeFile;
+using namespace std::chrono_literals;
+
+std::filesystem::path txhubProgram() {
+    const char* bin = std::getenv("VEXIL_BIN_DIR");
+    return bin ? std::filesystem::path(bin) / "txhub" : std::filesystem::path("txhub");
+}
+
+class Txhub : public test_support::ChildProcess {
+public:
+    Txhub(const std::vector<std::string>& args, const std::filesystem::path& errFile)
+        : ChildProcess(txhubProgram(), args, {}, errFile) {}
+    int wait(std::chrono::milliseconds limit = 20s) { return ChildProcess::wait(limit); }
+};
+
+template <typename Pred>
+bool waitFor(Pred done, std::chrono::milliseconds limit = 15s) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(20ms);
+    }
+    return true;
+}
+
+/// Reads the far end of a pty on a thread of its own once started.
+class LineReader {
+public:
+    explicit LineReader(test_support::PtyPair& pty) : pty_(pty) {}
+    ~LineReader() { stop(); }
+    void start() {
+        thread_ = std::thread([this] {
+            while (!stop_) {
+                const std::string got = pty_.received(50);
+                std::lock_guard lock(mutex_);
+                bytes_ += got;
+            }
+        });
+    }
+    void stop() {
+        stop_ = true;
+        if (thread_.joinable()) thread_.join();
+    }
+    std::string bytes() {
+        std::lock_guard lock(mutex_);
+        return bytes_;
+    }
+
+private:
+    test_support::PtyPair& pty_;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+    std::mutex mutex_;
+    std::string bytes_;
+};
+
+class ProgramFaults : public ::testing::Test {
+protected:
+    ProgramFaults() {
+        ::setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
+        ::setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
+        ::unsetenv("TXHUB_HOME");
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        ports.map("COM3", line.slavePath());
+        writeFile(home / "locbook.ini", "[Line]\r\nPort=COM3\r\n[Missing]\r\nPort=COM9\r\n");
+    }
+    std::vector<std::string> withHome(std::vector<std::string> args) {
+        args.insert(args.begin(), {"--home", home.path().string()});
+        return args;
+    }
+    std::filesystem::path errFile(const std::string& name) { return logs / name; }
+    std::string todaysLog() const {
+        const std::time_t now = std::time(nullptr);
+        std::tm tm{};
+        localtime_r(&now, &tm);
+        const auto two = [](int n) {
+            return std::string(1, static_cast<char>('0' + n / 10 % 10)) + char('0' + n % 10);
+        };
+        return test::readFile(home / (two(tm.tm_mon + 1) + two(tm.tm_mday) + two(tm.tm_year % 100) + ".log"));
+    }
+
+    TempDir runtime;
+    TempDir config;
+    TempDir home;
+    TempDir logs;
+    test_support::DeviceMap ports;
+    test_support::PtyPair line{test_support::PtyPair::SendPolicy::FarEnd};
+};
+
+TEST_F(ProgramFaults, AJobCutShortByACrashIsSentAtTheNextStart) {
+    // The line is not read: the first copy stalls in the middle of the file.
+    const std::string big = "\x01Z00\x02"
+                            "AA" +
+                            std::string(512 * 1024, 'q') + "\x04";
+    writeFile(home / "31" / "a.ezt", "\x01Z00\x02"
+                                     "AAFIRST\x04");
+    writeFile(home / "31" / "b.ezt", big);
+    {
+        Txhub first(withHome({"--headless", "--", "31", "\"North\"", "\"Line\"", "\"555\"", "0", "0", "0", "0"}),
+                    errFile("first"));
+        ASSERT_TRUE(waitFor([&] { return !std::filesystem::exists(home / "31" / "a.ezt"); })) << first.stderrText();
+        std::this_thread::sleep_for(300ms);
+        first.signal(SIGKILL);
+        EXPECT_EQ(first.wait(), 128 + SIGKILL);
+    }
+    ASSERT_TRUE(std::filesystem::exists(home / "31" / "b.ezt"));
+
+    // The next start, with nothing on its command line, sends what is left.
+    LineReader reader(line);
+    reader.start();
+    Txhub next(withHome({"--headless", "--exit-when-idle"}), errFile("next"));
+    EXPECT_EQ(next.wait(30s), 0) << next.stderrText();
+    EXPECT_TRUE(waitFor([&] { return reader.bytes().find(big) != std::string::npos; }, 5s));
+    EXPECT_FALSE(std::filesystem::exists(home / "31"));
+    EXPECT_NE(todaysLog().find("Job 31 recovered"), std::string::npos) << todaysLog();
+}
+
+TEST_F(ProgramFaults, AJobFolderNobodyKnowsIsShownAsFailed) {
+    // A journal kept by an earlier run lists nothing; folder 44 is left over.
+    writeFile(home / "queue.journal", "");
+    writeFile(home / "44" / "a.ezt", "LEFT");
+    writeFile(home / "45" / "a.ezt", "KNOWN");
+    writeFile(home / "resubmit.ini", "[Resubmittals]\r\nResub1=45\r\n");
+    Txhub hub(withHome({"--headless", "--exit-when-idle"}), errFile("hub"));
+    EXPECT_EQ(hub.wait(), 0) << test::readFile(errFile("hub"));
+    const ProfileFile resubmit(home / "resubmit.ini");
+    EXPECT_EQ(resubmit.getString("Resubmittals", "Resub1"), "45");
+    EXPECT_EQ(resubmit.getString("Resubmittals", "Resub2"), "44");
+    EXPECT_EQ(resubmit.getString("Resubmittals", "Resub3"), "");
+    EXPECT_TRUE(std::filesystem::exists(home / "44" / "a.ezt"));
+}
+
+TEST_F(ProgramFaults, ABurstOfFailuresOnTopOfManyRecordsIsAllRecordedAndAllSecondStartsSucceed) {
+    // 2000 earlier failures, each with a whole section.
+    constexpr int kEarlier = 2000;
+    constexpr int kBurst = 300;
+    std::string index = "[Resubmittals]\r\n";
+    std::string sections;
+    for (int i = 1; i <= kEarlier; ++i) {
+        index += "Resub" + std::to_string(i) + "=" + std::to_string(10000 + i) + "\r\n";
+        sections += "\r\n[" + std::to_string(10000 + i) + "]\r\n";
+        for (int k = 0; k < 22; ++k) sections += "Key" + std::to_string(k) + "=value of the earlier record\r\n";
+    }
+    writeFile(home / "resubmit.ini", index + sections);
+    for (int job = 1; job <= kBurst; ++job) writeFile(home / std::to_string(job) / "a.ezt", "MSG");
+
+    Txhub hub(withHome({"--headless"}), errFile("hub"));
+    ASSERT_TRUE(waitFor([] { return findClass(kMainClassName); })) << test::readFile(errFile("hub"));
+    // The second starts go in waves of 50 at once; COM9 leads to no device.
+    int failed = 0;
+    for (int wave = 0; wave < kBurst / 50; ++wave) {
+        std::vector<std::unique_ptr<Txhub>> starts;
+        for (int i = 1; i <= 50; ++i) {
+            const std::string job = std::to_string(wave * 50 + i);
+            starts.push_back(std::make_unique<Txhub>(
+                withHome({job, "\"Gone\"", "\"Missing\"", "\"555\"", "0", "0", "0", "0"}), errFile("start")));
+        }
+        for (auto& start : starts)
+            if (start->wait(60s) != 0) ++failed;
+    }
+    EXPECT_EQ(failed, 0);
+    const ProfileFile resubmit(home / "resubmit.ini");
+    EXPECT_TRUE(waitFor(
+        [&] { return !resubmit.getString("Resubmittals", "Resub" + std::to_string(kEarlier + kBurst)).empty(); }, 60s));
+    std::set<std::string> recorded;
+    for (const auto& [key, value] : resubmit.entries("Resubmittals")) recorded.insert(value);
+    EXPECT_EQ(recorded.size(), static_cast<std::size_t>(kEarlier + kBurst));
+    for (int job = 1; job <= kBurst; ++job)
+        EXPECT_EQ(resubmit.getString(std::to_string(job), "Driver Name"), "Missing") << job;
+    hub.signal(SIGKILL);
+}
+
+TEST_F(ProgramFaults, HeadlessCopiesThatExitWhenIdleEndWithNothingQueued) {
+    writeFile(home / "8" / "notes.txt", "no job files");
+    const std::vector<std::vector<std::string>> starts = {
+        {"--headless", "--exit-when-idle"},
+        {"--headless", "--exit-when-idle", "--", "77", "\"A\"", "\"Line\"", "\"\"", "0", "0", "0", "0"},
+        {"--headless", "--exit-when-idle", "--", "8", "\"A\"", "\"Line\"", "\"\"", "0", "0", "0", "0"},
+        {"--headless", "--exit-when-idle", "--", "007", "\"A\"", "\"Line\"", "\"\"", "0", "0", "0", "0"},
+    };
+    for (const auto& args : starts) {
+        Txhub hub(withHome(args), errFile("idle"));
+        EXPECT_EQ(hub.wait(10s), 0) << args.size() << ": " << test::readFile(errFile("idle"));
+    }
+    EXPECT_TRUE(std::filesystem::exists(home / "8" / "notes.txt"));
+}
+
+TEST_F(ProgramFaults, ASecondStartIsToldWhenTheRunningCopyCannotQueueItsJob) {
+    Txhub hub(withHome({"--headless"}), errFile("hub"));
+    ASSERT_TRUE(waitFor([] { return findClass(kMainClassName); })) << test::readFile(errFile("hub"));
+
+    // Another home: the running copy would look for the job in its own.
+    TempDir other;
+    writeFile(other / "31" / "a.ezt", "MSG");
+    Txhub elsewhere({"--home", other.path().string(), "31", "\"A\"", "\"Line\"", "\"\"", "0", "20", "21", "0"},
+                    errFile("elsewhere"));
+    EXPECT_EQ(elsewhere.wait(), 1);
+    EXPECT_NE(test::readFile(errFile("elsewhere")).find("does not use the home folder"), std::string::npos)
+        << test::readFile(errFile("elsewhere"));
+
+    // Job numbers the copy refuses, and a job without a folder.
+    writeFile(home / "7" / "a.ezt", "MSG");
+    for (const char* job : {"007", "+7", "70"}) {
+        Txhub second(withHome({job, "\"A\"", "\"Line\"", "\"\"", "0", "20", "21", "0"}), errFile("second"));
+        EXPECT_EQ(second.wait(), 1) << job;
+        EXPECT_NE(test::readFile(errFile("second")).find("did not take the submission:"), std::string::npos)
+            << test::readFile(errFile("second"));
+    }
+    EXPECT_TRUE(std::filesystem::exists(other / "31" / "a.ezt"));
+    hub.signal(SIGKILL);
+}
+
+/// A simulator that takes its time: its handler waits until released.
+class SlowSimulator {
+public:
+    SlowSimulator() {
+        std::promise<bool> registered;
+        auto ready = registered.get_future();
+        thread_ = std::thread([this, &registered] {
+            auto port = MessagePort::registerClass(kSimulatorClassName, loop_, [this](const PortMessage&) {
+                while (!released_) std::this_thread::sleep_for(10ms);
+                ++messages_;
+                return std::int64_t{1};
+            });
+            registered.set_value(port != nullptr);
+            if (port) loop_.run();
+        });
+        ok_ = ready.get();
+    }
+    ~SlowSimulator() {
+        released_ = true;
+        loop_.post([this] { loop_.quit(0); });
+        thread_.join();
+    }
+    bool registered() const { return ok_; }
+    void release() { released_ = true; }
+    int messages() const { return messages_; }
+
+private:
+    PollLoop loop_;
+    std::thread thread_;
+    std::atomic<bool> released_{false};
+    std::atomic<int> messages_{0};
+    bool ok_ = false;
+};
+
+TEST_F(ProgramFaults, ASimulatorJobIsAnsweredBeforeItsHandOver) {
+    SlowSimulator simulator;
+    ASSERT_TRUE(simulator.registered());
+    writeFile(home / "5" / "a.ezt", "SIMTEXT");
+    Txhub hub(withHome({"--headless"}), errFile("hub"));
+    ASSERT_TRUE(waitFor([] { return findClass(kMainClassName); }));
+    EXPECT_EQ(sendCopyData(kMainClassName, kHandOverWParam, 0, "5 \"Sim\" \"VexilSimulator\" \"\" 0 0 0 0", 3000), 1)
+        << "the reply does not wait for the simulator";
+    simulator.release();
+    EXPECT_TRUE(waitFor([&] { return simulator.messages() >= 1; })) << test::readFile(errFile("hub"));
+    EXPECT_FALSE(std::filesystem::exists(home / "5"));
+    hub.signal(SIGKILL);
+}
+
+}  // namespace
+}  // namespace vexil::txhub

@@ -1,0 +1,67 @@
+// Opening a job's file for sending. The folder and the file are what the
+// run finds when the file's turn comes, not what was there when the job was
+// queued: anything but a regular file in a real job folder (a symbolic link,
+// a FIFO, a device, a folder) counts as a file that cannot be opened, and no
+// open ever waits on a peer.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <filesystem>
+#include <istream>
+#include <memory>
+#include <streambuf>
+#include <string_view>
+
+namespace vexil::txhub {
+
+/// An opened job file: its bytes as a stream, its identity and its size at
+/// the moment it was opened.
+class JobFile {
+public:
+    JobFile() = default;
+    ~JobFile();
+    JobFile(const JobFile&) = delete;
+    JobFile& operator=(const JobFile&) = delete;
+
+    /// Opens `name` inside `folder` without following a link in either and
+    /// without blocking; true only for a regular file.
+    bool open(const std::filesystem::path& folder, std::string_view name);
+    bool isOpen() const { return fd_ >= 0; }
+    void close();
+
+    std::istream& stream() { return stream_; }
+    long size() const { return size_; }
+
+    /// True while `path` is still this very file (same device and inode):
+    /// a file renamed over it during the send is another file.
+    bool isStillAt(const std::filesystem::path& path) const;
+
+private:
+    class Buffer final : public std::streambuf {
+    public:
+        void attach(int fd) {
+            fd_ = fd;
+            setg(data_, data_, data_);
+        }
+
+    protected:
+        int_type underflow() override;
+        pos_type seekoff(off_type off, std::ios_base::seekdir dir, std::ios_base::openmode) override;
+        pos_type seekpos(pos_type pos, std::ios_base::openmode mode) override;
+
+    private:
+        int fd_ = -1;
+        char data_[64 * 1024];
+    };
+
+    int fd_ = -1;
+    dev_t dev_ = 0;
+    ino_t ino_ = 0;
+    long size_ = 0;
+    std::unique_ptr<Buffer> buffer_ = std::make_unique<Buffer>();
+    std::istream stream_{buffer_.get()};
+};
+
+}  // namespace vexil::txhub
