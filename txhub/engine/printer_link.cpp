@@ -1,5 +1,6 @@
 #include "txhub/engine/printer_link.h"
 
+#include "ports/printer/netuse_job.h"
 #include "ports/printer/printer_status.h"
 #include "txhub/app/operator_prompt.h"
 #include "txhub/app/resources.h"
@@ -12,12 +13,7 @@ namespace {
 // A saved printer redirection is read as into a buffer of this size.
 constexpr std::size_t kMappingBuffer = 100;
 
-std::string lptName(int portCode) {
-    // Port 5 and any other value is LPT1, as the platform's mapping call takes it.
-    if (portCode == 6) return "LPT2";
-    if (portCode == 7) return "LPT3";
-    return "LPT1";
-}
+std::string lptName(int portCode) { return std::string(ports::printerLocalName(portCode)); }
 
 ports::LinkError errorOf(const ports::OutputStatus& status) {
     ports::LinkError error;
@@ -39,29 +35,13 @@ const LinkTraits& PrinterLink::traits() const {
 
 bool PrinterLink::open(const SendJob& job) {
     port_ = job.portCode;
-    if (job.address.empty()) return true;
-    const std::string local = lptName(job.portCode);
-    const int result = netUse_.addConnection(job.address, "", local);
-    if (result == ports::kNetAlreadyAssigned) {
-        std::string present;
-        if (netUse_.getConnection(local, present) == ports::kNetOk)
-            savedMapping_ = present.substr(0, kMappingBuffer - 1);
-        netUse_.cancelConnection(local, true);
-        netUse_.addConnection(job.address, "", local);
-        return true;
-    }
-    if (result != ports::kNetOk) ports::showNetworkError(result, *this);
+    savedMapping_ = ports::connectJobQueue(netUse_, job.portCode, job.address, *this).substr(0, kMappingBuffer - 1);
     return true;
 }
 
 void PrinterLink::close() {
     if (port_ == 0) return;
-    if (!savedMapping_.empty()) {
-        const std::string local = lptName(port_);
-        netUse_.cancelConnection(local, true);
-        netUse_.addConnection(savedMapping_, "", local);
-        savedMapping_.clear();
-    }
+    ports::restoreJobQueue(netUse_, port_, savedMapping_);
     port_ = 0;
 }
 

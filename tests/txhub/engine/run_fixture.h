@@ -127,6 +127,7 @@ protected:
         app_->setTransmissionRun(run_.get());
         app_->view().panel().setListener([this](int id, const std::string& text) {
             if (id == kCtlStatus) statuses_.push_back(text);
+            if (id == kCtlStatus && onStatus_) onStatus_(text);
         });
     }
     ~RunFixture() override {
@@ -169,6 +170,8 @@ protected:
     std::unique_ptr<CommRun> run_;
     int errorBoxes_ = 0;
     std::vector<std::string> statuses_;
+    /// Called with each status text the panel shows, while the run goes on.
+    std::function<void(const std::string&)> onStatus_;
 };
 
 }  // namespace vexil::txhub::run_test

@@ -213,6 +213,27 @@ TEST_F(SerialRun, APrinterJobGivenUpAtItsLastFileLeavesNoPortForTheNextJob) {
     EXPECT_TRUE(app_->doc().empty());
 }
 
+TEST_F(SerialRun, APrinterJobOnAPortRedirectedElsewhereGivesThePortItsRedirectionBack) {
+    // LPT1 already goes to another queue (code 85 when the job redirects
+    // it): the job takes the port over for its own queue, and the earlier
+    // redirection is back once the job has ended. Only loopback is named.
+    const std::filesystem::path netuse = config_.path() / "netuse.ini";
+    test::writeFile(netuse, "[Connections]\r\nLPT1=\\\\127.0.0.1\\older\r\n");
+    site("[Print]\r\nPort=LPT1\r\n");
+    writeJobFile(62, "a.ezt", textPacket("01", "QUEUED"));
+    std::vector<std::string> seenDuringTheJob;
+    onStatus_ = [&](const std::string& status) {
+        if (status == "Sending . . .") seenDuringTheJob.push_back(ProfileFile(netuse).getString("Connections", "LPT1"));
+    };
+    app_->queueSubmission("62 \"Depot\" \"Print\" \"\\\\127.0.0.1\\signs\" 0 0 0 0");
+    loop_.dispatchPending();
+    settle();
+
+    EXPECT_EQ(ProfileFile(netuse).getString("Connections", "LPT1"), "\\\\127.0.0.1\\older");
+    ASSERT_FALSE(seenDuringTheJob.empty());
+    EXPECT_EQ(seenDuringTheJob.front(), "\\\\127.0.0.1\\signs") << "the job's own queue while it is sent";
+}
+
 TEST_F(SerialRun, AJobWhoseWindowClosesBetweenFilesHandsNoOpenLineToTheNextJob) {
     // Job 60's window closes at 15:00 while its first file is checked (the
     // silent sign takes 5 s); its second file waits for the window, and job
