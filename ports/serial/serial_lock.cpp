@@ -54,6 +54,10 @@ std::optional<pid_t> readLockOwner(const std::string& path, std::time_t* modifie
 // file was written, or kPortInUse when a live process owns it.
 int takeLockFile(const std::string& path, bool& taken) {
     taken = false;
+    // A folder at the lock path is no lock file of any program: it is not
+    // obeyed, and none is taken (the flock and the exclusive mode still hold).
+    struct stat atPath {};
+    if (::lstat(path.c_str(), &atPath) == 0 && S_ISDIR(atPath.st_mode)) return 0;
     const pid_t self = ::getpid();
     const std::string folder = std::filesystem::path(path).parent_path().string();
     for (int attempt = 0; attempt < 3; ++attempt) {

@@ -5,8 +5,10 @@
 //  - the UUCP-style lock file /run/lock/LCK..<name> (the device's path
 //    without "/dev/", further "/" written as "_"), holding the owner's
 //    process id as ten digits and a newline; a lock of a live process means
-//    "in use", a lock of a dead one is stale and taken over; where the folder
-//    is missing or not writable the lock file is checked but none is taken,
+//    "in use", a lock of a dead one is stale and taken over (as is one that
+//    holds no process id, once it is older than a few seconds); a folder at
+//    the lock path is no lock at all; where the lock folder is missing or
+//    not writable the lock file is checked but none is taken,
 //  - the kernel's exclusive mode (TIOCEXCL).
 #pragma once
 

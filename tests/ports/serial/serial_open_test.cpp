@@ -250,6 +250,20 @@ TEST_F(SerialOpenTest, StaleLockFileIsTakenOverAndRemovedAtClose) {
     EXPECT_FALSE(std::filesystem::exists(lock));
 }
 
+TEST_F(SerialOpenTest, AFolderAtTheLockPathDoesNotLockThePort) {
+    // Not a lock file of any program, however new: the port opens at once,
+    // and the folder is left as it was.
+    if (!lockFolderWritable()) GTEST_SKIP() << kLockFolder << " is not writable here";
+    PtyPair pty;
+    const std::string lock = lockFilePath(pty.slavePath());
+    ASSERT_TRUE(std::filesystem::create_directory(lock));
+    auto port = open(pty, 0);
+    EXPECT_EQ(port->status(), 0);
+    port.reset();
+    EXPECT_TRUE(std::filesystem::is_directory(lock));
+    std::filesystem::remove(lock);
+}
+
 TEST_F(SerialOpenTest, PipeInPlaceOfALockFileDoesNotHangTheOpen) {
     if (!lockFolderWritable()) GTEST_SKIP() << kLockFolder << " is not writable here";
     PtyPair pty;
