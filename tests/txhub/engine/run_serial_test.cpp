@@ -106,6 +106,33 @@ TEST_F(SerialRun, FilesGoWholeInBlocksWhateverTheirLength) {
     EXPECT_THAT(log(), HasSubstr("a.ezt\t4096\tOK\r\nb.ezt\t0\tOK\r\nc.ezt\t10000\tOK\r\n"));
 }
 
+TEST_F(SerialRun, TheReceiptGoesLastAfterTheClockWithTheirPauses) {
+    // The job's end: half a second, the sign's clock, a second, then
+    // "receipt.bp"; the panel counted the message file's bytes meanwhile.
+    const std::string message = textPacket("01", "HELLO");
+    writeJobFile(23, "m.ezt", message);
+    writeJobFile(23, "receipt.bp", textPacket("01", "RECEIPT"));
+    std::vector<std::string> panelWhileSending;
+    onStatus_ = [&](const std::string& status) {
+        if (status != "Sending . . .") return;
+        ActiveJobPanel& panel = app_->view().panel();
+        for (int id : {kCtlJobNumber, kCtlFileName, kCtlFileSize, kCtlBytesSent, kCtlPercent})
+            panelWhileSending.push_back(panel.text(id));
+    };
+    submit("23 \"Main St\" \"Shop\" \"5551234\" 0 0 0 0");
+    settle();
+
+    const auto packets = sign_.packets();
+    ASSERT_EQ(packets.size(), 3u);
+    EXPECT_EQ(packets[0].decoded, message);
+    EXPECT_TRUE(packets[1].isClock());
+    EXPECT_EQ(packets[2].decoded, textPacket("01", "RECEIPT"));
+    EXPECT_GE(packets[1].tick - packets[0].tick, kClockPauseMs);
+    EXPECT_GE(packets[2].tick - packets[1].tick, kReceiptPauseMs);
+    EXPECT_FALSE(std::filesystem::exists(folder(23)));
+    EXPECT_THAT(panelWhileSending, ::testing::ElementsAre("23", "m.ezt", std::to_string(message.size()), "0", "0%"));
+}
+
 TEST_F(SerialRun, ASignReportingErrorsKeepsTheFileAndTheJobIsRecorded) {
     sign_.setStatus(0x11);
     const std::string message = textPacket("01", "HELLO");
