@@ -12,8 +12,11 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <functional>
 #include <vector>
+
+#include <sys/resource.h>
 
 namespace vexil::txhub {
 namespace {
@@ -182,6 +185,28 @@ TEST_F(JobFolder, AConfigOldLeftWithoutConfigTblIsTakenUpAgain) {
     EXPECT_EQ(convertJobFiles(folder_, "config.tbl", at(14, 37), 0, prompt_), ConvertResult::Converted);
     EXPECT_EQ(parse(read("config.tbl")).codes, std::vector<std::string>{"5768"});
     EXPECT_FALSE(fs::exists(folder_ / "config.old"));
+}
+
+TEST_F(JobFolder, ARewriteThatCannotBeWrittenKeepsConfigOldAndSaysSo) {
+    // A file size limit of one byte makes the new configuration's write fail
+    // where a folder's permissions would not stop root.
+    write("config.tbl", packet_);
+    write("run.seq", "seq");
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit tiny = saved;
+    tiny.rlim_cur = 1;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &tiny), 0);
+    const ConvertResult result = convertJobFiles(folder_, "config.tbl", at(14, 37), 0, prompt_);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_EQ(result, ConvertResult::WriteFailed);
+    EXPECT_EQ(read("config.old"), packet_) << "the job's configuration is kept";
+    EXPECT_FALSE(fs::exists(folder_ / "config.tbl"));
+    EXPECT_EQ(prompt_.messages, std::vector<std::string>{"Could Not Open CONFIG.OLD for Writing"});
+    prompt_.messages.clear();
 }
 
 TEST_F(JobFolder, NoConfigurationMeansNothingToDo) {
