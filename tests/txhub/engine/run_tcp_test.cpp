@@ -14,6 +14,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 
 namespace vexil::txhub::run_test {
@@ -235,6 +236,29 @@ TEST_F(TcpRun, ARemovalWhileTheSignTakesNoBytesEndsTheSendAtOnce) {
     EXPECT_THAT(log(), Not(HasSubstr("Socket Error")));
     EXPECT_EQ(resubmit(), "");
     EXPECT_TRUE(app_->doc().empty());
+}
+
+TEST_F(TcpRun, ASocketThatCannotBeMadeIsShownWithItsError) {
+    // No descriptor is left (the limit is the lowest free one), so the TCP
+    // client cannot make its socket: the operator reads the system's code.
+    tcpSite(9);
+    writeJobFile(75, "a.ezt", textPacket("01", "A"));
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    const int lowestFree = ::dup(0);
+    ASSERT_GE(lowestFree, 0);
+    ::close(lowestFree);
+    rlimit none = saved;
+    none.rlim_cur = static_cast<rlim_t>(lowestFree);
+    app_->queueSubmission("75 \"Harbour\" \"Net\" \"127.0.0.1\" 0 0 0 0");  // the run is posted
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &none), 0);
+    loop_.dispatchPending();
+    ::setrlimit(RLIMIT_NOFILE, &saved);
+    settle();
+
+    EXPECT_TRUE(contains(prompt_.errors, "Failed to create socket. Error = " + std::to_string(EMFILE)))
+        << ::testing::PrintToString(prompt_.errors);
+    EXPECT_TRUE(std::filesystem::exists(folder(75) / "a.ezt"));
 }
 
 TEST_F(TcpRun, ASignThatCannotBeReachedIsReportedInTheLogAndRecorded) {
