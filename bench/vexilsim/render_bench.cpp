@@ -9,6 +9,7 @@
 #include <memory>
 #include <thread>
 
+#include "bench_payloads.h"
 #include "platform/clock.h"
 #include "signproto/packet_writer.h"
 #include "vexilsim/model/sign_display.h"
@@ -20,22 +21,6 @@ namespace {
 
 constexpr double kFrameSeconds = 0.010;
 
-// Automatic mode and colour through several messages, a rainbow, the time
-// and the date, so the ticks visit many display modes.
-std::string demonstration() {
-    const std::string text = "\x1B"
-                             "0oVEXIL SIGNS\x1B"
-                             "0o\x1C"
-                             "9RAINBOW TEXT ON THE SIGN\x1B"
-                             "0o\x13 \x0B"
-                             "8"
-                             "\x1B"
-                             "0o\x1C"
-                             "BEVERY MODE IN TURN\x1B"
-                             "0oGOOD MORNING";
-    return signproto::writePacket(signproto::Notation::Raw, 'Z', "00", {"AA" + text});
-}
-
 DisplayConfig displayOf(int columns, int rows) {
     DisplayConfig d = defaultDisplayConfig();
     d.columns = columns;
@@ -46,7 +31,7 @@ DisplayConfig displayOf(int columns, int rows) {
 
 void tickBench(benchmark::State& state, DisplayConfig config, int zoom, bool withCopy) {
     SignDisplay signs(config);
-    signs.parsePayload(demonstration());
+    signs.parsePayload(bench::demonstration());
     vexil::VirtualClock clock;
     RendererOptions o;
     o.zoom = zoom;
@@ -80,7 +65,7 @@ BENCHMARK(BM_Tick640x480Zoom1WithCopy);
 // waits; the counter is processor time / wall time of that thread.
 void BM_EffectsThreadCpuShare(benchmark::State& state) {
     SignDisplay signs;
-    signs.parsePayload(demonstration());
+    signs.parsePayload(bench::demonstration());
     RendererOptions o;
     o.zoom = 5;
     o.seed = 42;
