@@ -8,7 +8,7 @@
 
 namespace vexil::folders {
 
-/// The Communications Manager's home folder (the text's program directory,
+/// The Communications Manager's home folder (what the Site Manager calls the program directory,
 /// where job folders, logs, resubmit.ini and locbook.ini live): `option`
 /// (from --home) when given, else $TXHUB_HOME, else $XDG_DATA_HOME/txhub
 /// (~/.local/share/txhub; an XDG_DATA_HOME that is not absolute is ignored).
