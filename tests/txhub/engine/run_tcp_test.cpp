@@ -241,6 +241,9 @@ TEST_F(TcpRun, ARemovalWhileTheSignTakesNoBytesEndsTheSendAtOnce) {
 TEST_F(TcpRun, ASocketThatCannotBeMadeIsShownWithItsError) {
     // No descriptor is left (the limit is the lowest free one), so the TCP
     // client cannot make its socket: the operator reads the system's code.
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizers check memory through descriptors of their own, which the limit takes away";
+#endif
     tcpSite(9);
     writeJobFile(75, "a.ezt", textPacket("01", "A"));
     rlimit saved{};
