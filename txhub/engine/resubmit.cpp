@@ -7,6 +7,7 @@
 #include "txhub/engine/txlog.h"
 
 #include <cctype>
+#include <cstdlib>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -94,6 +95,12 @@ bool writeResubmitRecord(const std::filesystem::path& resubmitFile, const SendJo
 }
 
 bool startErrorBox() {
+    // $TXHUB_ERRORBOX names the program to start in its place (a site's own
+    // notifier, or a test's); set and empty, nothing is started.
+    if (const char* chosen = std::getenv("TXHUB_ERRORBOX")) {
+        if (*chosen == '\0') return true;
+        return startDetached(chosen, {});
+    }
     const auto program = folders::findProgram(kErrorBoxProgram);
     if (!program) return false;
     return startDetached(*program, {});

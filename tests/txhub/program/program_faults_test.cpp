@@ -92,6 +92,7 @@ protected:
     ProgramFaults() {
         ::setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
         ::setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
+        ::setenv("TXHUB_ERRORBOX", "", 1);  // failed jobs start no notifier window here
         ::unsetenv("TXHUB_HOME");
         ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
         ports.map("COM3", line.slavePath());

@@ -63,6 +63,7 @@ protected:
     ProgramTest() {
         ::setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
         ::setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
+        ::setenv("TXHUB_ERRORBOX", "", 1);  // failed jobs start no notifier window here
         ::unsetenv("TXHUB_HOME");
         ::setenv("QT_QPA_PLATFORM", "offscreen", 0);  // the window runs without a display
         writeFile(home / "locbook.ini", "[Shop]\r\nPort=COM2\r\n");

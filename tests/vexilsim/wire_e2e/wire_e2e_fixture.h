@@ -123,6 +123,7 @@ protected:
         std::filesystem::permissions(dir_ / "tools" / "errorbox", std::filesystem::perms::owner_all);
         const char* path = std::getenv("PATH");
         env_.set("PATH", (dir_ / "tools").string() + ":" + (path ? path : ""));
+        env_.set("TXHUB_ERRORBOX", (dir_ / "tools" / "errorbox").string());
         std::filesystem::create_directories(home());
     }
 
