@@ -10,6 +10,7 @@
 #include "tests/support/child_process.h"
 #include "tests/support/device_map.h"
 #include "tests/support/pty_pair.h"
+#include "tests/txhub/program/txhub_process.h"
 #include "tests/txhub/txhub_fixtures.h"
 
 #include <gtest/gtest.h>
@@ -34,27 +35,8 @@ using test::TempDir;
 using test::writeFile;
 using namespace std::chrono_literals;
 
-std::filesystem::path txhubProgram() {
-    const char* bin = std::getenv("VEXIL_BIN_DIR");
-    return bin ? std::filesystem::path(bin) / "txhub" : std::filesystem::path("txhub");
-}
-
-class Txhub : public test_support::ChildProcess {
-public:
-    Txhub(const std::vector<std::string>& args, const std::filesystem::path& errFile)
-        : ChildProcess(txhubProgram(), args, {}, errFile) {}
-    int wait(std::chrono::milliseconds limit = 20s) { return ChildProcess::wait(limit); }
-};
-
-template <typename Pred>
-bool waitFor(Pred done, std::chrono::milliseconds limit = 15s) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(20ms);
-    }
-    return true;
-}
+using test::Txhub;
+using test::waitFor;
 
 /// Reads the far end of a pty on a thread of its own once started.
 class LineReader {

@@ -5,6 +5,7 @@
 
 #include "tests/support/child_process.h"
 #include "tests/txhub/port_receiver.h"
+#include "tests/txhub/program/txhub_process.h"
 #include "tests/txhub/txhub_fixtures.h"
 
 #include <gtest/gtest.h>
@@ -25,37 +26,10 @@ using test::writeFile;
 
 using namespace std::chrono_literals;
 
-std::filesystem::path txhubProgram() {
-    const char* bin = std::getenv("VEXIL_BIN_DIR");
-    return bin ? std::filesystem::path(bin) / "txhub" : std::filesystem::path("txhub");
-}
-
-/// One started txhub; its standard error goes to a file, its standard output
-/// to /dev/null. Killed (by its pid) if still running at the end.
-class Txhub : public test_support::ChildProcess {
-public:
-    Txhub(const std::vector<std::string>& args, const std::filesystem::path& errFile)
-        : ChildProcess(txhubProgram(), args, {}, errFile) {}
-    /// The exit status, or -1 when it did not exit within `limit`.
-    int wait(std::chrono::milliseconds limit = 20s) { return ChildProcess::wait(limit); }
-    /// Waits until standard error holds `text`; false after `limit`.
-    bool waitForStderr(const std::string& text, std::chrono::milliseconds limit = 15s) const {
-        const auto end = std::chrono::steady_clock::now() + limit;
-        while (stderrText().find(text) == std::string::npos) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            std::this_thread::sleep_for(20ms);
-        }
-        return true;
-    }
-};
+using test::Txhub;
 
 bool waitForClass(const char* name, std::chrono::milliseconds limit = 15s) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!findClass(name)) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(20ms);
-    }
-    return true;
+    return test::waitFor([name] { return findClass(name); }, limit);
 }
 
 class ProgramTest : public ::testing::Test {
