@@ -1,14 +1,17 @@
 // Sending 1 MiB of job data through TcpClient (non-blocking socket, waits on
 // the event loop) and through a plain blocking send() loop, each to a
-// loopback sink that reads and drops everything. The ratio of the two
-// bytes-per-second figures is the client's overhead.
+// loopback sink that reads and drops everything. BM_TcpClientBesidePlainSend
+// times both in turn in one run and prints the ratio of their medians, the
+// client's overhead; the other two give each rate on its own.
 #include "ports/tcp/tcp_client.h"
 
 #include "platform/poll_loop.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -90,34 +93,99 @@ void BM_TcpClientSendText(benchmark::State& state) {
 }
 BENCHMARK(BM_TcpClientSendText)->Unit(benchmark::kMillisecond);
 
-void BM_PlainSend(benchmark::State& state) {
-    DiscardSink sink;
-    const std::string text = payload();
+// A blocking socket connected to the sink; -1 when the connection failed.
+int connectPlain(std::uint16_t port) {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    addr.sin_port = htons(sink.port());
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+    addr.sin_port = htons(port);
+    if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) return fd;
+    if (fd >= 0) ::close(fd);
+    return -1;
+}
+
+bool plainSend(int fd, const std::string& text) {
+    std::size_t sent = 0;
+    while (sent < text.size()) {
+        const ssize_t n = ::send(fd, text.data() + sent, text.size() - sent, MSG_NOSIGNAL);
+        if (n <= 0) return false;
+        sent += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+void BM_PlainSend(benchmark::State& state) {
+    DiscardSink sink;
+    const std::string text = payload();
+    const int fd = connectPlain(sink.port());
+    if (fd < 0) {
         state.SkipWithError("cannot connect");
-        ::close(fd);
         return;
     }
-    for (auto _ : state) {
-        std::size_t sent = 0;
-        while (sent < text.size()) {
-            const ssize_t n = ::send(fd, text.data() + sent, text.size() - sent, MSG_NOSIGNAL);
-            if (n <= 0) {
-                state.SkipWithError("send failed");
-                break;
-            }
-            sent += static_cast<std::size_t>(n);
-        }
-    }
+    for (auto _ : state)
+        if (!plainSend(fd, text)) state.SkipWithError("send failed");
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kPayload));
     ::close(fd);
 }
 BENCHMARK(BM_PlainSend)->Unit(benchmark::kMillisecond);
+
+double median(std::vector<double> values) {
+    if (values.empty()) return 0.0;
+    const auto mid = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
+    std::nth_element(values.begin(), mid, values.end());
+    return *mid;
+}
+
+// Each iteration sends the payload once through the client and once through
+// the plain socket, the order swapped every other time, so that both meet the
+// same load of the machine. `ratio` is the client's median over the plain
+// send's median.
+void BM_TcpClientBesidePlainSend(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    DiscardSink sink;
+    const std::string text = payload();
+    vexil::PollLoop loop;
+    vexil::ports::TcpClient client("127.0.0.1", loop);
+    client.create();
+    client.setPort(sink.port());
+    const int fd = connectPlain(sink.port());
+    if (fd < 0 || !client.sendText("")) {
+        state.SkipWithError("cannot connect");
+        if (fd >= 0) ::close(fd);
+        return;
+    }
+    std::vector<double> clientTimes;
+    std::vector<double> plainTimes;
+    const auto timeClient = [&] {
+        const auto begin = Clock::now();
+        const bool ok = client.sendText(text);
+        clientTimes.push_back(std::chrono::duration<double>(Clock::now() - begin).count());
+        return ok;
+    };
+    const auto timePlain = [&] {
+        const auto begin = Clock::now();
+        const bool ok = plainSend(fd, text);
+        plainTimes.push_back(std::chrono::duration<double>(Clock::now() - begin).count());
+        return ok;
+    };
+    for (auto _ : state) {
+        const bool clientFirst = clientTimes.size() % 2 == 0;
+        const bool ok = clientFirst ? timeClient() && timePlain() : timePlain() && timeClient();
+        if (!ok) {
+            state.SkipWithError("send failed");
+            break;
+        }
+    }
+    const double clientMedian = median(clientTimes);
+    const double plainMedian = median(plainTimes);
+    state.counters["client_ms"] = clientMedian * 1e3;
+    state.counters["plain_send_ms"] = plainMedian * 1e3;
+    state.counters["ratio"] = plainMedian > 0 ? clientMedian / plainMedian : 0.0;
+    client.close();
+    ::close(fd);
+}
+BENCHMARK(BM_TcpClientBesidePlainSend)->Iterations(3000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
