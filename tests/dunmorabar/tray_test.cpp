@@ -12,7 +12,9 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QRect>
 #include <QScreen>
+#include <QStyleHints>
 
 #include <sstream>
 
@@ -46,6 +48,9 @@ TEST(Tray, IconSitsInTheNotificationAreaAndItsDoubleClickShowsTheBar) {
     static char name[] = "dunmorabar_tray_tests";
     static char* argv[] = {name, nullptr};
     QApplication app(argc, argv);
+    // The X server stamps each click when it takes it; on a loaded machine
+    // xdotool's second click may come later than a hand's would.
+    QGuiApplication::styleHints()->setMouseDoubleClickInterval(2000);
     ASSERT_TRUE(processUntil([] { return QSystemTrayIcon::isSystemTrayAvailable(); })) << host.stderrText();
 
     ProfileFile settings(env.settingsFile());
@@ -64,14 +69,29 @@ TEST(Tray, IconSitsInTheNotificationAreaAndItsDoubleClickShowsTheBar) {
         return icon->geometry().width() > 0 && icon->geometry().y() >= panelTop;
     })) << "the icon was not embedded";
     EXPECT_FALSE(bar.isVisible());
+    // The panel sizes itself to its icons after the embedding, which can move
+    // the icon once more on a loaded machine: click where it has come to rest.
+    QRect resting = icon->geometry();
+    QElapsedTimer still;
+    still.start();
+    ASSERT_TRUE(processUntil([&] {
+        if (icon->geometry() != resting) {
+            resting = icon->geometry();
+            still.restart();
+        }
+        return still.elapsed() >= 300;
+    }));
 
-    const QPoint centre = icon->geometry().center();
+    const QPoint centre = resting.center();
     test_support::ChildProcess mouse(*xdotool,
                                      {"mousemove", "--sync", std::to_string(centre.x()), std::to_string(centre.y()),
                                       "click", "--repeat", "2", "--delay", "60", "1"},
                                      env.dir() / "xdotool.out", env.dir() / "xdotool.err");
     ASSERT_EQ(mouse.wait(20s), 0) << mouse.stderrText();
-    EXPECT_TRUE(processUntil([&bar] { return bar.isVisible(); })) << "the double-click did not show the bar";
+    EXPECT_TRUE(processUntil([&bar] { return bar.isVisible(); }))
+        << "the double-click at " << centre.x() << "," << centre.y() << " did not show the bar; the icon is at "
+        << icon->geometry().x() << "," << icon->geometry().y() << " " << icon->geometry().width() << "x"
+        << icon->geometry().height();
 
     bar.close();
     EXPECT_FALSE(icon->isVisible());
