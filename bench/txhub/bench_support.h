@@ -5,6 +5,7 @@
 #include "platform/folders.h"
 #include "platform/message_port.h"
 #include "tests/peers/sign_peers.h"
+#include "tests/support/loopback_socket.h"
 #include "tests/txhub/txhub_fixtures.h"
 
 #include <atomic>
@@ -24,6 +25,13 @@
 namespace vexil::txhub::bench {
 
 using Clock = std::chrono::steady_clock;
+
+/// A 1 MiB job file of printable bytes (no zero byte to cut it).
+inline std::string megabyte() {
+    std::string data(std::size_t{1} << 20, '\0');
+    for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>('!' + i % 90);
+    return data;
+}
 
 /// Folders of its own for a txhub process: home, settings, message ports,
 /// device map (the environment is set for the life of the object).
@@ -156,14 +164,7 @@ namespace vexil::txhub::bench {
 class TcpCounter : public Arrivals {
 public:
     TcpCounter() {
-        listen_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t len = sizeof a;
-        if (::bind(listen_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 && ::listen(listen_, 8) == 0 &&
-            ::getsockname(listen_, reinterpret_cast<sockaddr*>(&a), &len) == 0)
-            port_ = ntohs(a.sin_port);
+        listen_ = test_support::listenLoopback(port_, 8);
         thread_ = std::jthread([this](std::stop_token s) { serve(s); });
     }
     ~TcpCounter() {

@@ -104,8 +104,7 @@ BENCHMARK(BM_HandOverToFirstByte)->Iterations(10)->UseManualTime()->Unit(benchma
 // counted. `ratio` is the program's time over the plain send's; run with
 // repetitions, its median is the figure.
 void BM_MegabyteJobOverTcp(benchmark::State& state) {
-    std::string data(std::size_t{1} << 20, '\0');
-    for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>('!' + i % 90);
+    const std::string data = megabyte();
     double engineSum = 0, plainSum = 0;
     for (auto _ : state) {
         Sandbox box;
@@ -113,17 +112,8 @@ void BM_MegabyteJobOverTcp(benchmark::State& state) {
         box.site("[Net]\r\nTCPIP=1\r\nIPPort=" + std::to_string(sign.port()) + "\r\n");
         box.jobFile(9, "m.ezt", data);
 
-        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_port = htons(sign.port());
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0)
-            for (std::size_t done = 0; done < data.size();) {
-                const ssize_t n = ::send(fd, data.data() + done, data.size() - done, MSG_NOSIGNAL);
-                if (n <= 0) break;
-                done += static_cast<std::size_t>(n);
-            }
+        const int fd = test_support::connectLoopback(sign.port());
+        if (fd >= 0) test_support::sendAll(fd, data);
         const auto plainFirst = sign.waitBeyond(0, 10s);
         const auto plainLast = sign.waitTotal(data.size(), 10s);
         ::close(fd);

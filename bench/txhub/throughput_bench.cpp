@@ -26,14 +26,6 @@
 namespace vexil::txhub::bench {
 namespace {
 
-constexpr std::size_t kFileSize = 1 << 20;
-
-std::string megabyte() {
-    std::string data(kFileSize, '\0');
-    for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>('!' + i % 90);
-    return data;
-}
-
 /// The run as the program holds it, without a window.
 struct Engine {
     explicit Engine(Sandbox& box)
@@ -116,18 +108,9 @@ void BM_MegabyteOverTcp(benchmark::State& state) {
         box.site("[Net]\r\nTCPIP=1\r\nIPPort=" + std::to_string(sign.port()) + "\r\n");
         box.jobFile(9, "m.ezt", data);
 
-        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_port = htons(sign.port());
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         const auto plainBegin = Clock::now();
-        if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0)
-            for (std::size_t done = 0; done < data.size();) {
-                const ssize_t n = ::send(fd, data.data() + done, data.size() - done, MSG_NOSIGNAL);
-                if (n <= 0) break;
-                done += static_cast<std::size_t>(n);
-            }
+        const int fd = test_support::connectLoopback(sign.port());
+        if (fd >= 0) test_support::sendAll(fd, data);
         const double plain = seconds(plainBegin, sign.waitTotal(data.size(), std::chrono::seconds(30)));
         ::close(fd);
 

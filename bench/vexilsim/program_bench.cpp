@@ -21,13 +21,12 @@
 #include <thread>
 #include <vector>
 
-#include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "bench_payloads.h"
 #include "platform/folders.h"
 #include "platform/message_port.h"
+#include "tests/support/child_process.h"
 
 namespace vexil::sim::bench {
 namespace {
@@ -82,22 +81,6 @@ private:
     std::filesystem::path root_;
 };
 
-pid_t startProgram(const std::vector<std::string>& args) {
-    std::vector<std::string> argv{program().string()};
-    argv.insert(argv.end(), args.begin(), args.end());
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        const int null = ::open("/dev/null", O_RDWR);
-        for (int fd : {0, 1, 2}) ::dup2(null, fd);
-        std::vector<char*> raw;
-        for (const auto& a : argv) raw.push_back(const_cast<char*>(a.c_str()));
-        raw.push_back(nullptr);
-        ::execv(raw[0], raw.data());
-        ::_exit(127);
-    }
-    return pid;
-}
-
 bool waitForClass(const std::string& name, std::chrono::milliseconds limit) {
     const auto end = Clock::now() + limit;
     while (!findClass(name)) {
@@ -112,12 +95,13 @@ void processShare(benchmark::State& state, BenchDisplay display, const std::stri
         Sandbox box;
         box.zoom(display.zoom);
         const std::string cls = "VexilSimBench" + std::to_string(::getpid());
-        const pid_t pid = startProgram({"-class", cls, "-title", "Bench", "-x", std::to_string(display.columns), "-y",
-                                        std::to_string(display.rows)});
+        test_support::ChildProcess sim(program(),
+                                       {"-class", cls, "-title", "Bench", "-x", std::to_string(display.columns), "-y",
+                                        std::to_string(display.rows)},
+                                       {}, {});
+        const pid_t pid = sim.pid();
         if (!waitForClass(cls, 30s) || sendCopyData(cls, 0, 586, payload) != 1) {
             state.SkipWithError("the simulator did not take the payload");
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, nullptr, 0);
             return;
         }
         std::this_thread::sleep_for(1s);  // the first page is on
@@ -126,13 +110,12 @@ void processShare(benchmark::State& state, BenchDisplay display, const std::stri
         std::this_thread::sleep_for(std::chrono::milliseconds(10) * kMeasuredFrames);
         const std::uint64_t cpuEnd = processCpuNs(pid);
         const double wall = std::chrono::duration<double>(Clock::now() - begin).count();
-        ::kill(pid, SIGTERM);
-        int status = 0;
-        ::waitpid(pid, &status, 0);
+        sim.signal(SIGTERM);
+        const int status = sim.wait(30s);
         const double cpu = static_cast<double>(cpuEnd - cpuBegin) * 1e-9;
         state.SetIterationTime(wall);
         state.counters["cpu_share_of_core"] = cpu / wall;
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) state.SkipWithError("the simulator did not end cleanly");
+        if (status != 0) state.SkipWithError("the simulator did not end cleanly");
     }
 }
 

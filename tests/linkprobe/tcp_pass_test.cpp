@@ -6,6 +6,7 @@
 
 #include "probe_fixture.h"
 #include "tests/support/loopback_peer.h"
+#include "tests/support/loopback_socket.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -32,15 +33,33 @@ protected:
     void target(std::uint16_t port) { host.current.portText = std::to_string(port); }
 };
 
-int loopbackSocket() { return ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0); }
+/// A listener that never accepts, its backlog taken by two connections:
+/// the kernel drops the next handshake, which then never completes.
+class FullBacklog {
+public:
+    FullBacklog() {
+        listener_ = test_support::listenLoopback(port_, 0);
+        const sockaddr_in to = test_support::loopbackAddress(port_);
+        for (int i = 0; listener_ >= 0 && i < 2; ++i) {
+            fillers_.push_back(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+            ::connect(fillers_.back(), reinterpret_cast<const sockaddr*>(&to), sizeof to);
+            std::this_thread::sleep_for(100ms);
+        }
+    }
+    ~FullBacklog() {
+        for (int f : fillers_) ::close(f);
+        if (listener_ >= 0) ::close(listener_);
+    }
+    FullBacklog(const FullBacklog&) = delete;
+    FullBacklog& operator=(const FullBacklog&) = delete;
+    bool ok() const { return listener_ >= 0; }
+    std::uint16_t port() const { return port_; }
 
-sockaddr_in loopback(std::uint16_t port) {
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(port);
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    return a;
-}
+private:
+    int listener_ = -1;
+    std::uint16_t port_ = 0;
+    std::vector<int> fillers_;
+};
 
 TEST_F(TcpPassTest, PassesGoOutOnOneConnectionThatStaysOpen) {
     LoopbackPeer sink(LoopbackPeer::Mode::Collect);
@@ -60,12 +79,9 @@ TEST_F(TcpPassTest, PassesGoOutOnOneConnectionThatStaysOpen) {
 
 TEST_F(TcpPassTest, APeerThatClosedBetweenPassesIsConnectedAgain) {
     // Reads one broadcast pass per connection, then closes it.
-    const int listener = loopbackSocket();
-    sockaddr_in any = loopback(0);
-    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&any), sizeof any), 0);
-    ASSERT_EQ(::listen(listener, 4), 0);
-    socklen_t len = sizeof any;
-    ::getsockname(listener, reinterpret_cast<sockaddr*>(&any), &len);
+    std::uint16_t port = 0;
+    const int listener = test_support::listenLoopback(port);
+    ASSERT_GE(listener, 0);
     std::vector<std::string> got;
     std::atomic<int> closed{0};
     std::thread peer([&] {
@@ -86,7 +102,7 @@ TEST_F(TcpPassTest, APeerThatClosedBetweenPassesIsConnectedAgain) {
             ++closed;
         }
     });
-    target(ntohs(any.sin_port));
+    target(port);
     host.current.broadcast = true;
     tester.start();
     bool sent = runUntil([&] { return host.reports.size() == 1; }, 1'000);
@@ -121,21 +137,9 @@ TEST_F(TcpPassTest, ARefusedConnectionIsASocketErrorFiveSecondsAfterStart) {
 }
 
 TEST_F(TcpPassTest, ASilentAddressTimesOutFiveSecondsAfterStart) {
-    // A listener that never accepts, its backlog taken by two connections:
-    // the kernel drops the next handshake, which then never completes.
-    const int listener = loopbackSocket();
-    sockaddr_in any = loopback(0);
-    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&any), sizeof any), 0);
-    ASSERT_EQ(::listen(listener, 0), 0);
-    socklen_t len = sizeof any;
-    ::getsockname(listener, reinterpret_cast<sockaddr*>(&any), &len);
-    std::vector<int> fillers;
-    for (int i = 0; i < 2; ++i) {
-        fillers.push_back(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
-        ::connect(fillers.back(), reinterpret_cast<sockaddr*>(&any), sizeof any);
-        std::this_thread::sleep_for(100ms);
-    }
-    target(ntohs(any.sin_port));
+    const FullBacklog silent;
+    ASSERT_TRUE(silent.ok());
+    target(silent.port());
     const TickMs started = clock.ticks();
     tester.start();
     ASSERT_TRUE(runUntil([&] { return !host.messages.empty(); }, 20'000));
@@ -146,24 +150,12 @@ TEST_F(TcpPassTest, ASilentAddressTimesOutFiveSecondsAfterStart) {
     EXPECT_FALSE(tester.running());
     EXPECT_EQ(host.caption, "Start");
     EXPECT_EQ(tester.tcpState(), TcpLink::State::Closed);
-    for (int f : fillers) ::close(f);
-    ::close(listener);
 }
 
 TEST_F(TcpPassTest, StopWhileConnectingEndsTheWaitAndCloses) {
-    const int listener = loopbackSocket();
-    sockaddr_in any = loopback(0);
-    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&any), sizeof any), 0);
-    ASSERT_EQ(::listen(listener, 0), 0);
-    socklen_t len = sizeof any;
-    ::getsockname(listener, reinterpret_cast<sockaddr*>(&any), &len);
-    std::vector<int> fillers;
-    for (int i = 0; i < 2; ++i) {
-        fillers.push_back(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
-        ::connect(fillers.back(), reinterpret_cast<sockaddr*>(&any), sizeof any);
-        std::this_thread::sleep_for(100ms);
-    }
-    target(ntohs(any.sin_port));
+    const FullBacklog silent;
+    ASSERT_TRUE(silent.ok());
+    target(silent.port());
     tester.start();
     const auto stopAt = loop.startTimer(1000, [this] { tester.stop(); });
     runFor(1200);
@@ -172,8 +164,6 @@ TEST_F(TcpPassTest, StopWhileConnectingEndsTheWaitAndCloses) {
     EXPECT_EQ(tester.tcpState(), TcpLink::State::Closed);
     runFor(10'000);
     EXPECT_TRUE(host.messages.empty());
-    for (int f : fillers) ::close(f);
-    ::close(listener);
 }
 
 TEST_F(TcpPassTest, BadAddressFieldsAreToldAndNothingConnects) {

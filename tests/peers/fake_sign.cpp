@@ -1,5 +1,7 @@
 #include "sign_peers.h"
 
+#include "tests/support/loopback_socket.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <system_error>
@@ -283,21 +285,9 @@ FakeSign::FakeSign(Transport transport) : impl_(std::make_unique<Impl>()) {
     impl_->transport = transport;
     if (transport == Transport::Pty) pty_ = std::make_unique<Pty>();
     if (transport == Transport::Tcp) {
-        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-        if (fd < 0) throw std::system_error(errno, std::generic_category(), "socket");
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        a.sin_port = 0;
-        socklen_t len = sizeof a;
-        if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fd, 16) != 0 ||
-            ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
-            const int err = errno;
-            ::close(fd);
-            throw std::system_error(err, std::generic_category(), "listen on 127.0.0.1");
-        }
+        const int fd = test_support::listenLoopback(port_, 16, SOCK_NONBLOCK);
+        if (fd < 0) throw std::system_error(errno, std::generic_category(), "listen on 127.0.0.1");
         impl_->listenFd = fd;
-        port_ = ntohs(a.sin_port);
     }
 }
 

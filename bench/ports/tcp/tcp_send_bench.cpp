@@ -6,6 +6,7 @@
 #include "ports/tcp/tcp_client.h"
 
 #include "platform/poll_loop.h"
+#include "tests/support/loopback_socket.h"
 
 #include <benchmark/benchmark.h>
 
@@ -17,8 +18,6 @@
 #include <thread>
 #include <vector>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -31,15 +30,8 @@ constexpr std::size_t kPayload = 1u << 20;
 class DiscardSink {
 public:
     DiscardSink() {
-        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd_, 4) != 0)
-            throw std::runtime_error("sink");
-        socklen_t len = sizeof addr;
-        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len);
-        port_ = ntohs(addr.sin_port);
+        fd_ = vexil::test_support::listenLoopback(port_);
+        if (fd_ < 0) throw std::runtime_error("sink");
         thread_ = std::jthread([this](std::stop_token stop) { run(stop); });
     }
     ~DiscardSink() {
@@ -93,38 +85,16 @@ void BM_TcpClientSendText(benchmark::State& state) {
 }
 BENCHMARK(BM_TcpClientSendText)->Unit(benchmark::kMillisecond);
 
-// A blocking socket connected to the sink; -1 when the connection failed.
-int connectPlain(std::uint16_t port) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    addr.sin_port = htons(port);
-    if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) return fd;
-    if (fd >= 0) ::close(fd);
-    return -1;
-}
-
-bool plainSend(int fd, const std::string& text) {
-    std::size_t sent = 0;
-    while (sent < text.size()) {
-        const ssize_t n = ::send(fd, text.data() + sent, text.size() - sent, MSG_NOSIGNAL);
-        if (n <= 0) return false;
-        sent += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 void BM_PlainSend(benchmark::State& state) {
     DiscardSink sink;
     const std::string text = payload();
-    const int fd = connectPlain(sink.port());
+    const int fd = vexil::test_support::connectLoopback(sink.port());
     if (fd < 0) {
         state.SkipWithError("cannot connect");
         return;
     }
     for (auto _ : state)
-        if (!plainSend(fd, text)) state.SkipWithError("send failed");
+        if (!vexil::test_support::sendAll(fd, text)) state.SkipWithError("send failed");
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kPayload));
     ::close(fd);
 }
@@ -149,7 +119,7 @@ void BM_TcpClientBesidePlainSend(benchmark::State& state) {
     vexil::ports::TcpClient client("127.0.0.1", loop);
     client.create();
     client.setPort(sink.port());
-    const int fd = connectPlain(sink.port());
+    const int fd = vexil::test_support::connectLoopback(sink.port());
     if (fd < 0 || !client.sendText("")) {
         state.SkipWithError("cannot connect");
         if (fd >= 0) ::close(fd);
@@ -165,7 +135,7 @@ void BM_TcpClientBesidePlainSend(benchmark::State& state) {
     };
     const auto timePlain = [&] {
         const auto begin = Clock::now();
-        const bool ok = plainSend(fd, text);
+        const bool ok = vexil::test_support::sendAll(fd, text);
         plainTimes.push_back(std::chrono::duration<double>(Clock::now() - begin).count());
         return ok;
     };

@@ -1,6 +1,7 @@
 // The peers as the end-to-end tests use them: on a thread of their own in
 // real time, talked to over plain sockets and pty descriptors.
 #include "tests/peers/sign_peers.h"
+#include "tests/support/loopback_socket.h"
 
 #include <gtest/gtest.h>
 
@@ -36,13 +37,8 @@ TEST(PeerThread, ATcpSignAnswersEachConnectionInItsNotation) {
     peers.attach(sign);
 
     for (int round = 0; round < 2; ++round) {
-        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        const int fd = test_support::connectLoopback(sign.port());
         ASSERT_GE(fd, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        a.sin_port = htons(sign.port());
-        ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
         const std::string request = round == 0 ? "]!Z01]\"F*]$" : "_01Z01_02F*_04";
         ASSERT_EQ(::write(fd, request.data(), request.size()), static_cast<ssize_t>(request.size()));
         const std::string answer = readUntil(fd, round == 0 ? "]$" : "_04");

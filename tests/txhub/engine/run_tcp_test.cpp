@@ -7,6 +7,7 @@
 #include <gmock/gmock.h>
 
 #include "ports/tcp/tcp_client.h"
+#include "tests/support/loopback_socket.h"
 
 #include <functional>
 #include <utility>
@@ -29,15 +30,8 @@ using ::testing::Not;
 class ResettingPeer {
 public:
     explicit ResettingPeer(std::size_t limit) : limit_(limit) {
-        listen_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t len = sizeof a;
-        if (::bind(listen_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(listen_, 4) != 0 ||
-            ::getsockname(listen_, reinterpret_cast<sockaddr*>(&a), &len) != 0)
-            ADD_FAILURE() << "no listening socket";
-        port_ = ntohs(a.sin_port);
+        listen_ = test_support::listenLoopback(port_);
+        if (listen_ < 0) ADD_FAILURE() << "no listening socket";
     }
     ~ResettingPeer() {
         detach();
@@ -90,15 +84,8 @@ private:
 class ReadingPeer {
 public:
     explicit ReadingPeer(std::function<void()> onData) : onData_(std::move(onData)) {
-        listen_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t len = sizeof a;
-        if (::bind(listen_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(listen_, 4) != 0 ||
-            ::getsockname(listen_, reinterpret_cast<sockaddr*>(&a), &len) != 0)
-            ADD_FAILURE() << "no listening socket";
-        port_ = ntohs(a.sin_port);
+        listen_ = test_support::listenLoopback(port_);
+        if (listen_ < 0) ADD_FAILURE() << "no listening socket";
     }
     ~ReadingPeer() {
         if (loop_) {
@@ -211,15 +198,10 @@ TEST_F(TcpRun, ARemovalWhileTheSignTakesNoBytesEndsTheSendAtOnce) {
     // A sign whose connection is up but that reads nothing (a listener that
     // never accepts), so the send soon waits for room; the operator's removal
     // during that wait ends it there, not after the send's 30-second time-out.
-    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-    ASSERT_EQ(::listen(listener, 4), 0);
-    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len), 0);
-    tcpSite(ntohs(a.sin_port));
+    std::uint16_t port = 0;
+    const int listener = test_support::listenLoopback(port);
+    ASSERT_GE(listener, 0);
+    tcpSite(port);
     writeJobFile(74, "a.ezt", std::string(16 << 20, 'q'));
     const auto removal = loop_.startTimer(1000, [this] {
         app_->view().jobList().setSelected(0, true);

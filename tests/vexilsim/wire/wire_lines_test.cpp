@@ -20,6 +20,7 @@
 #include "platform/poll_loop.h"
 #include "signproto/status.h"
 #include "tests/support/files.h"
+#include "tests/support/loopback_socket.h"
 #include "tests/support/pty_pair.h"
 
 namespace vexil::sim {
@@ -33,16 +34,11 @@ const std::string kRead = std::string("\x01Z00\x02"
 /// A client of the test: a blocking loopback connection.
 class Client {
 public:
-    explicit Client(std::uint16_t port) {
-        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_port = htons(port);
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    explicit Client(std::uint16_t port) { fd_ = test_support::connectLoopback(port); }
+    ~Client() {
+        if (fd_ >= 0) ::close(fd_);
     }
-    ~Client() { ::close(fd_); }
-    bool connected() const { return connected_; }
+    bool connected() const { return fd_ >= 0; }
     void send(std::string_view bytes) const {
         [[maybe_unused]] const ssize_t n = ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
     }
@@ -61,7 +57,6 @@ public:
 
 private:
     int fd_ = -1;
-    bool connected_ = false;
     bool closed_ = false;
     std::string got_;
 };

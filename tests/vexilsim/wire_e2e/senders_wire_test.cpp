@@ -3,6 +3,7 @@
 // with the bytes that its description gives, sent by the test, so the
 // simulator's side holds whether or not the sender is built; and with the
 // real program from VEXIL_BIN_DIR, skipped with a message while it is not.
+#include "tests/support/loopback_socket.h"
 #include "wire_e2e_fixture.h"
 
 #include <arpa/inet.h>
@@ -17,17 +18,9 @@ namespace {
 
 /// Sends `bytes` over one loopback connection to `port` and closes it.
 bool sendOver(int port, const std::string& bytes) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(static_cast<std::uint16_t>(port));
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-    for (std::size_t done = 0; ok && done < bytes.size();) {
-        const ssize_t n = ::send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
-        ok = n > 0;
-        if (ok) done += static_cast<std::size_t>(n);
-    }
+    const int fd = test_support::connectLoopback(static_cast<std::uint16_t>(port));
+    if (fd < 0) return false;
+    const bool ok = test_support::sendAll(fd, bytes);
     ::close(fd);
     return ok;
 }

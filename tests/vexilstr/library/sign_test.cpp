@@ -8,6 +8,7 @@
 #include "tests/support/device_map.h"
 #include "tests/support/files.h"
 #include "tests/support/loopback_peer.h"
+#include "tests/support/loopback_socket.h"
 #include "tests/support/pty_pair.h"
 #include "tests/support/scoped_env.h"
 
@@ -206,15 +207,7 @@ TEST(Sign, ATcpSinkReceivesThePacketsOnOneConnection) {
 class DroppingSink {
 public:
     DroppingSink() {
-        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        ::listen(fd_, 4);
-        socklen_t len = sizeof a;
-        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
-        port_ = ntohs(a.sin_port);
+        fd_ = test_support::listenLoopback(port_);
         thread_ = std::thread([this] {
             while (true) {
                 const int c = ::accept(fd_, nullptr, nullptr);
