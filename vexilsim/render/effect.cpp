@@ -33,6 +33,31 @@ int EffectTransition::step() {
     return 0;
 }
 
+int EffectTransition::quietFrames() const {
+    if (frame_ < 1) return 0;
+    int left = 0;
+    switch (timing()) {
+    case Timing::Fixed:
+        if (!drawsFirstFrameOnly()) return 0;
+        left = total() - frame_;
+        break;
+    case Timing::UntilFlashOn: return 0;
+    case Timing::ThenHold:
+        if (!done_) return 0;
+        left = setup_.hold - held_;
+        break;
+    }
+    return std::max(left - 1, 0);
+}
+
+void EffectTransition::skipQuiet(int n) {
+    // As step() after the first frame: the flashing phase ticks, advance()
+    // would draw nothing, the effect goes on.
+    for (int i = 0; i < n; ++i) fb_.flash().tick(false);
+    frame_ += n;
+    if (timing() == Timing::ThenHold) held_ += n;
+}
+
 DotRect EffectTransition::rect(int left, int top, int w, int h) const {
     return {setup_.area.left + left, setup_.area.top + top, w, h};
 }

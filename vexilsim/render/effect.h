@@ -49,6 +49,14 @@ public:
     /// over, otherwise at least 1 (the exact rest when it is known).
     int step();
 
+    /// Frames after this one in which step() would only count: nothing is
+    /// drawn and the effect does not end (the frame that ends it is always
+    /// stepped). The flashing phase still ticks in them; its flips are the
+    /// caller's bound.
+    int quietFrames() const;
+    /// Runs `n` (at most quietFrames()) of those frames as n step()s would.
+    void skipQuiet(int n);
+
     ModeNumber mode() const { return setup_.mode; }
     const DotRect& area() const { return setup_.area; }
     int frame() const { return frame_; }
@@ -63,6 +71,8 @@ protected:
     virtual Timing timing() const { return Timing::ThenHold; }
     /// Fixed: the effect's length in frames.
     virtual int total() const { return setup_.hold; }
+    /// Fixed: true when advance() draws on the first frame only.
+    virtual bool drawsFirstFrameOnly() const { return false; }
 
     // Helpers for the steps, in area coordinates (0,0 = the area's top left).
     DotImage& dots() { return fb_.dots(); }

@@ -21,6 +21,7 @@ public:
 protected:
     Timing timing() const override { return Timing::Fixed; }
     int total() const override { return setup_.firstLineEmpty ? kEmptyHoldFrames : setup_.hold; }
+    bool drawsFirstFrameOnly() const override { return true; }
     bool advance(int frame) override {
         // A page with an empty first line leaves the area as it was.
         if (frame == 1 && !setup_.firstLineEmpty) drawPage();
@@ -35,6 +36,7 @@ public:
 protected:
     Timing timing() const override { return Timing::Fixed; }
     int total() const override { return setup_.firstLineEmpty ? kEmptyFlashFrames : setup_.hold; }
+    bool drawsFirstFrameOnly() const override { return true; }
     bool advance(int frame) override {
         if (frame != 1) return false;
         if (!setup_.firstLineEmpty) {

@@ -1,5 +1,7 @@
 #include "vexilsim/render/effects_thread.h"
 
+#include <algorithm>
+
 #include <pthread.h>
 #include <time.h>
 
@@ -16,13 +18,23 @@ EffectsThread::~EffectsThread() {
 
 void EffectsThread::run(std::stop_token stop) {
     std::unique_lock lk(lock_);
+    int quiet = 0;  // frames after the last tick that change nothing shown
     while (!stop.stop_requested()) {
-        wake_.wait_for(lk, stop, kFrameWait, [this] { return pauseRequested_; });
+        const auto waitBegin = std::chrono::steady_clock::now();
+        quietBegin_ = waitBegin;
+        quietPending_ = quiet;
+        wake_.wait_for(lk, stop, kFrameWait * (quiet + 1), [this] { return pauseRequested_; });
         if (stop.stop_requested()) break;
         if (pauseRequested_) {
+            const auto waited = std::chrono::steady_clock::now() - waitBegin;
+            const int passed = static_cast<int>(std::min<std::int64_t>(quiet, waited / kFrameWait));
             lk.unlock();
+            if (passed > 0) stepper_.skipQuiet(passed);
             stepper_.resetForReplace();
             lk.lock();
+            ticks_ += static_cast<std::uint64_t>(passed);
+            quietPending_ = 0;
+            quiet = 0;
             paused_ = true;
             wake_.notify_all();
             wake_.wait(lk, stop, [this] { return !pauseRequested_; });
@@ -30,9 +42,13 @@ void EffectsThread::run(std::stop_token stop) {
             if (stop.stop_requested()) break;
         }
         lk.unlock();
+        if (quiet > 0) stepper_.skipQuiet(quiet);
         stepper_.stepFrame();
+        const int next = std::max(stepper_.quietFramesAhead(), 0);
         lk.lock();
-        ++ticks_;
+        ticks_ += static_cast<std::uint64_t>(quiet) + 1;
+        quietPending_ = 0;
+        quiet = next;
     }
     // A pause asked for while stopping must not wait for ever.
     paused_ = pauseRequested_;
@@ -61,7 +77,9 @@ bool EffectsThread::paused() const {
 
 std::uint64_t EffectsThread::ticks() const {
     std::lock_guard lk(lock_);
-    return ticks_;
+    // The quiet frames of the running wait count as their time passes.
+    const auto waited = std::chrono::steady_clock::now() - quietBegin_;
+    return ticks_ + static_cast<std::uint64_t>(std::min<std::int64_t>(quietPending_, waited / kFrameWait));
 }
 
 std::uint64_t EffectsThread::cpuTimeNs() const {

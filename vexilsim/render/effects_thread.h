@@ -5,7 +5,10 @@
 // leave on stop; on a pause request run the stepper's reset, report
 // "paused" and wait for resume (or stop); otherwise run one tick. The wait
 // is a plain 10 ms wait after each tick, as the signs' timing is; the time
-// a tick takes comes on top.
+// a tick takes comes on top. Frames that the stepper knows to change
+// nothing shown (a page being held) are slept through in one wait of their
+// 10 ms each and counted in before the next tick; a pause in that wait
+// counts in the ones whose time has passed before the reset.
 //
 // Handshake (window thread): pause() sets the request and blocks, without a
 // time limit, until the thread has reset the display and is waiting; the
@@ -31,6 +34,11 @@ public:
     virtual ~FrameStepper() = default;
     virtual void stepFrame() = 0;        ///< one tick
     virtual void resetForReplace() = 0;  ///< drop the effect, clear and present the display
+    /// Frames after the last tick that are certain to change nothing shown.
+    virtual int quietFramesAhead() { return 0; }
+    /// Counts in `n` of those frames (at most quietFramesAhead()) as `n`
+    /// ticks would.
+    virtual void skipQuiet(int /*n*/) {}
 };
 
 class EffectsThread {
@@ -49,7 +57,8 @@ public:
     void resume();
     bool paused() const;
 
-    /// Ticks run so far (for tests and the benchmark).
+    /// Frames run so far (for tests and the benchmark), the quiet frames of
+    /// a running wait counted as their time passes.
     std::uint64_t ticks() const;
     /// The thread's processor time so far, in nanoseconds (0 when the
     /// system cannot tell).
@@ -64,7 +73,9 @@ private:
     bool pauseRequested_ = false;
     bool paused_ = false;
     std::uint64_t ticks_ = 0;
-    std::jthread thread_;  // last: starts after the state above exists, stops first
+    std::chrono::steady_clock::time_point quietBegin_;  // the running wait began
+    int quietPending_ = 0;                              // its quiet frames, not yet in ticks_
+    std::jthread thread_;                               // last: starts after the state above exists, stops first
 };
 
 }  // namespace vexil::sim

@@ -1,5 +1,7 @@
 #include "vexilsim/render/renderer.h"
 
+#include <algorithm>
+
 #include "vexilsim/render/renderer_core.h"
 
 namespace vexil::sim {
@@ -56,8 +58,17 @@ void Renderer::tick() {
     core_->tick();
 }
 
+int Renderer::quietFrames() const { return thread_ || pausedWithoutThread_ ? 0 : core_->quietFrames(); }
+
+void Renderer::skipQuietFrames(int n) {
+    if (thread_ || pausedWithoutThread_) return;
+    core_->skipQuiet(std::min(n, core_->quietFrames()));
+}
+
 void Renderer::stepFrame() { core_->tick(); }
 void Renderer::resetForReplace() { core_->reset(); }
+int Renderer::quietFramesAhead() { return core_->quietFrames(); }
+void Renderer::skipQuiet(int n) { core_->skipQuiet(n); }
 
 const FrameBuffer& Renderer::frameBuffer() const { return core_->frameBuffer(); }
 std::uint64_t Renderer::frameCount() const { return core_->frames(); }

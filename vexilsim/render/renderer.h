@@ -110,6 +110,12 @@ public:
     /// effect, presents. Does nothing while paused. Must not be called while
     /// the thread runs.
     void tick();
+    /// Frames after the last tick that are certain to change nothing on the
+    /// display (a page being held); 0 while paused or when there is none.
+    int quietFrames() const;
+    /// Runs `n` of those frames (at most quietFrames()) as `n` tick()s
+    /// would, without stepping each one. Same thread rules as tick().
+    void skipQuietFrames(int n);
 
     // --- inspection (no thread, or paused) --------------------------------------
     const FrameBuffer& frameBuffer() const;
@@ -128,6 +134,8 @@ public:
 private:
     void stepFrame() override;
     void resetForReplace() override;
+    int quietFramesAhead() override;
+    void skipQuiet(int n) override;
 
     std::unique_ptr<RendererCore> core_;
     std::unique_ptr<EffectsThread> thread_;

@@ -201,11 +201,34 @@ void RendererCore::tick() {
     if (presented) presentedFrames_.fetch_add(1, std::memory_order_relaxed);
 }
 
+int RendererCore::quietFrames() const {
+    if (!effect_) return 0;
+    // A flip of a flashing phase changes the table in use: it comes on a
+    // frame that is stepped.
+    int n = std::min(effect_->quietFrames(), fb_.flash().countdown() - 1);
+    if (config_.has(Feature::FlashOutsideEffect) && hasRest(effect_->area()))
+        n = std::min(n, restPhase_.countdown() - 1);
+    return std::max(n, 0);
+}
+
+void RendererCore::skipQuiet(int n) {
+    if (n <= 0 || !effect_) return;
+    frames_ += static_cast<std::uint64_t>(n);
+    effect_->skipQuiet(n);
+    if (config_.has(Feature::FlashOutsideEffect) && hasRest(effect_->area()))
+        for (int i = 0; i < n; ++i) restPhase_.tick(false);
+}
+
+bool RendererCore::hasRest(const DotRect& area) const {
+    const int rows = fb_.bounds().height;
+    return std::clamp(area.top, 0, rows) > 0 || area.bottom() < rows;
+}
+
 bool RendererCore::presentRest(const DotRect& area) {
+    if (!hasRest(area)) return false;
     const DotRect all = fb_.bounds();
     const DotRect above{0, 0, all.width, std::clamp(area.top, 0, all.height)};
     const DotRect below{0, area.bottom(), all.width, all.height - area.bottom()};
-    if (above.empty() && below.empty()) return false;
     bool changed = false;
     const bool flashOutside = config_.has(Feature::FlashOutsideEffect);
     if (flashOutside) changed = restPhase_.tick(false);

@@ -32,6 +32,14 @@ public:
 
     /// One frame: build a page when no effect runs, step it, present.
     void tick();
+    /// Frames after the last tick that are certain to change nothing on
+    /// the display: the effect only counts and neither flashing phase
+    /// flips (every tick presents what changed in it). 0 when there is no
+    /// such frame.
+    int quietFrames() const;
+    /// Runs `n` (at most quietFrames()) of those frames, leaving the state
+    /// exactly as `n` ticks would.
+    void skipQuiet(int n);
     /// The reset of a replace: drop the effect, flashing phase on, every
     /// dot off, present the whole display; the next tick starts the first
     /// text file from its beginning and the automatic modes from the start.
@@ -80,6 +88,8 @@ private:
                       std::vector<int>& lineEnds) const;
     /// Returns whether anything was presented.
     bool presentRest(const DotRect& area);
+    /// Whether the display has rows above or below the effect's `area`.
+    bool hasRest(const DotRect& area) const;
 
     DisplayConfig config_;
     int zoom_;
