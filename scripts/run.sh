@@ -54,6 +54,13 @@ payload=$out/payload.txt
   for f in $(ls -1 -- *.ezg 2>/dev/null | sort); do cat -- "$f"; done
 ) >"$payload"
 
+# The demonstration's device map: COM3 is the pseudo-terminal of the
+# simulator on the wire (below). Set before any Communications Manager
+# starts, as the one with a window takes the wire jobs over from the
+# window-less ones.
+export VEXIL_PORTS=$out/ports.ini
+printf '[Ports]\nCOM3=%s\n' "$out/sign-line" >"$VEXIL_PORTS"
+
 wait_for() { # wait_for SECONDS COMMAND...: true once COMMAND succeeds
   local limit=$(($1 * 10)) i=0
   shift
@@ -92,8 +99,6 @@ wire_demo() {
   fi
   port=$(sed -n 's/^listening on 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$sim_log" | head -n 1)
   sed -i "s/^IPPort=0\r\{0,1\}\$/IPPort=$port/" "$home/locbook.ini"
-  export VEXIL_PORTS=$out/ports.ini
-  printf '[Ports]\nCOM3=%s\n' "$line" >"$VEXIL_PORTS"
   local wire_job site
   for wire_job in 2 3; do
     site=VexilNet
