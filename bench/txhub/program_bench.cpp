@@ -9,11 +9,14 @@
 // loopback TCP sink that counts what arrives.
 #include "bench_support.h"
 
+#include "bench/bench_stats.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <csignal>
 #include <string>
+#include <vector>
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -101,11 +104,13 @@ BENCHMARK(BM_HandOverToFirstByte)->Iterations(10)->UseManualTime()->Unit(benchma
 // plain send() loop of the same bytes to the same sink. Both are timed at
 // the sink, from the first byte of the data to the last, so the program's
 // start, its connection and the clock packet after the file are not
-// counted. `ratio` is the program's time over the plain send's; run with
-// repetitions, its median is the figure.
+// counted. `ratio` is the median of the program's time over the plain
+// send's, one pair an iteration; run with repetitions, the median of those
+// is the figure.
 void BM_MegabyteJobOverTcp(benchmark::State& state) {
     const std::string data = megabyte();
     double engineSum = 0, plainSum = 0;
+    std::vector<double> ratios;
     for (auto _ : state) {
         Sandbox box;
         TcpCounter sign;
@@ -134,13 +139,14 @@ void BM_MegabyteJobOverTcp(benchmark::State& state) {
         state.SetIterationTime(engine);
         engineSum += engine;
         plainSum += plain;
+        if (plain > 0) ratios.push_back(engine / plain);
     }
     state.counters["engine_ms"] = engineSum / static_cast<double>(state.iterations()) * 1e3;
     state.counters["plain_send_ms"] = plainSum / static_cast<double>(state.iterations()) * 1e3;
-    state.counters["ratio"] = plainSum > 0 ? engineSum / plainSum : 0.0;
+    state.counters["ratio"] = vexil::bench::median(ratios);
 }
 BENCHMARK(BM_MegabyteJobOverTcp)
-    ->Iterations(5)
+    ->Iterations(15)
     ->Repetitions(7)
     ->ReportAggregatesOnly(true)
     ->UseManualTime()

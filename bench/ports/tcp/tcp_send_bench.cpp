@@ -5,12 +5,12 @@
 // client's overhead; the other two give each rate on its own.
 #include "ports/tcp/tcp_client.h"
 
+#include "bench/bench_stats.h"
 #include "platform/poll_loop.h"
 #include "tests/support/loopback_socket.h"
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <stdexcept>
@@ -100,13 +100,6 @@ void BM_PlainSend(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainSend)->Unit(benchmark::kMillisecond);
 
-double median(std::vector<double> values) {
-    if (values.empty()) return 0.0;
-    const auto mid = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
-    std::nth_element(values.begin(), mid, values.end());
-    return *mid;
-}
-
 // Each iteration sends the payload once through the client and once through
 // the plain socket, the order swapped every other time, so that both meet the
 // same load of the machine. `ratio` is the client's median over the plain
@@ -147,8 +140,8 @@ void BM_TcpClientBesidePlainSend(benchmark::State& state) {
             break;
         }
     }
-    const double clientMedian = median(clientTimes);
-    const double plainMedian = median(plainTimes);
+    const double clientMedian = vexil::bench::median(clientTimes);
+    const double plainMedian = vexil::bench::median(plainTimes);
     state.counters["client_ms"] = clientMedian * 1e3;
     state.counters["plain_send_ms"] = plainMedian * 1e3;
     state.counters["ratio"] = plainMedian > 0 ? clientMedian / plainMedian : 0.0;
