@@ -17,6 +17,7 @@
 
 #include "platform/event_loop.h"
 #include "ports/common/link_error.h"
+#include "txhub/jobs/link_kind.h"
 
 #include <cstddef>
 #include <functional>
@@ -34,16 +35,6 @@ namespace vexil::txhub {
 class OperatorPrompt;
 class LinkObserver;
 struct SendJob;
-
-enum class LinkKind {
-    Serial,   ///< port code 1-4 (modem or direct line)
-    Tcp,      ///< TCP/IP flag set
-    Printer,  ///< port code 5-7, LPT1-LPT3
-};
-
-/// The kind of link a job uses: Tcp when its TCP/IP flag is set, Printer
-/// for port codes 5-7, Serial otherwise.
-LinkKind linkKindOf(const SendJob& job);
 
 /// The outcome of dialing a site's number (modem_dial.h).
 struct DialOutcome {
@@ -97,10 +88,6 @@ public:
     /// Closes what is open (idempotent); a printer port gets its earlier
     /// redirection back.
     virtual void close() = 0;
-    /// The name under which the main window shows the open port of `job` as
-    /// in use ("COM2", "LPT1"); "" for a link that holds no port of this
-    /// machine (TCP/IP).
-    virtual std::string portName(const SendJob& job) const;
     /// Gives up the line in the middle of a job: close() unless the traits
     /// keep it open until the job ends.
     void releaseLine() {

@@ -1,6 +1,6 @@
-#include "txhub/app/send_job.h"
+#include "txhub/jobs/send_job.h"
 
-#include "txhub/app/job_folder.h"
+#include "txhub/jobs/job_folder.h"
 
 #include <climits>
 #include <system_error>
