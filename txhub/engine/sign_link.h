@@ -1,12 +1,15 @@
 // SignLink: the table of link operations of the transmission engine, one
 // implementation per kind of site link (serial_link.h with the modem's
-// carrier watch and dialing, tcp_link.h, printer_link.h). The run, the sign
-// checks and the modem dialer work through this table only and never ask
-// which link they hold; what differs between links stands in their
-// implementations and in the few properties of LinkTraits.
+// carrier watch and dialing, tcp_link.h, printer_link.h); which one a job
+// gets is linkKindOf's answer (txhub/jobs/link_kind.h). The run, the sign
+// checks and the dialer (dialModem and hangUpModem on a SiteLink) work through
+// this table only and never ask which link they hold; what differs between
+// links stands in their implementations and in the few properties of
+// LinkTraits. The serial link answers dial and hangUp by running the modem's
+// dialog on its own port (modem_dial.h's functions on a SerialPort).
 //
-// Ownership: the run owns its link (one per job, made by makeSignLink) and
-// closes it at the job's end. A link borrows the loop, the operator's prompt
+// Ownership: the run's link session (link_session.h) owns the link (one per
+// job, made by makeSignLink) and closes it at the job's end. A link borrows the loop, the operator's prompt
 // and the printer settings it is made with; they must outlive it.
 //
 // Errors: every operation that can fail returns false and keeps the failure
