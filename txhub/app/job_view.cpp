@@ -43,7 +43,7 @@ JobViewFields jobViewFields(const std::vector<const SendJob*>& records) {
     f.dataBits = std::to_string(first.dataBits);
     if (first.parity == 'E' || first.parity == 'e') f.parity = kParityEven;
     else if (first.parity == 'N' || first.parity == 'n') f.parity = kParityNone;
-    if (first.tcpip) {
+    if (linkKindOf(first) == LinkKind::Tcp) {
         f.ipAddress = first.ipAddress;
         f.ipPort = std::to_string(first.ipPort);
     } else {
