@@ -4,11 +4,12 @@
 #include "ports/serial/serial_io.h"
 #include "ports/serial/serial_library.h"
 #include "signproto/control.h"
-#include "txhub/app/operator_prompt.h"
-#include "txhub/app/resources.h"
-#include "txhub/app/send_job.h"
 #include "txhub/engine/modem_dial.h"
 #include "txhub/engine/sign_check.h"
+#include "txhub/jobs/link_kind.h"
+#include "txhub/jobs/operator_prompt.h"
+#include "txhub/jobs/resources.h"
+#include "txhub/jobs/send_job.h"
 
 #include <algorithm>
 #include <array>
@@ -34,11 +35,6 @@ constexpr std::size_t kCarrierTailLength = 32;
 constexpr std::string_view kNoCarrier = "NO CARRIER";
 constexpr char kEot = 0x04;
 
-std::string comName(int portCode) {
-    if (portCode >= 1 && portCode <= 4) return std::string(resourceString(kStrCom1 + portCode - 1));
-    return "COM" + std::to_string(portCode);
-}
-
 const std::uint8_t* asBytes(const char* p) { return reinterpret_cast<const std::uint8_t*>(p); }
 
 }  // namespace
@@ -49,7 +45,7 @@ const LinkTraits& SerialLink::traits() const {
 }
 
 bool SerialLink::open(const SendJob& job) {
-    const std::string name = comName(job.portCode);
+    const std::string name = linkPortName(job);
     serial::setBufferSizes(kFirstReceiveSize, kFirstTransmitSize);
     serial::setBufferSizes(kOpenQueueSize, kOpenQueueSize);
     auto openPort = [this, &job] {
@@ -93,8 +89,6 @@ void SerialLink::closeNow() {
     port_->close();
     port_ = nullptr;
 }
-
-std::string SerialLink::portName(const SendJob& job) const { return comName(job.portCode); }
 
 bool SerialLink::portFailed() {
     const int err = port_ ? port_->systemError() : 0;

@@ -1,6 +1,6 @@
-#include "txhub/app/send_window.h"
+#include "txhub/jobs/send_window.h"
 
-#include "txhub/app/submission.h"
+#include "txhub/jobs/submission.h"
 
 namespace vexil::txhub {
 

@@ -1,4 +1,4 @@
-#include "txhub/app/job_file.h"
+#include "txhub/jobs/job_file.h"
 
 #include <cerrno>
 #include <string>

@@ -1,5 +1,5 @@
-#include "txhub/app/send_window.h"
-#include "txhub/app/job_folder.h"
+#include "txhub/jobs/send_window.h"
+#include "txhub/jobs/job_folder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "txhub/app/site_settings.h"
-#include "txhub/app/send_job.h"
+#include "txhub/jobs/site_settings.h"
+#include "txhub/jobs/send_job.h"
 
 #include "tests/txhub/txhub_fixtures.h"
 

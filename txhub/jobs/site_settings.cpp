@@ -1,6 +1,7 @@
-#include "txhub/app/site_settings.h"
+#include "txhub/jobs/site_settings.h"
 
-#include "txhub/app/submission.h"
+#include "txhub/jobs/link_kind.h"
+#include "txhub/jobs/submission.h"
 
 #include <climits>
 
@@ -28,10 +29,9 @@ bool isDigit(char c) { return c >= '0' && c <= '9'; }
 }  // namespace
 
 int portCodeFromName(std::string_view port) {
-    static constexpr std::string_view kNames[] = {"COM2", "COM3", "COM4", "LPT1", "LPT2", "LPT3"};
-    for (int i = 0; i < 6; ++i)
-        if (equalsNoCase(port, kNames[i])) return i + 2;
-    return 1;
+    for (int code = kFirstSerialPort + 1; code <= kLastPortCode; ++code)
+        if (equalsNoCase(port, portCodeName(code))) return code;
+    return kFirstSerialPort;
 }
 
 int dataBitsFromFormat(std::string_view dataFormat) { return !dataFormat.empty() && dataFormat[0] == '8' ? 8 : 7; }

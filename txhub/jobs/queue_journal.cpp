@@ -1,6 +1,6 @@
-#include "txhub/app/queue_journal.h"
+#include "txhub/jobs/queue_journal.h"
 
-#include "txhub/app/submission.h"
+#include "txhub/jobs/submission.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -2,8 +2,8 @@
 // records share a job number; the document's queue owns them.
 #pragma once
 
-#include "txhub/app/site_settings.h"
-#include "txhub/app/submission.h"
+#include "txhub/jobs/site_settings.h"
+#include "txhub/jobs/submission.h"
 
 #include <filesystem>
 #include <memory>

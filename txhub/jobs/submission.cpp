@@ -1,4 +1,4 @@
-#include "txhub/app/submission.h"
+#include "txhub/jobs/submission.h"
 
 #include <climits>
 #include <cstddef>

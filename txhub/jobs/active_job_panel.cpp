@@ -1,4 +1,4 @@
-#include "txhub/app/active_job_panel.h"
+#include "txhub/jobs/active_job_panel.h"
 
 namespace vexil::txhub {
 

@@ -37,7 +37,8 @@ struct SiteSettings {
 /// 1-65535.
 SiteSettings readSiteSettings(const ProfileFile& locbook, std::string_view profile);
 
-/// "COM2".."COM4" give 2-4, "LPT1".."LPT3" give 5-7 (any letter case);
+/// The port code that a name gives (portCodeName backwards, in any letter
+/// case): "COM2".."COM4" give 2-4, "LPT1".."LPT3" give 5-7;
 /// every other name gives 1 (COM1).
 int portCodeFromName(std::string_view port);
 /// 8 when the first character of `dataFormat` is '8', else 7.

@@ -1,6 +1,7 @@
-#include "txhub/app/send_job.h"
+#include "txhub/jobs/send_job.h"
 
-#include "txhub/app/job_folder.h"
+#include "txhub/jobs/job_folder.h"
+#include "txhub/jobs/link_kind.h"
 
 #include <climits>
 #include <system_error>
@@ -59,7 +60,7 @@ std::vector<std::unique_ptr<SendJob>> buildSendJobs(const Submission& submission
     base.packetSize = site.packetSize;
     base.packetDelay = site.packetDelay;
     base.ipPort = site.ipPort;
-    base.ipAddress = site.tcpip ? submission.address : std::string("127.0.0.1");
+    base.ipAddress = linkKindOf(base) == LinkKind::Tcp ? submission.address : std::string("127.0.0.1");
     base.jobNumberText = std::to_string(jobNumber);
     base.startHour = submission.startHour;
     base.stopHour = submission.stopHour;

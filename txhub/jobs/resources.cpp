@@ -1,4 +1,4 @@
-#include "txhub/app/resources.h"
+#include "txhub/jobs/resources.h"
 
 #include <array>
 #include <utility>

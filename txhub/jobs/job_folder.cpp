@@ -1,6 +1,6 @@
-#include "txhub/app/job_folder.h"
+#include "txhub/jobs/job_folder.h"
 
-#include "txhub/app/job_file.h"
+#include "txhub/jobs/job_file.h"
 
 #include <algorithm>
 #include <fstream>

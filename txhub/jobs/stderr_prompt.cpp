@@ -1,4 +1,4 @@
-#include "txhub/app/operator_prompt.h"
+#include "txhub/jobs/operator_prompt.h"
 
 #include <ostream>
 
