@@ -1,13 +1,14 @@
 // Integers read from text: the command lines' values and the settings'
 // fields. One checked reading over std::from_chars: a number that does not
-// fit its type never reads (no wrap-around, no clamping), and the form of
-// the text around the digits is the caller's choice. The defaults are the
+// fit its type does not read (no wrap-around; clamped only when asked), and
+// the form of the text around the digits is the caller's choice. The defaults are the
 // strictest form; the flags let a caller keep what the C library's strtol,
 // atoi or "%X" accept, where its texts have always been read so.
 #pragma once
 
 #include <charconv>
 #include <concepts>
+#include <limits>
 #include <optional>
 #include <string_view>
 
@@ -20,6 +21,7 @@ struct IntegerForm {
     bool plusSign = false;       ///< a '+' may stand before the digits ('-' always may for a signed type)
     bool hexPrefix = false;      ///< base 16: "0x" or "0X" before a hex digit is skipped, as "%X" does
     bool trailingText = false;   ///< only the leading digits count and what follows them is ignored, as atoi
+    bool saturate = false;       ///< a number beyond T reads as T's limit on its side, as profile integers do
 };
 
 namespace number_text_detail {
@@ -37,7 +39,9 @@ std::optional<T> takeInteger(std::string_view& text, const IntegerForm& form = {
     if (!digits) return std::nullopt;
     T value{};
     const auto [end, ec] = std::from_chars(digits->data(), digits->data() + digits->size(), value, form.base);
-    if (ec != std::errc()) return std::nullopt;
+    if (ec == std::errc::result_out_of_range && form.saturate)
+        value = digits->front() == '-' ? std::numeric_limits<T>::min() : std::numeric_limits<T>::max();
+    else if (ec != std::errc()) return std::nullopt;
     text.remove_prefix(static_cast<std::size_t>(end - text.data()));
     return value;
 }

@@ -79,6 +79,18 @@ TEST(NumberText, TheFormsOfTheCLibrary) {
     EXPECT_EQ(parseInteger<std::uint32_t>("123456789", scanHex), std::nullopt);  // beyond 32 bits
 }
 
+TEST(NumberText, ASaturatedNumberStopsAtItsTypesLimit) {
+    const IntegerForm profile{.plusSign = true, .trailingText = true, .saturate = true};
+    EXPECT_EQ(parseInteger<long>("99999999999999999999x", profile), std::numeric_limits<long>::max());
+    EXPECT_EQ(parseInteger<long>("+99999999999999999999", profile), std::numeric_limits<long>::max());
+    EXPECT_EQ(parseInteger<long>("-99999999999999999999", profile), std::numeric_limits<long>::min());
+    EXPECT_EQ(parseInteger<long>("-9223372036854775808", profile), std::numeric_limits<long>::min());
+    EXPECT_EQ(parseInteger<long>("x", profile), std::nullopt);
+    EXPECT_EQ(parseInteger<std::uint8_t>("300", {.saturate = true}), 255);
+    EXPECT_EQ(parseInteger<int>("300", 0, 255, {.saturate = true}), std::nullopt)
+        << "the type saturates, not the range";
+}
+
 TEST(NumberText, TakingANumberOffTheFrontOfAText) {
     std::string_view text = " +12,rest";
     EXPECT_EQ(takeInteger<int>(text, {.leadingBlanks = true, .plusSign = true}), 12);
