@@ -25,6 +25,7 @@ public:
                 if (options[i].takesValue) shortNames_.push_back(':');
             }
         }
+        // Once every name is in place: getopt keeps pointers to them.
         for (std::size_t i = 0; i < options.size(); ++i)
             longs_.push_back({names_[i].c_str(), options[i].takesValue ? required_argument : no_argument, nullptr,
                               kLongCode + static_cast<int>(i)});
