@@ -2,9 +2,9 @@
 
 #include "linkprobe/core/test_message.h"
 #include "linkprobe/core/texts.h"
+#include "platform/number_text.h"
 
 #include <array>
-#include <charconv>
 #include <cstdio>
 #include <optional>
 
@@ -14,13 +14,7 @@ namespace vexil::probe {
 
 namespace {
 
-std::optional<std::uint16_t> portNumber(std::string_view text) {
-    unsigned value = 0;
-    const char* end = text.data() + text.size();
-    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
-    if (text.empty() || ec != std::errc() || ptr != end || value < 1 || value > 65535) return std::nullopt;
-    return static_cast<std::uint16_t>(value);
-}
+std::optional<std::uint16_t> portNumber(std::string_view text) { return parseInteger<std::uint16_t>(text, 1, 65535); }
 
 std::string trimmed(std::string_view s) {
     const auto first = s.find_first_not_of(" \t");

@@ -1,8 +1,9 @@
 #include "vexilsim/core/wire_listener.h"
 
+#include "platform/number_text.h"
+
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <cstring>
 #include <vector>
 
@@ -23,13 +24,7 @@ constexpr vexil::TickMs kAcceptRestMs = 1000;
 /// Idle connections are looked at this often.
 constexpr vexil::TickMs kIdleCheckMs = 1000;
 
-std::optional<std::uint16_t> readPort(std::string_view text) {
-    unsigned value = 0;
-    const char* end = text.data() + text.size();
-    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
-    if (text.empty() || ec != std::errc() || ptr != end || value > 65535) return std::nullopt;
-    return static_cast<std::uint16_t>(value);
-}
+std::optional<std::uint16_t> readPort(std::string_view text) { return parseInteger<std::uint16_t>(text); }
 
 std::string errnoText(const char* what, int err) { return std::string(what) + ": " + std::strerror(err); }
 
