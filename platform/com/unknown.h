@@ -16,6 +16,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <span>
 #include <utility>
 
 namespace vexil::com {
@@ -80,6 +81,35 @@ protected:
 private:
     std::atomic<ULONG> refs_{1};
 };
+
+/// One interface an object answers: its IID and the table pointer handed out
+/// for it (`answer<Object, Interface>(iid)` makes the row).
+template <class Object>
+struct AnsweredInterface {
+    const IID* iid;
+    void* (*pointer)(Object& object);
+};
+
+template <class Object, class Interface>
+constexpr AnsweredInterface<Object> answer(const IID& iid) {
+    return {&iid, [](Object& object) -> void* { return static_cast<Interface*>(&object); }};
+}
+
+/// QueryInterface over `table` (looked up in its order): the first row of
+/// `iid` gives the pointer, with a reference added; E_NOINTERFACE (and a
+/// null `*out`) when no row has it, E_POINTER for a null `out`.
+template <class Object>
+HRESULT queryInterface(std::span<const AnsweredInterface<Object>> table, Object& object, const IID& iid, void** out) {
+    if (!out) return E_POINTER;
+    for (const AnsweredInterface<Object>& row : table)
+        if (*row.iid == iid) {
+            *out = row.pointer(object);
+            object.AddRef();
+            return S_OK;
+        }
+    *out = nullptr;
+    return E_NOINTERFACE;
+}
 
 /// Holds one reference to an interface pointer.
 template <class T>
