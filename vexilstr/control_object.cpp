@@ -52,7 +52,7 @@ ControlObject::~ControlObject() {
 }
 
 HRESULT ControlObject::QueryInterface(const IID& iid, void** out) {
-    return queryInterface<ControlObject>(kInterfaces, *this, iid, out);
+    return queryInterface<kInterfaces>(*this, iid, out);
 }
 
 HRESULT createControl(const IID& iid, void** out) {

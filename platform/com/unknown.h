@@ -16,7 +16,7 @@
 
 #include <atomic>
 #include <cstddef>
-#include <span>
+#include <iterator>
 #include <utility>
 
 namespace vexil::com {
@@ -95,20 +95,23 @@ constexpr AnsweredInterface<Object> answer(const IID& iid) {
     return {&iid, [](Object& object) -> void* { return static_cast<Interface*>(&object); }};
 }
 
-/// QueryInterface over `table` (looked up in its order): the first row of
-/// `iid` gives the pointer, with a reference added; E_NOINTERFACE (and a
-/// null `*out`) when no row has it, E_POINTER for a null `out`.
-template <class Object>
-HRESULT queryInterface(std::span<const AnsweredInterface<Object>> table, Object& object, const IID& iid, void** out) {
+/// QueryInterface over `Table` (a constant array of AnsweredInterface rows,
+/// looked up in its order): the first row of `iid` gives the pointer, with a
+/// reference added; E_NOINTERFACE (and a null `*out`) when no row has it,
+/// E_POINTER for a null `out`. The rows are unrolled at compile time, so the
+/// lookup compares against constant IIDs as a written-out chain would.
+template <const auto& Table, class Object>
+HRESULT queryInterface(Object& object, const IID& iid, void** out) {
     if (!out) return E_POINTER;
-    for (const AnsweredInterface<Object>& row : table)
-        if (*row.iid == iid) {
-            *out = row.pointer(object);
-            object.AddRef();
-            return S_OK;
-        }
-    *out = nullptr;
-    return E_NOINTERFACE;
+    void* found = nullptr;
+    [&]<std::size_t... N>(std::index_sequence<N...>) {
+        (void)((*Table[N].iid == iid && (found = Table[N].pointer(object), true)) || ...);
+    }
+    (std::make_index_sequence<std::size(Table)>{});
+    *out = found;
+    if (!found) return E_NOINTERFACE;
+    object.AddRef();
+    return S_OK;
 }
 
 /// Holds one reference to an interface pointer.
