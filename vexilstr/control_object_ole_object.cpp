@@ -1,9 +1,8 @@
 // The control as an embedded object: its client site, user type, misc
 // status and advise sinks (IOleObject), and its extent, which is fixed: the
 // control sizes itself and refuses any other (IOleObject, IQuickActivate).
+#include "platform/com/bstr.h"
 #include "vexilstr/control_object_class.h"
-
-#include <cstring>
 
 namespace vexil::str {
 
@@ -69,11 +68,8 @@ HRESULT ControlObject::GetUserClassID(CLSID* out) { return GetClassID(out); }
 
 HRESULT ControlObject::GetUserType(DWORD, LPOLESTR* out) {
     if (!out) return E_POINTER;
-    const std::u16string_view d = kDescription;
-    auto* s = static_cast<OLECHAR*>(taskAlloc((d.size() + 1) * sizeof(OLECHAR)));
+    OLECHAR* s = taskString(kDescription);
     if (!s) return E_OUTOFMEMORY;
-    std::memcpy(s, d.data(), d.size() * sizeof(OLECHAR));
-    s[d.size()] = 0;
     *out = s;
     return S_OK;
 }
