@@ -1,5 +1,5 @@
 // StringUpdateControl: the control's own logic, without the object layer.
-// The object shell (vexilstr/control_object.cpp) turns each Result into an
+// The object shell (vexilstr/control_object_*.cpp) turns each Result into an
 // HRESULT with the thread's error information, and forwards the events to
 // its connection point and advise sinks.
 //
