@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
 """The layering check fails on each kind of fault it names, and passes a
-tree that keeps the rules. Each case is a small tree of one or two files."""
+tree that keeps the rules. Each case is that small tree with one file
+changed (and, for txhub's job model, its folder beside it); every rule has a
+case that no other rule refuses."""
 import pathlib
 import subprocess
 import sys
