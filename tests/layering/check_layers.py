@@ -19,6 +19,11 @@ import sys
 # programs' start-up, and the tools and preview that write pictures with it.
 QT_ALLOWED = re.compile(r"(^|/)(ui|qt|program|tools|preview)(/|$)")
 
+# The libraries under each program's windows: plain C++ that no window and no
+# start-up reaches into (the character sets' picture tools aside).
+CORES = (r"^(txhub/(jobs|engine|app)|vexilsim/(core|render|model|charsets(?!/tools/))"
+         r"|vexilstr/(control|links|pages)|linkprobe/core|dunmorabar/core)/")
+
 # (who: files whose path matches, what: includes that match are refused, why)
 RULES = [
     (r"^platform/", r"^(signproto|ports|txhub|vexilsim|vexilstr|linkprobe|dunmorabar)/",
@@ -27,17 +32,34 @@ RULES = [
      "the sign protocol knows no link and no program"),
     (r"^ports/", r"^(txhub|vexilsim|vexilstr|linkprobe|dunmorabar)/",
      "the shared links serve programs and know none of them"),
-    (r"^txhub/engine/", r"^txhub/(app/txhub_(app|doc|view)\.h|ui/|program/)",
+    (CORES, r"(^|/)(ui|program)/", "a program's core knows no window and no start-up"),
+    (r"^txhub/jobs/", r"^txhub/(engine|app)/",
+     "the job model stands below the transmission run and the application"),
+    (r"^txhub/engine/", r"^txhub/app/txhub_(app|doc|view)\.h",
      "the transmission run reaches its host through its own interface, "
      "not the application, document or view"),
-    (r"^txhub/(app|engine)/", r"^txhub/(ui|program)/", "txhub's core knows no window"),
+    (r"^txhub/app/", r"^txhub/engine/comm_run\.h$",
+     "the application starts the run through run_host.h; the run's implementation is wired in by the program"),
     (r"^vexilsim/model/", r"^vexilsim/(?!model/)",
      "the display model stands below the renderer, the window and the programs"),
     (r"^vexilsim/charsets/(?!tools/)", r"^vexilsim/(?!charsets/|model/)",
      "the character sets stand beside the model, below the renderer"),
     (r"^vexilsim/render/", r"^vexilsim/(ui|program|app|core|preview)/",
      "the renderer knows no window, core or program"),
+    (r"^vexilsim/core/", r"^vexilsim/(?!core/|model/|render/|charsets/)",
+     "the simulator's core stands on the model and the renderer, below the window and the preview"),
+    (r"^vexilstr/control/", r"^vexilstr/(?!control/)",
+     "the control's logic stands below its links, pages, windows and object shell"),
+    (r"^vexilstr/links/", r"^vexilstr/(?!control/|links/)",
+     "the control's links know the control, not its pages, windows or object shell"),
+    (r"^vexilstr/pages/", r"^vexilstr/(?!control/|pages/|vexilstr\.h$)",
+     "the property pages' logic knows the control and the public interfaces, not the windows or the object shell"),
 ]
+
+# Once the job model stands in its own folder below the engine, the engine
+# includes nothing of the application at all; until then it reads the job
+# model from txhub/app.
+ENGINE_ABOVE_JOBS = (r"^txhub/engine/", r"^txhub/app/", "the transmission run stands below the application")
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 PROGRAMS = ("txhub", "vexilsim", "vexilstr", "linkprobe", "dunmorabar")
@@ -48,6 +70,7 @@ def top(path):
 
 
 def violations(root):
+    rules = RULES + ([ENGINE_ABOVE_JOBS] if (root / "txhub" / "jobs").is_dir() else [])
     for file in sorted(root.rglob("*")):
         if file.suffix not in (".h", ".cpp", ".cc", ".hpp") or not file.is_file():
             continue
@@ -67,7 +90,7 @@ def violations(root):
                 yield rel, number, target, "a library never includes a program folder"
             if top(rel) in PROGRAMS and top(target) in PROGRAMS and top(rel) != top(target):
                 yield rel, number, target, "one program does not reach into another's folders"
-            for who, what, why in RULES:
+            for who, what, why in rules:
                 if re.search(who, rel) and re.search(what, target):
                     yield rel, number, target, why
 
