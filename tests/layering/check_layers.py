@@ -35,9 +35,8 @@ RULES = [
     (CORES, r"(^|/)(ui|program)/", "a program's core knows no window and no start-up"),
     (r"^txhub/jobs/", r"^txhub/(engine|app)/",
      "the job model stands below the transmission run and the application"),
-    (r"^txhub/engine/", r"^txhub/app/txhub_(app|doc|view)\.h",
-     "the transmission run reaches its host through its own interface, "
-     "not the application, document or view"),
+    (r"^txhub/engine/", r"^txhub/app/",
+     "the transmission run stands below the application and reaches its host through run_host.h"),
     (r"^txhub/app/", r"^txhub/engine/comm_run\.h$",
      "the application starts the run through run_host.h; the run's implementation is wired in by the program"),
     (r"^vexilsim/model/", r"^vexilsim/(?!model/)",
@@ -56,10 +55,6 @@ RULES = [
      "the property pages' logic knows the control and the public interfaces, not the windows or the object shell"),
 ]
 
-# Once the job model stands in its own folder below the engine, the engine
-# includes nothing of the application at all; until then it reads the job
-# model from txhub/app.
-ENGINE_ABOVE_JOBS = (r"^txhub/engine/", r"^txhub/app/", "the transmission run stands below the application")
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 PROGRAMS = ("txhub", "vexilsim", "vexilstr", "linkprobe", "dunmorabar")
@@ -70,7 +65,6 @@ def top(path):
 
 
 def violations(root):
-    rules = RULES + ([ENGINE_ABOVE_JOBS] if (root / "txhub" / "jobs").is_dir() else [])
     for file in sorted(root.rglob("*")):
         if file.suffix not in (".h", ".cpp", ".cc", ".hpp") or not file.is_file():
             continue
@@ -90,7 +84,7 @@ def violations(root):
                 yield rel, number, target, "a library never includes a program folder"
             if top(rel) in PROGRAMS and top(target) in PROGRAMS and top(rel) != top(target):
                 yield rel, number, target, "one program does not reach into another's folders"
-            for who, what, why in rules:
+            for who, what, why in RULES:
                 if re.search(who, rel) and re.search(what, target):
                     yield rel, number, target, why
 

@@ -12,12 +12,14 @@ CHECK = pathlib.Path(__file__).with_name("check_layers.py")
 
 GOOD = {
     "platform/loop.h": '#include <vector>\n',
-    "txhub/engine/comm_run.cpp": '#include "txhub/engine/run_host.h"\n#include "txhub/app/send_job.h"\n',
+    "txhub/jobs/send_job.h": '#include "platform/profile.h"\n',
+    "txhub/engine/comm_run.cpp": '#include "txhub/engine/run_host.h"\n#include "txhub/jobs/send_job.h"\n',
+    "txhub/app/txhub_doc.cpp": '#include "txhub/jobs/send_job.h"\n#include "txhub/engine/run_host.h"\n',
     "txhub/ui/main_frame.cpp": '#include <QMainWindow>\n#include "txhub/app/txhub_doc.h"\n',
     "txhub/program/main.cpp": '#include <QApplication>\n#include "txhub/ui/main_frame.h"\n',
     "vexilsim/render/renderer.cpp": '#include "vexilsim/model/sign_display.h"\n',
     "vexilstr/links/serial_link.cpp": '#include "ports/serial/serial_port.h"\n',
-    "vexilstr/links/tcp_sign_link.cpp": '#include "vexilstr/control/sign_link.h"\n',
+    "vexilstr/links/tcp_packet_link.cpp": '#include "vexilstr/control/packet_link.h"\n',
     "vexilstr/pages/page_logic.cpp": '#include "vexilstr/vexilstr.h"\n#include "vexilstr/control/settings.h"\n',
     "vexilstr/control_object.cpp": '#include "vexilstr/ui/property_frame.h"\n#include "vexilstr/links/system_links.h"\n',
     "vexilsim/core/simulator_core.cpp": '#include "vexilsim/render/renderer.h"\n#include "vexilsim/model/sign_display.h"\n',
@@ -29,10 +31,6 @@ GOOD = {
     "txhub/program/program.cpp": '#include "txhub/engine/comm_run.h"\n#include "txhub/app/txhub_app.h"\n',
 }
 
-# The job model in its own folder: from then on the engine reads it there.
-JOBS = {"txhub/jobs/send_job.h": '#include "platform/profile.h"\n',
-        "txhub/engine/comm_run.cpp": '#include "txhub/engine/run_host.h"\n#include "txhub/jobs/send_job.h"\n',
-        "txhub/app/txhub_doc.cpp": '#include "txhub/jobs/send_job.h"\n#include "txhub/engine/run_host.h"\n'}
 
 BAD = [
     ("a core library includes Qt", "vexilsim/render/renderer.cpp", "#include <QImage>\n"),
@@ -74,12 +72,12 @@ BAD = [
      '#include "txhub/errorbox/ui/error_window.h"\n'),
     ("the application includes the run's implementation", "txhub/app/txhub_view.cpp",
      '#include "txhub/engine/comm_run.h"\n'),
-    ("the job model includes the engine", "txhub/jobs/send_job.cpp", '#include "txhub/engine/sign_link.h"\n', JOBS),
+    ("the job model includes the engine", "txhub/jobs/send_job.cpp", '#include "txhub/engine/sign_link.h"\n'),
     ("the job model includes the application", "txhub/jobs/job_folder.cpp", '#include "txhub/app/txhub_doc.h"\n',
-     JOBS),
-    ("the job model includes a window", "txhub/jobs/queue_journal.cpp", '#include "txhub/ui/main_frame.h"\n', JOBS),
-    ("the engine includes the application beside a job model", "txhub/engine/run_end.cpp",
-     '#include "txhub/app/job_view.h"\n', JOBS),
+     ),
+    ("the job model includes a window", "txhub/jobs/queue_journal.cpp", '#include "txhub/ui/main_frame.h"\n'),
+    ("the engine includes the application", "txhub/engine/run_end.cpp",
+     '#include "txhub/app/job_view.h"\n'),
 ]
 
 
@@ -95,17 +93,16 @@ def run(files):
 
 def main():
     failures = []
-    for tree in (GOOD, {**GOOD, **JOBS}):
-        good = run(tree)
-        if good.returncode != 0:
-            failures.append(f"a tree that keeps the rules was refused:\n{good.stdout}")
-    for what, name, text, *beside in BAD:
-        result = run({**GOOD, **(beside[0] if beside else {}), name: text})
+    good = run(GOOD)
+    if good.returncode != 0:
+        failures.append(f"a tree that keeps the rules was refused:\n{good.stdout}")
+    for what, name, text in BAD:
+        result = run({**GOOD, name: text})
         if result.returncode != 1 or name not in result.stdout:
             failures.append(f"not caught: {what} ({name})\n{result.stdout}")
     for f in failures:
         print(f)
-    print(f"{len(BAD) + 2 - len(failures)} of {len(BAD) + 2} cases hold")
+    print(f"{len(BAD) + 1 - len(failures)} of {len(BAD) + 1} cases hold")
     return 1 if failures else 0
 
 
