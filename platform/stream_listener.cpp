@@ -46,10 +46,6 @@ TickMs StreamListener::openedAt(Id id) const {
     return it == connections_.end() ? 0 : it->second.opened;
 }
 
-void StreamListener::heard(Id id) {
-    if (const auto it = connections_.find(id); it != connections_.end()) it->second.lastHeard = loop_.clock().ticks();
-}
-
 long StreamListener::receive(Id id, char* buffer, std::size_t length) {
     const auto it = connections_.find(id);
     if (it == connections_.end()) return 0;

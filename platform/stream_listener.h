@@ -70,7 +70,6 @@ public:
     StreamListener(const StreamListener&) = delete;
     StreamListener& operator=(const StreamListener&) = delete;
 
-    int descriptor() const { return fd_; }
     /// The connection's descriptor, or -1 when there is no such connection.
     int descriptor(Id id) const;
     /// Closes the connection now (the closing handler is not called).
@@ -86,8 +85,6 @@ public:
     /// Sends `bytes` without waiting and without SIGPIPE; true when all went
     /// (a short answer to a peer that reads).
     bool sendNow(Id id, std::string_view bytes);
-    /// The connection was heard from: its silence starts again.
-    void heard(Id id);
     /// When the connection was kept, on the loop's clock (0 when unknown).
     TickMs openedAt(Id id) const;
 
