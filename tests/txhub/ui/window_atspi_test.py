@@ -131,6 +131,62 @@ class Hub(at.TestCase):
             lambda: f"after a good job the bar shows {self.status_text(app)!r} / {at.text(failure)!r}",
         )
 
+    def value_of(self, app, caption, within):
+        """The text of the value labelled `caption` (the caption's own label
+        ends in ':' and is another object)."""
+        label = app.find(role="label", name=caption, within=within)
+        return at.text(label)
+
+    def test_the_active_jobs_values_are_read_under_their_captions(self):
+        # A sign that takes the connection and reads nothing: the file stays
+        # in its send.
+        quiet = socket.socket()
+        quiet.bind(("127.0.0.1", 0))
+        quiet.listen(1)
+        self.addCleanup(quiet.close)
+        app = self.start_hub(f"[Net]\r\nTCPIP=1\r\nIPPort={quiet.getsockname()[1]}\r\n")
+        self.job(63, {"a.ezt": b"\x01Z00\x02AA" + b"q" * (8 << 20) + b"\x04"})
+        self.hand_over('63 "Pier" "Net" "127.0.0.1" 0 0 0 0')
+        panel = app.find(role="panel", name="Active Job", within=self.frame)
+        at.wait_until(
+            lambda: self.value_of(app, "Status", panel) == "Sending . . .",
+            lambda: f"Status reads {self.value_of(app, 'Status', panel)!r}",
+        )
+        self.assertEqual(self.value_of(app, "Job #", panel), "63")
+        self.assertEqual(self.value_of(app, "File", panel), "a.ezt")
+        self.assertEqual(self.value_of(app, "File Size", panel), str((8 << 20) + 8))
+
+    def test_the_job_view_and_the_details_read_their_values(self):
+        app = self.start_hub("[Shop]\r\nPort=COM2\r\nBaud Rate=2400\r\n")
+        (self.home / "resubmit.ini").write_bytes(
+            b"[Resubmittals]\r\nResub1=202\r\n[202]\r\nSite Name=Airport Terminal B\r\nDriver Name=Shop\r\n"
+            b"Port=2\r\nBaud Rate=9600\r\nTime Stamp=Sat Dec 31 14:37:00 2005\r\n"
+        )
+        # A job whose send window opens hours from now stays in the list.
+        import time
+
+        hour = time.localtime().tm_hour
+        self.job(64, {"a.ezt": b"MSG"})
+        self.hand_over(f'64 "Main St" "Shop" "5551234" 0 {(hour + 2) % 24} {(hour + 3) % 24} 0')
+        tree = app.find(role="tree", name="Present Job List", within=self.frame)
+        cell = app.find(name="64", within=tree)
+        at.click(cell)
+        app.key("alt+v", window="VexilNET Communications Manager")
+        view = app.find(role="dialog", name="Job # 64")
+        self.assertEqual(self.value_of(app, "Site Name", view), "Main St")
+        self.assertEqual(self.value_of(app, "Baud Rate", view), "2400")
+        self.session.look("txhub-job-view")
+        app.key("Escape", window="Job # 64")
+
+        app.key("alt+e", window="VexilNET Communications Manager")
+        log = app.find(role="dialog", name="Error Log ")
+        at.click(app.find(name=lambda n: n.startswith("Job #202"), within=log))
+        self.session.look("txhub-error-log")
+        at.press(app.find(role="push button", name="Details", within=log))
+        details = app.find(role="dialog", name="Details of Failed Job")
+        self.assertEqual(self.value_of(app, "Site Name", details), "Airport Terminal B")
+        self.assertEqual(self.value_of(app, "Baud Rate", details), "9600")
+
 
 if __name__ == "__main__":
     at.main()
