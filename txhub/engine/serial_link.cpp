@@ -3,6 +3,7 @@
 #include "ports/serial/serial_codes.h"
 #include "ports/serial/serial_io.h"
 #include "ports/serial/serial_library.h"
+#include "ports/serial/serial_write_all.h"
 #include "signproto/control.h"
 #include "txhub/engine/modem_dial.h"
 #include "txhub/engine/sign_check.h"
@@ -99,30 +100,16 @@ bool SerialLink::portFailed() {
 bool SerialLink::sendBlock(std::string_view data) {
     if (!isOpen()) return keepFailure(ports::LinkError::library(serial::kNotPresent));
     InUse use(*this);
-    const std::uint8_t* bytes = asBytes(data.data());
-    const std::size_t length = data.size();
-    std::size_t done = 0;
-    TickMs lastProgress = loop_.clock().ticks();
-    while (done < length) {
-        const int code = port_->write(bytes + done, length - done);
-        const std::size_t moved = static_cast<std::size_t>(std::max(port_->count(), 0L));
-        done += std::min(moved, length - done);
-        if (code == serial::kSuccess) return true;
-        if (code != serial::kTransmitFull) break;  // the device failed or went away
-        // The queue is full: sleep until the device takes more, and give up
-        // on a line that takes nothing for a long time.
-        const TickMs now = loop_.clock().ticks();
-        if (moved > 0) lastProgress = now;
-        if (now - lastProgress >= kSerialStallMs || loop_.quitting() || closeWhenIdle_) break;
-        const int fd = port_->waitDescriptor();
-        if (fd >= 0) {
-            std::array<WaitFd, 1> wait{WaitFd{fd, POLLOUT, 0}};
-            loop_.waitFor(kSerialRoomWaitMs, wait);
-        } else {
-            loop_.waitFor(kSerialRoomWaitMs);
-        }
-    }
-    if (done >= length) return true;
+    // A full queue is waited on 100 ms at a time, so a removal or the
+    // program's end is seen soon; a line that takes nothing for a long time
+    // is given up.
+    serial::WriteAllRules rules;
+    rules.stallMs = kSerialStallMs;
+    rules.roomWaitMs = kSerialRoomWaitMs;
+    rules.stopRequested = [this] { return closeWhenIdle_; };
+    rules.stopAfterWait = false;
+    const serial::WriteAllResult sent = serial::writeAll(*port_, data, rules);
+    if (sent.moved >= data.size()) return true;
     return portFailed();
 }
 

@@ -1,4 +1,4 @@
-#include "linkprobe/core/tcp_link.h"
+#include "linkprobe/core/probe_connection.h"
 
 #include <cstring>
 
@@ -6,7 +6,7 @@ namespace vexil::probe {
 
 using Progress = ports::TcpClient::ConnectProgress;
 
-TcpLink::State TcpLink::state() {
+ProbeConnection::State ProbeConnection::state() {
     if (sending_ || !client_) return state_;
     switch (state_) {
     case State::Connecting:
@@ -24,7 +24,7 @@ TcpLink::State TcpLink::state() {
     return state_;
 }
 
-void TcpLink::connect(const std::string& host, std::uint16_t port) {
+void ProbeConnection::connect(const std::string& host, std::uint16_t port) {
     close();
     host_ = host;
     port_ = port;
@@ -41,26 +41,35 @@ void TcpLink::connect(const std::string& host, std::uint16_t port) {
     }
 }
 
-bool TcpLink::send(std::string_view bytes, std::string& error) {
-    if (!client_ || state_ != State::Connected) {
-        error = peerName() + ": not connected";
-        return false;
-    }
+bool ProbeConnection::send(std::string_view bytes) {
+    if (!client_ || state_ != State::Connected) return fail({ports::ErrorKind::Library, 0, 0, "not connected"});
     sending_ = true;
     const bool ok = client_->sendText(bytes);
     sending_ = false;
     if (closeAfterSend_) {
         close();
-        error = peerName() + ": closed";
-        return false;
+        return fail({ports::ErrorKind::Library, 0, 0, "closed"});
     }
-    if (ok) return true;
-    const int err = client_->lastError();
-    error = peerName() + ": " + (err > 0 ? std::strerror(err) : "the connection was closed");
+    if (ok) {
+        failure_ = {};
+        return true;
+    }
+    ports::LinkError failure = client_->lastFailure();
+    if (failure.code <= 0) failure.detail = "the connection was closed";
+    return fail(std::move(failure));
+}
+
+bool ProbeConnection::fail(ports::LinkError failure) {
+    failure_ = std::move(failure);
     return false;
 }
 
-void TcpLink::close() {
+std::string ProbeConnection::failureText() const {
+    const std::string cause = failure_.detail.empty() ? std::strerror(failure_.code) : failure_.detail;
+    return peerName() + ": " + cause;
+}
+
+void ProbeConnection::close() {
     if (sending_) {
         closeAfterSend_ = true;
         return;
@@ -71,6 +80,6 @@ void TcpLink::close() {
     state_ = State::Closed;
 }
 
-std::string TcpLink::peerName() const { return host_ + ":" + std::to_string(port_); }
+std::string ProbeConnection::peerName() const { return host_ + ":" + std::to_string(port_); }
 
 }  // namespace vexil::probe

@@ -1,4 +1,4 @@
-#include "vexilstr/links/tcp_sign_link.h"
+#include "vexilstr/links/tcp_packet_link.h"
 
 #include <cerrno>
 
@@ -7,33 +7,33 @@
 
 namespace vexil::str {
 
-TcpSignLink::TcpSignLink(std::string address, std::uint16_t port, EventLoop& loop)
+TcpPacketLink::TcpPacketLink(std::string address, std::uint16_t port, EventLoop& loop)
     : address_(std::move(address)), port_(port), loop_(loop) {}
 
-TcpSignLink::~TcpSignLink() { Close(); }
+TcpPacketLink::~TcpPacketLink() { Close(); }
 
-bool TcpSignLink::Open() {
+bool TcpPacketLink::Open() {
     if (IsOpen()) return true;
     auto client = std::make_unique<ports::TcpClient>(address_, loop_);
     // The client's socket options are extras: a socket it made is usable
     // even when one of them could not be set.
     if (!client->create() && !client->hasSocket()) {
-        lastError_ = client->lastError();
+        keepFailure(client->lastFailure());
         return false;
     }
     client->setPort(port_);
     if (!client->connect()) {
-        lastError_ = client->lastError();
+        keepFailure(client->lastFailure());
         client->close();
         return false;
     }
     client_ = std::move(client);
-    lastError_ = 0;
+    clearFailure();
     setOpen(true);
     return true;
 }
 
-void TcpSignLink::Close() {
+void TcpPacketLink::Close() {
     if (client_) {
         client_->close();
         client_.reset();
@@ -41,7 +41,7 @@ void TcpSignLink::Close() {
     setOpen(false);
 }
 
-bool TcpSignLink::peerGone() {
+bool TcpPacketLink::peerGone() {
     const int fd = client_->nativeHandle();
     while (true) {
         pollfd p{fd, static_cast<short>(POLLIN | POLLRDHUP), 0};
@@ -55,15 +55,14 @@ bool TcpSignLink::peerGone() {
     }
 }
 
-bool TcpSignLink::Send(std::string_view packet) {
+bool TcpPacketLink::Send(std::string_view packet) {
     if (!client_ || !client_->hasSocket()) return false;
     if (packet.empty()) return true;
     if (peerGone()) {
-        lastError_ = ECONNRESET;
-        return false;
+        return keepFailure(ports::LinkError::system(ECONNRESET));
     }
     if (!client_->sendText(packet)) {
-        lastError_ = client_->lastError();
+        keepFailure(client_->lastFailure());
         return false;
     }
     return true;

@@ -1,4 +1,4 @@
-// SerialSignLink: the control's link over a serial line, through the suite's
+// SerialPacketLink: the control's link over a serial line, through the suite's
 // serial-port library. The one file of the control that calls that library.
 //
 // Open reads the control's current settings (the objects themselves, not
@@ -12,11 +12,13 @@
 // then waits until it has left the driver's queue, within the time the
 // bytes take at the line's speed plus the same allowance. Nothing is read
 // from the sign. Every wait sleeps on the event loop given at construction.
+// A failed step keeps the serial library's code, with the system's error
+// behind it, in lastFailure().
 #pragma once
 
 #include "platform/event_loop.h"
+#include "vexilstr/control/packet_link.h"
 #include "vexilstr/control/settings.h"
-#include "vexilstr/control/sign_link.h"
 
 namespace vexil::ports::serial {
 class SerialPort;
@@ -24,26 +26,24 @@ class SerialPort;
 
 namespace vexil::str {
 
-class SerialSignLink final : public SignLink {
+class SerialPacketLink final : public PacketLink {
 public:
     /// `settings` and `loop` must outlive the link.
-    SerialSignLink(const SerialSettings& settings, EventLoop& loop);
-    ~SerialSignLink() override;
+    SerialPacketLink(const SerialSettings& settings, EventLoop& loop);
+    ~SerialPacketLink() override;
 
     bool Open() override;
     void Close() override;
     bool Send(std::string_view packet) override;
 
-    /// The serial library's code of the last failed step (0 when none failed).
-    int lastResult() const { return lastResult_; }
-
 private:
-    bool fail(int code);
+    /// Keeps the failure of a step with the serial library's `code` (and
+    /// the system's error that `port` kept behind it); false.
+    bool fail(int code, const ports::serial::SerialPort* port = nullptr);
 
     const SerialSettings& settings_;
     EventLoop& loop_;
     ports::serial::SerialPort* port_ = nullptr;
-    int lastResult_ = 0;
 };
 
 }  // namespace vexil::str
