@@ -1,12 +1,12 @@
 #include "dunmorabar/ui/qt_dialogs.h"
 
-#include "dunmorabar/core/bar_texts.h"
-
 #include <QAbstractItemView>
 #include <QFileDialog>
 #include <QListView>
 #include <QMessageBox>
 #include <QTreeView>
+
+#include "dunmorabar/core/bar_texts.h"
 
 namespace vexil::dunmorabar {
 

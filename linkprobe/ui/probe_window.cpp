@@ -1,7 +1,6 @@
 #include "linkprobe/ui/probe_window.h"
 
-#include "linkprobe/core/line_settings.h"
-#include "linkprobe/core/texts.h"
+#include <algorithm>
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -17,7 +16,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include <algorithm>
+#include "linkprobe/core/line_settings.h"
+#include "linkprobe/core/texts.h"
 
 namespace vexil::probe {
 

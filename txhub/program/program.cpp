@@ -1,5 +1,12 @@
 #include "txhub/program/program.h"
 
+#include <csignal>
+#include <iostream>
+#include <memory>
+#include <string>
+
+#include <unistd.h>
+
 #include "platform/folders.h"
 #include "platform/message_port.h"
 #include "platform/profile.h"
@@ -16,13 +23,6 @@
 #include "txhub/jobs/send_job.h"
 #include "txhub/jobs/settings_keys.h"
 #include "txhub/jobs/submission.h"
-
-#include <csignal>
-#include <iostream>
-#include <memory>
-#include <string>
-
-#include <unistd.h>
 
 namespace vexil::txhub {
 

@@ -1,8 +1,6 @@
 #include "txhub/ui/qt_prompt.h"
 
-#include "platform/cp1252.h"
-#include "txhub/jobs/commands.h"
-#include "txhub/jobs/resources.h"
+#include <memory>
 
 #include <QApplication>
 #include <QGridLayout>
@@ -10,7 +8,9 @@
 #include <QPushButton>
 #include <QSpacerItem>
 
-#include <memory>
+#include "platform/cp1252.h"
+#include "txhub/jobs/commands.h"
+#include "txhub/jobs/resources.h"
 
 namespace vexil::txhub {
 

@@ -1,6 +1,6 @@
 #include "txhub/ui/ui_text.h"
 
-#include "txhub/app/display_text.h"
+#include <mutex>
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -9,7 +9,7 @@
 #include <QStyle>
 #include <QStyleOption>
 
-#include <mutex>
+#include "txhub/app/display_text.h"
 
 namespace vexil::txhub {
 

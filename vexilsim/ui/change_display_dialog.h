@@ -13,11 +13,11 @@
 // templates; "Eight" never is. An empty catalogue disables OK.
 #pragma once
 
-#include <QAbstractSpinBox>
-#include <QDialog>
-
 #include <functional>
 #include <string>
+
+#include <QAbstractSpinBox>
+#include <QDialog>
 
 #include "platform/profile.h"
 #include "vexilsim/model/display_catalogue.h"

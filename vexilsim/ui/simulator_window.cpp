@@ -1,5 +1,7 @@
 #include "vexilsim/ui/simulator_window.h"
 
+#include <cstring>
+
 #include <QAction>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
@@ -12,8 +14,6 @@
 #include <QPainter>
 #include <QScreen>
 #include <QWindow>
-
-#include <cstring>
 
 #include "platform/cp1252.h"
 #include "vexilsim/core/window_rules.h"

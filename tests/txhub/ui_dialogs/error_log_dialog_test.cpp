@@ -1,17 +1,16 @@
 // The Error Log and Details dialogs on real resubmit.ini files.
-#include "dialogs_fixture.h"
-
 #include "txhub/ui/error_log_dialog.h"
-#include "txhub/ui/log_list.h"
+
+#include <filesystem>
 
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTreeWidget>
-
 #include <gmock/gmock.h>
 
-#include <filesystem>
+#include "dialogs_fixture.h"
+#include "txhub/ui/log_list.h"
 
 namespace vexil::txhub::dialogs_test {
 namespace {

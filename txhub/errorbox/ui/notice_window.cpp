@@ -1,12 +1,12 @@
 #include "txhub/errorbox/ui/notice_window.h"
 
-#include "txhub/errorbox/notice.h"
-
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QStyle>
+
+#include "txhub/errorbox/notice.h"
 
 namespace vexil::errorbox {
 
