@@ -28,6 +28,7 @@ if [ "$what" = test ]; then
     lintian desktop-file-utils appstream  # the package test's checkers
     man-db                        # reads the installed manual pages
     systemd                       # systemd-analyze checks the user unit
+    at-spi2-core python3-pyatspi  # the accessibility bus and its Python client: window tests read the real windows
   )
 fi
 

@@ -74,8 +74,10 @@ public:
     }
     virtual void takeBackLink() {}
     /// A job could not be sent (it is in the Error Log): the window shows
-    /// `text` until the next failure.
+    /// `text` until the next job ends, well or not.
     virtual void showFailure(std::string_view text) { (void)text; }
+    /// A job went through whole: a failure shown before is over.
+    virtual void jobDelivered() {}
 };
 
 }  // namespace vexil::txhub

@@ -136,6 +136,8 @@ void CTxhubView::takeBackLink() { app_.frame().takeBackLink(); }
 
 void CTxhubView::showFailure(std::string_view text) { app_.frame().showFailure(text); }
 
+void CTxhubView::jobDelivered() { app_.frame().jobDelivered(); }
+
 void CTxhubView::startProgressTicker() {
     // Starting it again begins a new second.
     stopProgressTicker();

@@ -78,6 +78,7 @@ public:
     void lendLink(std::string_view name, std::function<void()> release) override;
     void takeBackLink() override;
     void showFailure(std::string_view text) override;
+    void jobDelivered() override;
     bool logEnabled() const override { return logEnabled_; }
     void setWritingLog(bool on) override;
 

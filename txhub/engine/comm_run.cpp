@@ -94,11 +94,17 @@ void CommRun::cycle(SendJob& record) {
         sendAndCheck(record, file, path);
     }
 
-    // The connection stays for the job's next file; else the job ends.
+    // The connection stays for the job's next file; else the job ends. A
+    // file that could not connect ends only itself: the next tries again,
+    // and each file of the job that did not go has its line in the log.
     const SendJob* next = queue_.recordAfter(record);
     const bool keep = next && next->jobNumber == job && !queue_.terminateRequested() && !session_.dialFailed() &&
-                      !session_.failed() && !loop_.quitting();
-    if (!keep) end_.end(record, folder);
+                      (!session_.failed() || session_.failureEndsFileOnly()) && !loop_.quitting();
+    if (!keep) {
+        end_.end(record, folder);
+        return;
+    }
+    if (session_.failed()) session_.nextFileAfterFailure();
 }
 
 void CommRun::showFileOnPanel(SendJob& record) {

@@ -27,7 +27,7 @@ void FileSender::send(std::istream& file, long& counter) {
     // comes first, so that the clear-errors packets already find the sign.
     SignLink& link = session_.link();
     if (!link.beginFile(*session_.job())) {
-        session_.fail(link.failureText());
+        session_.failLeadIn(link.failureText());
         return;
     }
     if (queue_.errorCheck() && !session_.site().isWireless()) check_.clearErrors(session_.site(), file);

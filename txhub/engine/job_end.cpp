@@ -71,6 +71,8 @@ void JobEnd::end(const SendJob& record, const fs::path& folder) {
         else recordFailure(job);
     } else if (fileMissing_ && !terminated) {
         recordFailure(job);
+    } else if (!terminated) {
+        surface_.jobDelivered();
     }
 
     // The modem hangs up (not after a failed dial, nor on a device that

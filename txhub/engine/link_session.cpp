@@ -90,8 +90,22 @@ void LinkSession::failFromLink() {
     fail(link_->failureText());
 }
 
+void LinkSession::failLeadIn(std::string text) {
+    if (failed_) return;
+    fail(std::move(text));
+    leadInFailed_ = link_ && link_->traits().connectsPerFile;
+}
+
+void LinkSession::nextFileAfterFailure() {
+    if (link_) link_->clearFailure();
+    failed_ = false;
+    leadInFailed_ = false;
+    failureText_.clear();
+}
+
 void LinkSession::forgetFailures() {
     failed_ = false;
+    leadInFailed_ = false;
     deviceGone_ = false;
     failureText_.clear();
 }

@@ -62,6 +62,14 @@ public:
     void fail(std::string text);
     /// fail() with the link's own failure text; the device may be gone.
     void failFromLink();
+    /// The file's lead-in failed on a link that connects for each file
+    /// (LinkTraits::connectsPerFile): the file failed, and the job's next
+    /// file may still try.
+    void failLeadIn(std::string text);
+    /// The failure of the file just logged ended that file only: the job
+    /// may go on with its next file, which starts with no failure kept.
+    bool failureEndsFileOnly() const { return failed_ && leadInFailed_; }
+    void nextFileAfterFailure();
     /// The serial device went away: no hang-up on it.
     void deviceGone() { deviceGone_ = true; }
     bool failed() const { return failed_; }
@@ -95,9 +103,10 @@ private:
     bool dialed_ = false;
     bool dialFailed_ = false;
     bool failed_ = false;
-    bool deviceGone_ = false;  ///< the serial device failed: no hang-up on it
-    bool lent_ = false;        ///< the main window shows the open port as in use
-    std::string failureText_;  ///< the log text of a failed link
+    bool deviceGone_ = false;    ///< the serial device failed: no hang-up on it
+    bool leadInFailed_ = false;  ///< the kept failure is a file's lead-in's
+    bool lent_ = false;          ///< the main window shows the open port as in use
+    std::string failureText_;    ///< the log text of a failed link
 };
 
 }  // namespace vexil::txhub

@@ -74,8 +74,11 @@ public:
     /// The run closed the lent port itself; `release` is not called any more.
     virtual void takeBackLink() = 0;
     /// A job could not be sent and is in the Error Log now: `text` says so
-    /// until the next failure.
+    /// until the next job ends.
     virtual void showFailure(std::string_view text) = 0;
+    /// A job went through whole (its folder is gone): what showFailure said
+    /// is over.
+    virtual void jobDelivered() = 0;
 
     /// "Log Options"/"Log Enabled", read at the start of each run.
     virtual bool logEnabled() const = 0;

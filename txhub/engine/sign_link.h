@@ -64,6 +64,10 @@ struct LinkTraits {
     /// long as the link stays open (a serial line); otherwise it starts again
     /// at every file.
     bool elapsedSpansJob = false;
+    /// Each file's lead-in connects anew (a socket to the site's port): a
+    /// file whose connection fails is logged with its error and the job goes
+    /// on with its next file, which tries again.
+    bool connectsPerFile = false;
     /// The most bytes of a file that the run reads and hands over at a time:
     /// a serial line's 4096-byte block; a socket takes a file in as few
     /// sends as it can (kSocketFileBlock).

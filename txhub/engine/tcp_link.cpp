@@ -13,8 +13,10 @@
 namespace vexil::txhub {
 
 const LinkTraits& TcpLink::traits() const {
-    static constexpr LinkTraits kTraits{
-        .keepsFailureForCheck = true, .pagerClockTrailer = false, .fileBlock = kSocketFileBlock};
+    static constexpr LinkTraits kTraits{.keepsFailureForCheck = true,
+                                        .pagerClockTrailer = false,
+                                        .connectsPerFile = true,
+                                        .fileBlock = kSocketFileBlock};
     return kTraits;
 }
 
@@ -39,6 +41,7 @@ bool TcpLink::open(const SendJob& job) {
 }
 
 void TcpLink::close() {
+    connectFailed_ = false;
     if (!client_) return;
     client_->close();
     client_.reset();
@@ -49,9 +52,18 @@ bool TcpLink::clientFailed() { return keepFailure(client_->lastFailure()); }
 bool TcpLink::beginFile(const SendJob& job) {
     // The site's port, and an empty text that connects, so that the
     // clear-errors packets already find the sign.
+    // A file after one whose connection failed tries again on a socket of
+    // its own: the client would take the failed one for connected.
     if (!client_) return false;
+    if (connectFailed_) {
+        auto fresh = std::make_unique<ports::TcpClient>(job.ipAddress, loop_);
+        if (!fresh->create()) return keepFailure(fresh->lastFailure());
+        client_->close();
+        client_ = std::move(fresh);
+    }
     client_->setPort(static_cast<std::uint16_t>(job.ipPort));
-    return client_->sendText("") || clientFailed();
+    connectFailed_ = !client_->sendText("");
+    return !connectFailed_ || clientFailed();
 }
 
 bool TcpLink::sendBlock(std::string_view data) {

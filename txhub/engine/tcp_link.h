@@ -42,6 +42,7 @@ private:
     EventLoop& loop_;
     OperatorPrompt& prompt_;
     std::unique_ptr<ports::TcpClient> client_;
+    bool connectFailed_ = false;  ///< the last file's lead-in did not connect
 };
 
 }  // namespace vexil::txhub

@@ -3,9 +3,7 @@
 #include <csignal>
 #include <iostream>
 #include <memory>
-#include <set>
 #include <string>
-#include <system_error>
 
 #include <unistd.h>
 
@@ -68,7 +66,6 @@ int handOverToRunningCopy(std::string_view submission, const std::optional<std::
 
 void recoverQueue(CTxhubApp& app, std::string_view commandLine) {
     QueueJournal& journal = app.doc().journal();
-    const bool keptBefore = journal.exists();
     const std::vector<QueueJournal::Entry> entries = journal.load();
     const std::optional<int> fresh = parseJobNumber(parseSubmission(commandLine).jobNumber);
     const std::filesystem::path& home = app.home();
@@ -79,34 +76,17 @@ void recoverQueue(CTxhubApp& app, std::string_view commandLine) {
 
     // The jobs of the journal whose folders are still there are queued
     // again, in their order; the command line's own job is queued by it.
+    // Only the journal says what was queued: a job folder it does not list
+    // may be one the Site Manager has made and not handed over yet, and is
+    // left alone.
     journal.reset({});
-    std::set<int> known;
     for (const QueueJournal::Entry& entry : entries) {
-        known.insert(entry.job);
         const std::filesystem::path folder = jobFolderPath(home, entry.job);
         if ((fresh && entry.job == *fresh) || !isRealFolder(folder)) continue;
         // A folder emptied before the crash went through whole.
         if (removeEmptyFolder(folder)) continue;
         log.append("Job " + std::to_string(entry.job) + " recovered from the queue of an earlier run\r\n", logOn);
         app.queueSubmission(entry.submission);
-    }
-    if (!keptBefore) return;
-
-    // A job folder that neither the journal nor resubmit.ini knows lost its
-    // record in a crash: it is recorded as failed, so the Error Log shows it.
-    const ProfileFile resubmit(home / resubmit::kFileName);
-    for (const auto& [key, value] : resubmit.entries(resubmit::kIndexSection))
-        if (const auto job = parseJobNumber(value)) known.insert(*job);
-    std::error_code ec;
-    for (const auto& item : std::filesystem::directory_iterator(home, ec)) {
-        const std::string name = item.path().filename().string();
-        const auto job = parseJobNumber(name);
-        if (!job || known.count(*job) || (fresh && *job == *fresh) || !isRealFolder(item.path())) continue;
-        SendJob record;
-        record.jobNumber = *job;
-        record.jobNumberText = name;
-        if (writeResubmitRecord(resubmit.path(), record, app.loop().clock().now()))
-            log.append("Job " + name + " was found in its folder without a queue entry; recorded as failed\r\n", logOn);
     }
 }
 

@@ -27,9 +27,8 @@ int handOverToRunningCopy(std::string_view submission, const std::optional<std::
 
 /// Start-up of the first copy, before the command line is taken: queues
 /// again every job of the queue journal whose folder is still there (logged
-/// "recovered"), except the job of `commandLine`; and when a journal was
-/// kept in this home before, records as failed every job folder that neither
-/// the journal nor resubmit.ini knows.
+/// "recovered"), except the job of `commandLine`, which that queues. Job
+/// folders the journal does not list are not touched.
 void recoverQueue(CTxhubApp& app, std::string_view commandLine);
 
 /// Runs the first copy on `loop` until it exits; returns the exit status.

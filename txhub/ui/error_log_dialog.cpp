@@ -34,7 +34,7 @@ ErrorLogDialog::ErrorLogDialog(CTxhubApp& app, QWidget* parent)
     markControl(list_, 1020, QStringLiteral("Failed jobs"));
     list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     list_->setMinimumSize(560, 220);
-    // The list's default tab stops; it scrolls over 600 pixels.
+    // It scrolls over 600 pixels; its tab stops follow the lines (showLines).
     list_->setHorizontalExtent(kErrorLogExtentPx);
 
     auto* buttons = new QHBoxLayout;
@@ -65,7 +65,32 @@ ErrorLogDialog::ErrorLogDialog(CTxhubApp& app, QWidget* parent)
 
 void ErrorLogDialog::showLines() {
     list_->clear();
-    for (const std::string& line : model_.lines()) list_->addItem(displayText(line));
+    QStringList lines;
+    for (const std::string& line : model_.lines()) lines << displayText(line);
+    // Each column starts one gap past the widest of its values in the list's
+    // font, and at least as wide as a short value needs: job number, site,
+    // driver, time stamp each at one x on every line.
+    const QFontMetrics fm = list_->fontMetrics();
+    const int gap = fm.averageCharWidth() * 2;
+    std::vector<int> widths = {fm.horizontalAdvance(QStringLiteral("Job #00000")),
+                               fm.horizontalAdvance(QStringLiteral("Site Name")),
+                               fm.horizontalAdvance(QStringLiteral("Driver"))};
+    for (const QString& line : lines) {
+        const QStringList pieces = line.split(QLatin1Char('\t'));
+        for (std::size_t c = 0; c < widths.size() && static_cast<qsizetype>(c) + 1 < pieces.size(); ++c)
+            widths[c] = std::max(widths[c], fm.horizontalAdvance(pieces[static_cast<qsizetype>(c)]));
+    }
+    // In dialog units, rounded up so no column is narrower than its values.
+    const int base = list_->baseUnitX();
+    std::vector<int> stops;
+    int x = 0;
+    for (int w : widths) {
+        x += w + gap;
+        stops.push_back((x * 4 + base - 1) / base);
+        x = stops.back() * base / 4;
+    }
+    list_->setTabStops(stops);
+    list_->addItems(lines);
 }
 
 std::vector<std::size_t> ErrorLogDialog::selectedRows() const {

@@ -80,6 +80,8 @@ void LogViewerDialog::askForFile(const QString& title, bool scrollToEnd) {
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->setNameFilters(kLogFilters);
     dialog->setDefaultSuffix(QStringLiteral("log"));
+    // The name box starts with the pattern of the day logs.
+    dialog->selectFile(QStringLiteral("*.log"));
     fileDialog_ = dialog;
     connect(dialog, &QFileDialog::fileSelected, this, [this, scrollToEnd](const QString& path) {
         list_->clear();
@@ -102,6 +104,8 @@ void LogViewerDialog::showFile(const std::filesystem::path& file, bool scrollToE
     for (const std::string& line : log.lines) {
         list_->addItem(displayText(line));
     }
+    // The title names the file shown.
+    setWindowTitle(QStringLiteral("Transmission Log ") + QString::fromStdString(file.filename().string()));
     // Once the list has its size: the end of the day's log is what the operator looks for.
     if (scrollToEnd) QTimer::singleShot(0, list_, [list = list_] { list->scrollToBottom(); });
 }

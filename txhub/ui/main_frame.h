@@ -46,6 +46,7 @@ public:
     void lendLink(std::string_view name, std::function<void()> release) override;
     void takeBackLink() override;
     void showFailure(std::string_view text) override;
+    void jobDelivered() override;
 
     QTreeWidget* jobListWidget() const { return list_; }
     QLabel* control(int id) const;
@@ -60,6 +61,10 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    /// The prompt of the menu item or tool-bar button under the mouse goes
+    /// into the status bar; when the mouse leaves it, "Ready" or the last
+    /// failure shows again.
+    bool event(QEvent* event) override;
 
 private:
     void showRows();

@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QToolBar>
 
 #include "platform/folders.h"
@@ -189,6 +190,20 @@ void CMainFrame::showFailure(std::string_view text) {
     // A message in the bar ("Ready") would cover it.
     statusBar_->clearMessage();
     failureLabel_->setValue(displayText(text));
+}
+
+void CMainFrame::jobDelivered() {
+    failureLabel_->setValue(QString());
+    statusBar_->showMessage(QString::fromLatin1(kStatusReady));
+}
+
+bool CMainFrame::event(QEvent* event) {
+    if (event->type() != QEvent::StatusTip || !statusBar_) return QWidget::event(event);
+    const QString tip = static_cast<QStatusTipEvent*>(event)->tip();
+    if (!tip.isEmpty()) statusBar_->showMessage(tip);
+    else if (failureLabel_->text().isEmpty()) statusBar_->showMessage(QString::fromLatin1(kStatusReady));
+    else statusBar_->clearMessage();
+    return true;
 }
 
 }  // namespace vexil::txhub

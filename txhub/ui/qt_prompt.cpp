@@ -2,8 +2,11 @@
 
 #include <memory>
 
+#include <QApplication>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSpacerItem>
 
 #include "platform/cp1252.h"
 #include "txhub/jobs/commands.h"
@@ -15,10 +18,25 @@ namespace {
 
 QString fromBytes(std::string_view bytes) { return QString::fromStdU16String(cp1252::toUtf16(bytes)); }
 
-QMessageBox* makeBox(QWidget* parent, QMessageBox::Icon icon, const char* title, std::string_view text) {
-    auto* box = new QMessageBox(icon, QString::fromLatin1(title), fromBytes(text), QMessageBox::NoButton, parent);
+// A box is at least as wide as its caption needs in a title bar: the text
+// in a title font (bold, as most window managers draw it), the window's icon
+// and its three buttons.
+void fitCaption(QMessageBox* box) {
+    auto* grid = qobject_cast<QGridLayout*>(box->layout());
+    if (!grid) return;
+    QFont title = QApplication::font("QMdiSubWindowTitleBar");
+    title.setBold(true);
+    const QFontMetrics fm(title);
+    const int width = fm.horizontalAdvance(box->windowTitle()) + 5 * (fm.height() + 8);
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                  grid->columnCount());
+}
+
+QMessageBox* makeBox(QWidget* parent, QMessageBox::Icon icon, const QString& title, std::string_view text) {
+    auto* box = new QMessageBox(icon, title, fromBytes(text), QMessageBox::NoButton, parent);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::NonModal);
+    fitCaption(box);
     return box;
 }
 
@@ -43,7 +61,7 @@ void QtPrompt::showError(std::string_view text) {
         }
     if (!known) errors_.emplace_back(std::string(text), 1);
     if (!errorBox_) {
-        QMessageBox* box = makeBox(parent_, QMessageBox::Critical, kErrorCaption, text);
+        QMessageBox* box = makeBox(parent_, QMessageBox::Critical, QString::fromLatin1(kErrorCaption), text);
         box->setObjectName(QStringLiteral("errorBox"));
         box->addButton(QMessageBox::Ok);
         errorBox_ = box;
@@ -72,16 +90,15 @@ void QtPrompt::showMessage(std::string_view text, MessageIcon icon) {
     const QMessageBox::Icon qicon = icon == MessageIcon::Information ? QMessageBox::Information
                                     : icon == MessageIcon::Warning   ? QMessageBox::Warning
                                                                      : QMessageBox::Critical;
-    QMessageBox* box = makeBox(parent_, qicon, kAppTitle, text);
+    QMessageBox* box = makeBox(parent_, qicon, QString::fromLatin1(kAppTitle), text);
     box->setObjectName(QStringLiteral("messageBox"));
     box->addButton(QMessageBox::Ok);
     box->show();
 }
 
 void QtPrompt::askYesNo(std::string_view caption, std::string_view text, std::function<void(bool yes)> answer) {
-    QMessageBox* box = makeBox(parent_, QMessageBox::Question, "", text);
+    QMessageBox* box = makeBox(parent_, QMessageBox::Question, fromBytes(caption), text);
     box->setObjectName(QStringLiteral("yesNoBox"));
-    box->setWindowTitle(fromBytes(caption));
     QPushButton* yes = box->addButton(QMessageBox::Yes);
     QPushButton* no = box->addButton(QMessageBox::No);
     box->setDefaultButton(no);
@@ -101,6 +118,7 @@ BusyAnswer QtPrompt::askAbortRetryIgnore(std::string_view text) {
     QMessageBox box(QMessageBox::Warning, QString::fromLatin1(kAppTitle), fromBytes(text),
                     QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore, parent_);
     box.setObjectName(QStringLiteral("busyBox"));
+    fitCaption(&box);
     switch (box.exec()) {
     case QMessageBox::Retry: return BusyAnswer::Retry;
     case QMessageBox::Ignore: return BusyAnswer::Ignore;

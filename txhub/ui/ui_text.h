@@ -20,12 +20,14 @@ QString displayText(std::string_view bytes);
 void markControl(QWidget* widget, int id, const QString& accessibleName = {});
 
 /// A value label: text() is the whole value; what is drawn is cut with "..."
-/// where it does not fit, and then the tool tip holds the whole value.
+/// where it does not fit, and then the tool tip holds the whole value. A
+/// screen reader finds it by its accessible name (the caption) and reads the
+/// value as its text.
 class ValueLabel final : public QLabel {
 public:
     explicit ValueLabel(QWidget* parent = nullptr);
     /// Sets the value and its tool tip.
-    void setValue(const QString& text);
+    void setValue(const QString& value);
     QSize minimumSizeHint() const override;
 
 protected:

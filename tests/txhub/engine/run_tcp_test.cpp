@@ -260,5 +260,25 @@ TEST_F(TcpRun, ASignThatCannotBeReachedIsReportedInTheLogAndRecorded) {
     EXPECT_EQ(errorBoxes_, 1);
 }
 
+TEST_F(TcpRun, EveryFileOfAJobWhoseConnectionIsRefusedHasItsLogLine) {
+    std::uint16_t port = 0;
+    {
+        ResettingPeer gone(0);
+        port = gone.port();
+    }
+    tcpSite(port);
+    writeJobFile(73, "config.tbl", textPacket("01", "CFG"));
+    writeJobFile(73, "a.ezt", textPacket("01", "A"));
+    writeJobFile(73, "b.ezt", textPacket("01", "BB"));
+    submit("73 \"Harbour\" \"Net\" \"127.0.0.1\" 0 0 0 0");
+    EXPECT_THAT(log(), HasSubstr("config.tbl\t11\tSocket Error: 111\r\n"
+                                 "a.ezt\t9\tSocket Error: 111\r\n"
+                                 "b.ezt\t10\tSocket Error: 111\r\n"));
+    for (const char* name : {"config.tbl", "a.ezt", "b.ezt"}) EXPECT_TRUE(std::filesystem::exists(folder(73) / name));
+    EXPECT_EQ(errorBoxes_, 1);
+    EXPECT_EQ(ProfileFile(home_ / "resubmit.ini").getString("Resubmittals", "Resub1"), "73");
+    EXPECT_TRUE(app_->doc().empty());
+}
+
 }  // namespace
 }  // namespace vexil::txhub::run_test

@@ -130,19 +130,51 @@ TEST_F(ProgramFaults, AJobCutShortByACrashIsSentAtTheNextStart) {
     EXPECT_NE(todaysLog().find("Job 31 recovered"), std::string::npos) << todaysLog();
 }
 
-TEST_F(ProgramFaults, AJobFolderNobodyKnowsIsShownAsFailed) {
-    // A journal kept by an earlier run lists nothing; folder 44 is left over.
+TEST_F(ProgramFaults, TheSiteManagersBatchIsDeliveredWholeAndNothingIsRecordedAsFailed) {
+    // An earlier run kept a journal; the Site Manager then writes both job
+    // folders first and hands the jobs over one by one.
     writeFile(home / "queue.journal", "");
+    writeFile(home / "305" / "a.ezt", "\x01Z00\x02"
+                                      "AAJOB305\x04");
+    writeFile(home / "306" / "a.ezt", "\x01Z00\x02"
+                                      "AAJOB306\x04");
+    LineReader reader(line);
+    reader.start();
+    Txhub hub(withHome({"--headless", "--exit-when-idle", "--", "305", "\"North\"", "\"Line\"", "\"555\"", "0", "0",
+                        "0", "0"}),
+              errFile("hub"));
+    ASSERT_TRUE(waitFor([] { return findClass(kMainClassName); })) << hub.stderrText();
+    Txhub second(withHome({"306", "\"South\"", "\"Line\"", "\"556\"", "0", "0", "0", "0"}), errFile("second"));
+    EXPECT_EQ(second.wait(), 0) << second.stderrText();
+    EXPECT_EQ(hub.wait(30s), 0) << hub.stderrText();
+    EXPECT_TRUE(waitFor([&] { return reader.bytes().find("JOB306") != std::string::npos; }, 5s));
+    EXPECT_NE(reader.bytes().find("JOB305"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(home / "305"));
+    EXPECT_FALSE(std::filesystem::exists(home / "306"));
+    EXPECT_EQ(ProfileFile(home / "resubmit.ini").getString("Resubmittals", "Resub1"), "");
+    EXPECT_EQ(todaysLog().find("recorded as failed"), std::string::npos) << todaysLog();
+}
+
+TEST_F(ProgramFaults, AFolderNobodyQueuedIsLeftAloneAndAJournalJobOnTheCommandLineGoesOnce) {
+    // Job 44's folder is in no journal; job 46 is both in the journal and on
+    // the command line.
     writeFile(home / "44" / "a.ezt", "LEFT");
-    writeFile(home / "45" / "a.ezt", "KNOWN");
-    writeFile(home / "resubmit.ini", "[Resubmittals]\r\nResub1=45\r\n");
-    Txhub hub(withHome({"--headless", "--exit-when-idle"}), errFile("hub"));
-    EXPECT_EQ(hub.wait(), 0) << test::readFile(errFile("hub"));
-    const ProfileFile resubmit(home / "resubmit.ini");
-    EXPECT_EQ(resubmit.getString("Resubmittals", "Resub1"), "45");
-    EXPECT_EQ(resubmit.getString("Resubmittals", "Resub2"), "44");
-    EXPECT_EQ(resubmit.getString("Resubmittals", "Resub3"), "");
+    writeFile(home / "46" / "a.ezt", "\x01Z00\x02"
+                                     "AAONCE\x04");
+    const std::string job46 = "46 \"East\" \"Line\" \"557\" 0 0 0 0";
+    writeFile(home / "queue.journal", "46\t" + job46 + "\n");
+    LineReader reader(line);
+    reader.start();
+    Txhub hub(withHome({"--headless", "--exit-when-idle", "--", job46}), errFile("hub"));
+    EXPECT_EQ(hub.wait(30s), 0) << hub.stderrText();
+    EXPECT_TRUE(waitFor([&] { return reader.bytes().find("ONCE") != std::string::npos; }, 5s));
+    std::this_thread::sleep_for(200ms);
+    const std::string sent = reader.bytes();
+    EXPECT_EQ(sent.find("ONCE", sent.find("ONCE") + 1), std::string::npos) << "job 46 went twice";
+    EXPECT_EQ(hub.stderrText().find("error"), std::string::npos) << hub.stderrText();
+    EXPECT_FALSE(std::filesystem::exists(home / "46"));
     EXPECT_TRUE(std::filesystem::exists(home / "44" / "a.ezt"));
+    EXPECT_EQ(ProfileFile(home / "resubmit.ini").getString("Resubmittals", "Resub1"), "");
 }
 
 TEST_F(ProgramFaults, ABurstOfFailuresOnTopOfManyRecordsIsAllRecordedAndAllSecondStartsSucceed) {

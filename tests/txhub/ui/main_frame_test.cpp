@@ -143,6 +143,22 @@ TEST_F(MainFrameTest, ErrorBoxForARemovalWithoutSelection) {
     EXPECT_EQ(openBox("yesNoBox"), nullptr);
 }
 
+TEST_F(MainFrameTest, BoxesAreWideEnoughForTheirCaptions) {
+    prompt.showError("No job selected for removal.");
+    prompt.askYesNo("Remove Jobs", "Sure?", [](bool) {});
+    QFont title = QApplication::font("QMdiSubWindowTitleBar");
+    title.setBold(true);
+    const QFontMetrics fm(title);
+    for (const char* name : {"errorBox", "yesNoBox"}) {
+        QMessageBox* box = openBox(name);
+        ASSERT_NE(box, nullptr) << name;
+        QApplication::processEvents();
+        // The caption, the window's icon and three title-bar buttons.
+        EXPECT_GE(box->width(), fm.horizontalAdvance(box->windowTitle()) + 4 * fm.height())
+            << name << ": " << box->windowTitle().toStdString();
+    }
+}
+
 TEST_F(MainFrameTest, ABurstOfErrorsOpensOneBoxWithCounts) {
     for (int i = 0; i < 2000; ++i) prompt.showError("Job 9 has no job folder; it is not queued.");
     prompt.showError("Another error.");

@@ -10,6 +10,7 @@
 #include <gmock/gmock.h>
 
 #include "dialogs_fixture.h"
+#include "txhub/ui/log_list.h"
 
 namespace vexil::txhub::dialogs_test {
 namespace {
@@ -51,6 +52,27 @@ TEST_F(ErrorLogDialogTest, ListsTheIndexUpToItsGapWithValuesCutTo19) {
     EXPECT_EQ(list->item(0)->text(), "Job #10\tAbcdefghijklmnopqrs\tShop\tSat Dec 31 14:37:00");
     for (int id : {1017, 1018, 1019, 2})
         EXPECT_NE(log->findChild<QPushButton*>(QStringLiteral("control%1").arg(id)), nullptr);
+}
+
+TEST_F(ErrorLogDialogTest, EachColumnStartsAtOneXOnEveryLine) {
+    std::string text = "[Resubmittals]\r\nResub1=202\r\nResub2=7\r\nResub3=31337\r\n" +
+                       record(202, "Airport Terminal B") + record(7, "X") + record(31337, "WWWWWWWWWWWWWWWWWWWWWW");
+    ini(text);
+    QDialog* log = openLog();
+    auto* list = dynamic_cast<LogList*>(listOf(log));
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->count(), 3);
+    const QFontMetrics fm = list->fontMetrics();
+    const std::vector<int> first = list->pieceOffsets(list->item(0)->text());
+    ASSERT_EQ(first.size(), 4u);
+    for (int i = 0; i < list->count(); ++i) {
+        const QString line = list->item(i)->text();
+        EXPECT_EQ(list->pieceOffsets(line), first) << line.toStdString();
+        const QStringList pieces = line.split(QLatin1Char('\t'));
+        for (int c = 0; c < 3; ++c)
+            EXPECT_GT(first[c + 1], first[c] + fm.horizontalAdvance(pieces[c]))
+                << "column " << c << " runs into the next";
+    }
 }
 
 TEST_F(ErrorLogDialogTest, DetailsShowEveryFieldAndOddParityAsNone) {

@@ -42,7 +42,7 @@ TEST_F(LogViewerTest, TodaysLogByItsNameLastLineWithoutCrScrolledToTheEnd) {
     writeFile(home / "010403.log", "yesterday");
     QDialog* viewer = openViewer();
     ASSERT_NE(viewer, nullptr);
-    EXPECT_EQ(viewer->windowTitle(), "Transmission Log ");
+    EXPECT_EQ(viewer->windowTitle(), "Transmission Log 010503.log");
     const QStringList got = lines(viewer);
     ASSERT_EQ(got.size(), 62);
     EXPECT_EQ(got[60], "Site:\tMain St");
@@ -107,15 +107,20 @@ TEST_F(LogViewerTest, AMissingDayOffersTheOtherLogsAndPastLogsReplacesTheList) {
     EXPECT_EQ(files->windowTitle(), "\"010503.log\" Does Not Exist");
     EXPECT_EQ(files->nameFilters(), QStringList({"Log Files (*.log)", "All Files (*.*)"}));
     EXPECT_EQ(files->defaultSuffix(), "log");
+    auto nameBox = [](QFileDialog* d) { return d->findChild<QLineEdit*>("fileNameEdit")->text(); };
+    EXPECT_EQ(nameBox(files), "*.log");
     EXPECT_TRUE(lines(viewer).isEmpty());
+    EXPECT_EQ(viewer->windowTitle(), "Transmission Log ") << "no file shown yet";
     files->selectFile(QString::fromStdString((home / "010403.log").string()));
     static_cast<QDialog*>(files)->accept();
     QApplication::processEvents();
     EXPECT_EQ(lines(viewer), QStringList({"yesterday", "end"}));
+    EXPECT_EQ(viewer->windowTitle(), "Transmission Log 010403.log");
 
     QTest::mouseClick(viewer->findChild<QPushButton*>("control1035"), Qt::LeftButton);
     files = openWindow<QFileDialog>("logFileDialog");
     ASSERT_NE(files, nullptr);
+    EXPECT_EQ(nameBox(files), "*.log");
     files->reject();
     QApplication::processEvents();
     EXPECT_EQ(lines(viewer), QStringList({"yesterday", "end"})) << "Cancel changes nothing";
@@ -126,6 +131,7 @@ TEST_F(LogViewerTest, AMissingDayOffersTheOtherLogsAndPastLogsReplacesTheList) {
     static_cast<QDialog*>(files)->accept();
     QApplication::processEvents();
     EXPECT_EQ(lines(viewer), QStringList({"old"}));
+    EXPECT_EQ(viewer->windowTitle(), "Transmission Log 123102.log");
 }
 
 TEST_F(LogViewerTest, ABinaryFileIsShownCappedAndSaysSo) {
