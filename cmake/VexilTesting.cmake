@@ -24,3 +24,22 @@ function(vexil_test name)
     DISCOVERY_TIMEOUT 60
     PROPERTIES ${props})
 endfunction()
+
+# vexil_atspi_test(name SCRIPT file [LABELS ...] [TIMEOUT seconds]): a Python
+# script that drives the built programs' real windows from outside over
+# AT-SPI (tests/support/atspi_session.py says how), on an X server (Xvfb, a
+# free display number) and a session bus of its own, so such tests run side
+# by side.
+function(vexil_atspi_test name)
+  cmake_parse_arguments(ARG "" "SCRIPT;TIMEOUT" "LABELS" ${ARGN})
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 180)
+  endif()
+  add_test(NAME ${name}
+    COMMAND xvfb-run -a -s "-screen 0 1280x1024x24" dbus-run-session -- /usr/bin/python3 ${ARG_SCRIPT})
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT}
+    ENVIRONMENT "VEXIL_BIN_DIR=${CMAKE_BINARY_DIR}/bin;PYTHONPATH=${PROJECT_SOURCE_DIR}/tests/support")
+  if(ARG_LABELS)
+    set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}")
+  endif()
+endfunction()
