@@ -2,6 +2,7 @@
 
 #include "linkprobe/core/line_settings.h"
 #include "linkprobe/core/texts.h"
+#include "platform/qt/window_icon.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -54,6 +55,8 @@ QLineEdit* addTextBox(QFormLayout* form, const char* label, const char* objectNa
 ProbeWindow::ProbeWindow(EventLoop& loop, QWidget* parent) : QWidget(parent), tester_(loop, *this) {
     setWindowTitle(QString::fromLatin1(text::kWindowTitle));
     setAccessibleName(windowTitle());
+    // The messages, the window's children, show it too.
+    setWindowIcon(vexil::windowIcon("linkprobe"));
     // A fixed border with the close button only.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
