@@ -404,8 +404,9 @@ class Session:
             return p
         return Path(os.environ.get("VEXIL_BIN_DIR", ".")) / program
 
-    def start(self, program, args=(), env=None):
-        """Starts the program and waits until it is on the accessibility bus."""
+    def start(self, program, args=(), env=None, cwd=None):
+        """Starts the program (in `cwd`, else the scratch folder) and waits
+        until it is on the accessibility bus."""
         home = self.scratch / "home"
         runtime = self.scratch / "runtime"
         for d in (home, self.scratch / "config", self.scratch / "data"):
@@ -432,7 +433,12 @@ class Session:
         err = self.scratch / f"{label}.{len(self.apps)}.err"
         with open(self.scratch / f"{label}.{len(self.apps)}.out", "w") as out, open(err, "w") as errors:
             process = subprocess.Popen(
-                [str(path), *map(str, args)], env=full, stdin=subprocess.DEVNULL, stdout=out, stderr=errors
+                [str(path), *map(str, args)],
+                env=full,
+                cwd=str(cwd or self.scratch),
+                stdin=subprocess.DEVNULL,
+                stdout=out,
+                stderr=errors,
             )
         app = App(self, process, label, err)
         self.apps.append(app)
