@@ -151,7 +151,13 @@ Setup ProbeWindow::setup() {
 
 void ProbeWindow::setCaption(std::string_view caption) { startStop_->setText(qs(caption)); }
 
-void ProbeWindow::setStatus(std::string_view status) { status_->setText(qs(status)); }
+void ProbeWindow::setStatus(std::string_view status) {
+    status_->setText(qs(status));
+    // A line longer than the field shows its start ("Broadcast # 3 Stopped:
+    // ..."); the whole line is the tip.
+    status_->setCursorPosition(0);
+    status_->setToolTip(status_->text());
+}
 
 void ProbeWindow::showMessage(const Message& message) {
     // Shown without waiting: the tester goes on (it has stopped already).

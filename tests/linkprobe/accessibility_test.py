@@ -64,6 +64,7 @@ class Tester(at.TestCase):
 
     def dismiss(self, app, title, text):
         box = app.find(role="alert", name=title)
+        self.session.look(f"linkprobe-{title}")
         self.assertIn(text, [at.name(label) for label in app.find_all(role="label", within=box)])
         self.assertEqual(app.icon_sizes(title), ICON_SIZES)
         at.press(app.find(role="push button", name="OK", within=box))

@@ -357,12 +357,15 @@ class App:
 class Session:
     """The accessibility bus on this session bus, and the programs started on it."""
 
-    def __init__(self, scratch):
+    def __init__(self):
         if not os.environ.get("DISPLAY") or not os.environ.get("DBUS_SESSION_BUS_ADDRESS"):
             raise RuntimeError("run under xvfb-run and dbus-run-session (see vexil_atspi_test)")
-        self.scratch = Path(scratch)
+        # The session's own files; each case sets `scratch`, where its
+        # programs keep theirs.
+        self.folder = Path(tempfile.mkdtemp(prefix="vx-atspi-"))
+        self.scratch = self.folder
         self.apps = []
-        with open(self.scratch / "at-spi-bus-launcher.err", "w") as errors:
+        with open(self.folder / "at-spi-bus-launcher.err", "w") as errors:
             self.launcher = subprocess.Popen(
                 [LAUNCHER, "--launch-immediately"], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=errors
             )
@@ -465,6 +468,7 @@ class Session:
             except subprocess.TimeoutExpired:
                 self.launcher.kill()
                 self.launcher.wait()
+        shutil.rmtree(self.folder, ignore_errors=True)
 
 
 _session = None
@@ -478,7 +482,7 @@ class TestCase(unittest.TestCase):
     def setUpClass(cls):
         global _session
         if _session is None:
-            _session = Session(tempfile.mkdtemp(prefix="vexil-atspi-"))
+            _session = Session()
 
     def setUp(self):
         # Short: the message ports' socket paths lie under it.

@@ -12,6 +12,7 @@ class ErrorBox(at.TestCase):
     def test_the_window_carries_the_icon_and_the_notice(self):
         app = self.session.start("errorbox")
         window = app.find(role="dialog", name=TITLE)
+        self.session.look("errorbox")
         self.assertEqual(app.icon_sizes(TITLE), [16, 24, 32, 48, 64])
         labels = [at.name(label) for label in app.find_all(role="label", within=window)]
         self.assertIn("A job could not be sent", labels)

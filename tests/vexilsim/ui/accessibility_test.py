@@ -42,6 +42,7 @@ class Simulator(at.TestCase):
         app.key("ctrl+d", window=SIGN)
         dialog = app.find(role="dialog", name="Change Display")
         self.assertEqual(app.icon_sizes("Change Display"), ICON_SIZES)
+        self.session.look("change-display")
         displays = app.find(role="list", within=dialog)
         self.assertEqual(at.name(displays), "Display")
         entries = {at.name(i): i for i in at.children(displays)}
