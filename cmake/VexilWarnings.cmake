@@ -6,6 +6,15 @@ target_compile_options(vexil_warnings INTERFACE
   -Wimplicit-fallthrough -Wformat=2
   $<$<BOOL:${VEXIL_WERROR}>:-Werror>)
 
+# GCC 12 warns falsely of overlapping copies inside std::string when it
+# inlines at -O2 and -O3: "literal" + std::string, and assigning a one-char
+# literal (GCC bugs 105651 and 105329). The warning stays on in unoptimised
+# builds, where it has no such false positives, and for every other compiler.
+set(_vexil_gcc12 "$<AND:$<CXX_COMPILER_ID:GNU>,$<VERSION_GREATER_EQUAL:$<CXX_COMPILER_VERSION>,12>,$<VERSION_LESS:$<CXX_COMPILER_VERSION>,13>>")
+target_compile_options(vexil_warnings INTERFACE
+  $<$<AND:${_vexil_gcc12},$<NOT:$<CONFIG:Debug>>>:-Wno-restrict>)
+unset(_vexil_gcc12)
+
 if(VEXIL_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)

@@ -1,5 +1,6 @@
 #include "platform/folders.h"
 
+#include "platform/number_text.h"
 #include "platform/profile.h"
 
 #include <cstdlib>
@@ -63,11 +64,9 @@ std::optional<PortName> parsePortName(std::string_view name) {
     else if (prefix != "COM") return std::nullopt;
     const std::string_view digits = name.substr(3);
     if (digits.front() == '0') return std::nullopt;
-    for (char c : digits) {
-        if (c < '0' || c > '9') return std::nullopt;
-        port.number = port.number * 10 + (c - '0');
-    }
-    if (port.number < 1 || port.number > (port.printer ? 3 : 16)) return std::nullopt;
+    const auto number = parseInteger<int>(digits, 1, port.printer ? 3 : 16);
+    if (!number) return std::nullopt;
+    port.number = *number;
     return port;
 }
 

@@ -1,5 +1,7 @@
 #include "platform/message_port.h"
 
+#include "platform/stream_listener.h"
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -38,8 +40,9 @@ constexpr std::size_t kMaxConnections = 128;
 /// Pause after accept() fails for lack of descriptors or memory, instead of
 /// spinning on a listening socket that stays readable.
 constexpr TickMs kAcceptRetryMs = 100;
-/// A connection that has sent nothing for this long may give its place to a
-/// new one when all places are taken.
+/// A connection that has sent no header this long after it came may give its
+/// place to a new one when all places are taken; while none may, the port
+/// looks again this often.
 constexpr TickMs kEvictIdleMs = 250;
 
 /// Owns one descriptor.
@@ -60,6 +63,8 @@ public:
     ~Fd() { reset(); }
     int get() const { return fd_; }
     bool valid() const { return fd_ >= 0; }
+    /// Gives the descriptor up to the caller.
+    int release() { return std::exchange(fd_, -1); }
     void reset() {
         if (fd_ >= 0) ::close(fd_);
         fd_ = -1;
@@ -224,31 +229,43 @@ public:
           loop_(loop),
           handler_(std::make_shared<Handler>(std::move(handler))),
           dirFd_(std::move(dirFd)),
-          listenFd_(std::move(listenFd)),
           dev_(dev),
           ino_(ino) {
-        watchListener();
+        StreamListener::Rules rules;
+        rules.connections = kMaxConnections;
+        rules.whenFull = StreamListener::WhenFull::WaitForRoom;
+        rules.acceptRestMs = kAcceptRetryMs;
+        rules.fullRetryMs = kEvictIdleMs;
+        StreamListener::Handlers handlers;
+        handlers.admit = samePeerUser;  // another user's peer is closed unanswered
+        handlers.opened = [this](StreamListener::Id id, int) { opened(id); };
+        handlers.readable = [this](StreamListener::Id id) { readable(id); };
+        handlers.mayEvict = [this](StreamListener::Id id) { return idle(id); };
+        handlers.closing = [this](StreamListener::Id id) {
+            forget(id);
+            sendReply(listener_->descriptor(id), 0);
+        };
+        listener_ = std::make_unique<StreamListener>(loop, listenFd.release(), rules, std::move(handlers));
     }
 
     ~PortImpl() override {
         *alive_ = false;
-        for (auto& [key, c] : conns_) forget(*c);
-        conns_.clear();  // closing tells waiting senders there is no reply
-        if (listenWatch_) loop_.unwatchFd(listenWatch_);
-        if (retryTimer_) loop_.stopTimer(retryTimer_);
-        if (evictTimer_) loop_.stopTimer(evictTimer_);
+        while (!conns_.empty()) forget(conns_.begin()->first);
+        // Closing tells waiting senders there is no reply; the listening
+        // socket is closed (with the listener) after its file is removed.
+        listener_->forEach([this](StreamListener::Id id) { listener_->close(id); });
         removeSocketIfOurs();
     }
 
     const std::string& className() const override { return name_; }
 
 private:
+    using Id = StreamListener::Id;
+
+    /// A request being read; its descriptor is the listener's.
     struct Connection {
-        Fd fd;
-        EventLoop::Id watch = 0;
         EventLoop::Id deadline = 0;
         EventLoop::Id headerDeadline = 0;
-        TickMs accepted = 0;
         std::array<unsigned char, kHeaderSize> header{};
         std::size_t headerHave = 0;
         std::size_t dataLength = 0;
@@ -256,104 +273,51 @@ private:
         PortMessage message;
     };
 
-    void watchListener() {
-        listenWatch_ = loop_.watchFd(listenFd_.get(), POLLIN, [this](short) { acceptReady(); });
+    void opened(Id id) {
+        Connection& c = conns_[id];
+        c.deadline = loop_.startTimer(kPortReceiveTimeoutMs, [this, id] { expire(id); });
+        c.headerDeadline = loop_.startTimer(kPortHeaderTimeoutMs, [this, id] { expire(id); });
     }
 
-    void pauseAccepting() {
-        if (listenWatch_) loop_.unwatchFd(listenWatch_);
-        listenWatch_ = 0;
+    /// Whether the connection may give its place to a new one: it came at
+    /// least kEvictIdleMs ago, has not sent its header, and no bytes wait
+    /// to be read from it.
+    bool idle(Id id) const {
+        const auto it = conns_.find(id);
+        if (it == conns_.end() || it->second.headerHave >= kHeaderSize) return false;
+        if (loop_.clock().ticks() - listener_->openedAt(id) < kEvictIdleMs) return false;
+        pollfd p{listener_->descriptor(id), POLLIN, 0};
+        return ::poll(&p, 1, 0) <= 0;
     }
 
-    /// Makes room for a new connection by closing the oldest one that has
-    /// sent nothing for kEvictIdleMs and has not sent its header; false when
-    /// none is idle like that.
-    bool evictIdle() {
-        const TickMs now = loop_.clock().ticks();
-        for (auto& [key, c] : conns_) {
-            if (c->headerHave >= kHeaderSize || now - c->accepted < kEvictIdleMs) continue;
-            pollfd p{c->fd.get(), POLLIN, 0};
-            if (::poll(&p, 1, 0) > 0) continue;  // bytes wait to be read: not idle
-            finish(key, 0);
-            return true;
-        }
-        return false;
-    }
-
-    /// With every connection slot taken, looks again for idle connections
-    /// to close after a while, so the backlog keeps moving.
-    void armEvictTimer() {
-        if (evictTimer_) return;
-        evictTimer_ = loop_.startTimer(kEvictIdleMs, [this] {
-            loop_.stopTimer(evictTimer_);
-            evictTimer_ = 0;
-            if (!listenWatch_ && !retryTimer_) watchListener();
-        });
-    }
-
-    void acceptReady() {
-        while (listenWatch_ && (conns_.size() < kMaxConnections || evictIdle())) {
-            Fd fd(::accept4(listenFd_.get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
-            if (!fd.valid()) {
-                const int e = errno;
-                if (e == EINTR || e == ECONNABORTED || e == EPROTO) continue;
-                if (e == EAGAIN || e == EWOULDBLOCK) return;
-                // Out of descriptors or memory: try again shortly rather than spin.
-                pauseAccepting();
-                retryTimer_ = loop_.startTimer(kAcceptRetryMs, [this] {
-                    loop_.stopTimer(retryTimer_);
-                    retryTimer_ = 0;
-                    if (!listenWatch_) watchListener();
-                });
-                return;
-            }
-            if (!samePeerUser(fd.get())) continue;  // closed unanswered
-            const std::uint64_t key = nextKey_++;
-            auto c = std::make_unique<Connection>();
-            c->fd = std::move(fd);
-            c->watch = loop_.watchFd(c->fd.get(), POLLIN, [this, key](short) { readable(key); });
-            c->deadline = loop_.startTimer(kPortReceiveTimeoutMs, [this, key] { expire(key); });
-            c->headerDeadline = loop_.startTimer(kPortHeaderTimeoutMs, [this, key] { expire(key); });
-            c->accepted = loop_.clock().ticks();
-            conns_.emplace(key, std::move(c));
-        }
-        // Too many requests in progress: the rest waits in the backlog.
-        if (conns_.size() >= kMaxConnections) {
-            pauseAccepting();
-            armEvictTimer();
-        }
-    }
-
-    void forget(Connection& c) {
-        if (c.watch) loop_.unwatchFd(c.watch);
-        if (c.deadline) loop_.stopTimer(c.deadline);
-        if (c.headerDeadline) loop_.stopTimer(c.headerDeadline);
-        c.watch = c.deadline = c.headerDeadline = 0;
-    }
-
-    std::unique_ptr<Connection> take(std::uint64_t key) {
-        auto it = conns_.find(key);
-        if (it == conns_.end()) return nullptr;
-        std::unique_ptr<Connection> c = std::move(it->second);
+    /// Drops what was read of the connection's request and its deadlines.
+    void forget(Id id) {
+        const auto it = conns_.find(id);
+        if (it == conns_.end()) return;
+        if (it->second.deadline) loop_.stopTimer(it->second.deadline);
+        if (it->second.headerDeadline) loop_.stopTimer(it->second.headerDeadline);
         conns_.erase(it);
-        forget(*c);
-        if (!listenWatch_ && !retryTimer_) watchListener();
-        return c;
+    }
+
+    /// Takes the connection out of the listener: the descriptor is the caller's.
+    Fd take(Id id) {
+        forget(id);
+        return Fd(listener_->release(id));
     }
 
     /// A deadline of the connection passed. Bytes that arrived while the loop
     /// was busy elsewhere count: they are read first, and only a request
     /// that is still short is answered 0.
-    void expire(std::uint64_t key) {
+    void expire(Id id) {
         // The read may deliver, and the handler may destroy this port.
         const std::shared_ptr<bool> alive = alive_;
-        readable(key);
-        if (*alive) finish(key, 0);
+        readable(id);
+        if (*alive) finish(id, 0);
     }
 
     /// Answers `result` and closes; the handler is not called.
-    void finish(std::uint64_t key, std::int64_t result) {
-        if (auto c = take(key)) sendReply(c->fd.get(), result);
+    void finish(Id id, std::int64_t result) {
+        if (const Fd fd = take(id); fd.valid()) sendReply(fd.get(), result);
     }
 
     /// Checks the request header; false means the request is refused.
@@ -372,10 +336,11 @@ private:
         return true;
     }
 
-    void readable(std::uint64_t key) {
-        auto it = conns_.find(key);
+    void readable(Id id) {
+        auto it = conns_.find(id);
         if (it == conns_.end()) return;
-        Connection& c = *it->second;
+        Connection& c = it->second;
+        const int fd = listener_->descriptor(id);
         std::size_t budget = kReadBudget;
         while (budget > 0) {
             unsigned char* dst;
@@ -389,15 +354,15 @@ private:
                 dst = reinterpret_cast<unsigned char*>(c.message.data.data()) + c.dataHave;
                 want = std::min(c.message.data.size() - c.dataHave, budget);
             }
-            const ssize_t n = ::recv(c.fd.get(), dst, want, 0);
+            const ssize_t n = ::recv(fd, dst, want, 0);
             if (n < 0) {
                 if (errno == EINTR) continue;
                 if (errno == EAGAIN || errno == EWOULDBLOCK) return;
-                take(key);  // reset by the peer: nobody to answer
+                take(id);  // reset by the peer: nobody to answer
                 return;
             }
             if (n == 0) {
-                finish(key, 0);  // short frame
+                finish(id, 0);  // short frame
                 return;
             }
             const auto got = static_cast<std::size_t>(n);
@@ -406,7 +371,7 @@ private:
                 c.headerHave += got;
                 if (c.headerHave == kHeaderSize) {
                     if (!acceptHeader(c)) {
-                        finish(key, 0);
+                        finish(id, 0);
                         return;
                     }
                     loop_.stopTimer(c.headerDeadline);
@@ -416,30 +381,31 @@ private:
                 c.dataHave += got;
             }
             if (c.headerHave == kHeaderSize && c.dataHave == c.dataLength) {
-                deliver(key);
+                deliver(id);
                 return;
             }
         }
     }
 
-    void deliver(std::uint64_t key) {
-        std::unique_ptr<Connection> c = take(key);
-        if (!c) return;
+    void deliver(Id id) {
+        PortMessage message = std::move(conns_.at(id).message);
+        const Fd fd = take(id);
+        if (!fd.valid()) return;
         // A sender that has given up (it timed out while this loop was busy,
         // or died) is not acted for: it would count its request as failed.
-        if (peerGaveUp(c->fd.get())) return;
+        if (peerGaveUp(fd.get())) return;
         // The handler may run nested waits (which serve other connections) or
         // even destroy this port: from here on only locals are used.
         const std::shared_ptr<Handler> handler = handler_;
         std::int64_t result = 0;
         if (*handler) {
             try {
-                result = (*handler)(c->message);
+                result = (*handler)(message);
             } catch (...) {
                 result = 0;
             }
         }
-        sendReply(c->fd.get(), result);
+        sendReply(fd.get(), result);
     }
 
     void removeSocketIfOurs() {
@@ -453,16 +419,12 @@ private:
     std::filesystem::path path_;
     EventLoop& loop_;
     std::shared_ptr<Handler> handler_;
-    Fd dirFd_;     ///< the folder, for its registration lock
-    Fd listenFd_;  ///< closed after the socket file is removed
-    dev_t dev_;    ///< identity of the socket file this port bound
+    Fd dirFd_;   ///< the folder, for its registration lock
+    dev_t dev_;  ///< identity of the socket file this port bound
     ino_t ino_;
-    EventLoop::Id listenWatch_ = 0;
-    EventLoop::Id retryTimer_ = 0;
-    EventLoop::Id evictTimer_ = 0;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
-    std::uint64_t nextKey_ = 1;
-    std::map<std::uint64_t, std::unique_ptr<Connection>> conns_;
+    std::map<Id, Connection> conns_;
+    std::unique_ptr<StreamListener> listener_;  ///< holds the listening socket
 };
 
 /// `timeoutMs` from now on the system clock, without overflow.

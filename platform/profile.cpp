@@ -1,9 +1,9 @@
 #include "platform/profile.h"
 
 #include "platform/cp1252.h"
+#include "platform/number_text.h"
 
 #include <cerrno>
-#include <climits>
 #include <random>
 #include <unordered_set>
 
@@ -274,26 +274,9 @@ long ProfileFile::getInt(std::string_view section, std::string_view key, long de
     const Snapshot snap(path_);
     const std::size_t k = findKey(snap.lines, findSection(snap.lines, section), key);
     if (k >= snap.lines.size()) return def;
-    std::string_view v = unquote(snap.lines[k].value);
-    bool negative = false;
-    if (!v.empty() && (v.front() == '-' || v.front() == '+')) {
-        negative = v.front() == '-';
-        v.remove_prefix(1);
-    }
-    if (v.empty() || v.front() < '0' || v.front() > '9') return def;
-    // Accumulated negative, so LONG_MIN fits; past the range the value stays at its limit.
-    long n = 0;
-    for (char c : v) {
-        if (c < '0' || c > '9') break;
-        const int d = c - '0';
-        if (n < (LONG_MIN + d) / 10) {
-            n = LONG_MIN;
-            break;
-        }
-        n = n * 10 - d;
-    }
-    if (negative) return n;
-    return n == LONG_MIN ? LONG_MAX : -n;
+    // A sign, the leading digits; past the range the value stays at its limit.
+    const IntegerForm form{.plusSign = true, .trailingText = true, .saturate = true};
+    return parseInteger<long>(unquote(snap.lines[k].value), form).value_or(def);
 }
 
 bool ProfileFile::hasKey(std::string_view section, std::string_view key) const {

@@ -9,7 +9,6 @@
 #include "vexilstr/vexilstr.h"
 
 #include <atomic>
-#include <cstring>
 #include <new>
 #include <vector>
 
@@ -20,14 +19,7 @@ using namespace vexil::com;
 namespace {
 
 // A string of the table as task memory, for PROPPAGEINFO.
-LPOLESTR taskString(int id) {
-    const std::u16string s = fromAnsi(controlText(id));
-    auto* p = static_cast<OLECHAR*>(taskAlloc((s.size() + 1) * sizeof(OLECHAR)));
-    if (!p) return nullptr;
-    std::memcpy(p, s.data(), s.size() * sizeof(OLECHAR));
-    p[s.size()] = 0;
-    return p;
-}
+LPOLESTR tableString(int id) { return taskString(fromAnsi(controlText(id))); }
 
 class PageObject final : public RefCounted<PageObject, IPropertyPage> {
 public:
@@ -42,16 +34,7 @@ public:
         });
     }
 
-    HRESULT QueryInterface(const IID& iid, void** out) override {
-        if (!out) return E_POINTER;
-        if (iid == IID_IUnknown || iid == IID_IPropertyPage) {
-            *out = static_cast<IPropertyPage*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
+    HRESULT QueryInterface(const IID& iid, void** out) override;
 
     HRESULT SetPageSite(IPropertyPageSite* site) override {
         site_ = Ref<IPropertyPageSite>::share(site);
@@ -81,10 +64,10 @@ public:
         const auto& t = logic_->dialog().dialogTemplate();
         const pages::PixelRect px = pages::toPixels({0, 0, t.width, t.height}, views_.baseUnits());
         info->cb = sizeof(PROPPAGEINFO);
-        info->pszTitle = taskString(logic_->strings().title);
+        info->pszTitle = tableString(logic_->strings().title);
         info->size = SIZEL{px.width, px.height};
-        info->pszDocString = taskString(logic_->strings().doc);
-        info->pszHelpFile = taskString(logic_->strings().helpFile);
+        info->pszDocString = tableString(logic_->strings().doc);
+        info->pszHelpFile = tableString(logic_->strings().helpFile);
         info->dwHelpContext = 0;
         if (!info->pszTitle || !info->pszDocString || !info->pszHelpFile) {
             taskFree(info->pszTitle);
@@ -142,6 +125,15 @@ private:
     Ref<IPropertyPageSite> site_;
     std::vector<Ref<IUnknown>> objects_;
 };
+
+constexpr AnsweredInterface<PageObject> kPageInterfaces[] = {
+    answer<PageObject, IPropertyPage>(IID_IUnknown),
+    answer<PageObject, IPropertyPage>(IID_IPropertyPage),
+};
+
+HRESULT PageObject::QueryInterface(const IID& iid, void** out) {
+    return queryInterface<kPageInterfaces>(*this, iid, out);
+}
 
 }  // namespace
 

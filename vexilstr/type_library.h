@@ -13,7 +13,9 @@ extern const com::TypeDescription kControlInterfaceType;
 extern const com::TypeDescription kControlEventsType;
 extern const com::TypeDescription kControlClassType;
 
-/// The members of IVexilStringUpdateCtrl in vtable order.
+/// The members of IVexilStringUpdateCtrl in vtable order: the type
+/// information's and Invoke's (each row calls its member on an
+/// IVexilStringUpdateCtrl).
 std::span<const com::MemberDesc> controlMembers();
 
 }  // namespace vexil::str

@@ -14,10 +14,10 @@
 #include "bench_support.h"
 
 #include "platform/poll_loop.h"
-#include "txhub/app/commands.h"
 #include "txhub/app/txhub_app.h"
 #include "txhub/app/txhub_view.h"
 #include "txhub/engine/comm_run.h"
+#include "txhub/jobs/commands.h"
 
 #include <benchmark/benchmark.h>
 

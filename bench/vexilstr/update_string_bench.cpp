@@ -1,8 +1,11 @@
 // The cost of one UpdateString to a pseudo-terminal sign (argument checks,
 // conversion, the packet, the link's write and drain; the simulator is not
-// running) beside a plain write(2) of the same 17 bytes to the same line.
+// running) beside a plain write(2) of the same 17 bytes to the same line;
+// and the object shell's own paths: a property read and written by Invoke,
+// and QueryInterface for the first and the last interface the control answers.
 #include "platform/com/bstr.h"
 #include "platform/com/dispatch.h"
+#include "platform/com/ole.h"
 #include "tests/support/device_map.h"
 #include "tests/support/files.h"
 #include "tests/support/pty_pair.h"
@@ -61,6 +64,44 @@ void PlainWriteToPty(benchmark::State& state) {
     ::close(fd);
 }
 BENCHMARK(PlainWriteToPty);
+
+Ref<IVexilStringUpdateCtrl> newControl() {
+    Ref<IClassFactory> factory;
+    DllGetClassObject(CLSID_VexilStringUpdateCtrl, IID_IClassFactory, factory.putVoid());
+    Ref<IVexilStringUpdateCtrl> c;
+    factory->CreateInstance(nullptr, IID_IVexilStringUpdateCtrl, c.putVoid());
+    return c;
+}
+
+// SignAddress read and written through IDispatch::Invoke: the member lookup,
+// the argument's conversion and the call into the control.
+void InvokeGetAndPut(benchmark::State& state) {
+    Ref<IVexilStringUpdateCtrl> c = newControl();
+    DISPPARAMS none{nullptr, nullptr, 0, 0};
+    DISPID putId = DISPID_PROPERTYPUT;
+    for (auto _ : state) {
+        VARIANT value{};
+        if (c->Invoke(11, GUID_NULL, 0, DISPATCH_PROPERTYGET, &none, &value, nullptr, nullptr) != S_OK)
+            state.SkipWithError("get failed");
+        DISPPARAMS put{&value, &putId, 1, 1};
+        if (c->Invoke(11, GUID_NULL, 0, DISPATCH_PROPERTYPUT, &put, nullptr, nullptr, nullptr) != S_OK)
+            state.SkipWithError("put failed");
+    }
+}
+BENCHMARK(InvokeGetAndPut);
+
+void QueryFirstAndLastInterface(benchmark::State& state) {
+    Ref<IVexilStringUpdateCtrl> c = newControl();
+    for (auto _ : state) {
+        void* p = nullptr;
+        c->QueryInterface(IID_IVexilStringUpdateCtrl, &p);
+        static_cast<IUnknown*>(p)->Release();
+        c->QueryInterface(IID_IProvideClassInfo2, &p);
+        static_cast<IUnknown*>(p)->Release();
+        benchmark::DoNotOptimize(p);
+    }
+}
+BENCHMARK(QueryFirstAndLastInterface);
 
 }  // namespace
 

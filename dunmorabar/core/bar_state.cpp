@@ -1,10 +1,7 @@
 #include "dunmorabar/core/bar_state.h"
 
 #include "dunmorabar/core/bar_keys.h"
-
-#include <cctype>
-#include <cerrno>
-#include <cstdlib>
+#include "platform/number_text.h"
 
 namespace vexil::dunmorabar {
 
@@ -13,15 +10,7 @@ namespace {
 /// The leading decimal number of a stored value (optional sign), or nullopt
 /// when there is none or it does not fit.
 std::optional<long> storedNumber(const std::string& text) {
-    std::size_t i = 0;
-    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
-    std::size_t digits = i;
-    if (digits < text.size() && (text[digits] == '-' || text[digits] == '+')) ++digits;
-    if (digits >= text.size() || !std::isdigit(static_cast<unsigned char>(text[digits]))) return std::nullopt;
-    errno = 0;
-    const long value = std::strtol(text.c_str() + i, nullptr, 10);
-    if (errno == ERANGE) return std::nullopt;
-    return value;
+    return parseInteger<long>(text, {.leadingBlanks = true, .plusSign = true, .trailingText = true});
 }
 
 }  // namespace

@@ -16,6 +16,7 @@ inline constexpr std::string_view kUsage =
 /// The first words of --version, before the version number.
 inline constexpr std::string_view kVersionName = "dunmorabar (VexilNET launcher bar)";
 inline constexpr std::string_view kUnknownArgument = "dunmorabar: unknown argument '";
+inline constexpr std::string_view kUnknownOption = "dunmorabar: unknown option '";
 
 inline constexpr std::string_view kTrayTip = "VexilNET Bar";
 inline constexpr std::string_view kWindowTitle = "VexilNET Bar";

@@ -8,9 +8,12 @@
 #include <csignal>
 #include <cstring>
 #include <iostream>
+#include <string_view>
+#include <vector>
 
 #include "dunmorabar/core/bar_texts.h"
 #include "dunmorabar/ui/bar_window.h"
+#include "platform/command_line.h"
 #include "platform/folders.h"
 #include "platform/profile.h"
 #include "platform/qt/qt_event_loop.h"
@@ -18,7 +21,9 @@
 
 int main(int argc, char** argv) {
     namespace texts = vexil::dunmorabar::texts;
-    // --help and --version are answered before Qt starts, so they need no display.
+    // --help and --version are answered before Qt starts, so they need no
+    // display. They are looked for among Qt's own options, which the bar's
+    // command-line reader does not know, so as words.
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
             std::cout << texts::kUsage;
@@ -40,8 +45,12 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);  // takes Qt's own options out of argv
     QApplication::setApplicationName(QStringLiteral("VexilNET2.0"));
     QApplication::setQuitOnLastWindowClosed(false);
-    if (argc > 1) {
-        std::cerr << texts::kUnknownArgument << argv[1] << "'\n" << texts::kUsage;
+    // What Qt left is refused: the bar takes no word of its own.
+    const std::vector<std::string_view> rest(argv + 1, argv + argc);
+    if (const auto items = vexil::cli::read(rest, {}, {}); !items.empty()) {
+        const bool option = items.front().kind == vexil::cli::Item::Kind::Unknown;
+        std::cerr << (option ? texts::kUnknownOption : texts::kUnknownArgument) << items.front().word << "'\n"
+                  << texts::kUsage;
         return 2;
     }
 

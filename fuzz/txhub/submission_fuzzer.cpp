@@ -2,8 +2,8 @@
 // the parser must stay inside the text, give fields that are pieces of it,
 // and accept as job numbers only plain decimal numbers that name a folder
 // inside the home folder.
-#include "txhub/app/job_folder.h"
-#include "txhub/app/submission.h"
+#include "txhub/jobs/job_folder.h"
+#include "txhub/jobs/submission.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,23 +1,11 @@
 #include "linkprobe/core/line_settings.h"
 
+#include "platform/number_text.h"
+
 #include <cctype>
-#include <charconv>
 #include <vector>
 
 namespace vexil::probe {
-
-namespace {
-
-template <typename T>
-std::optional<T> number(std::string_view field) {
-    T value{};
-    const char* end = field.data() + field.size();
-    const auto [ptr, ec] = std::from_chars(field.data(), end, value);
-    if (field.empty() || ec != std::errc() || ptr != end) return std::nullopt;
-    return value;
-}
-
-}  // namespace
 
 char parityLetter(std::string_view entry) {
     return entry.empty() ? 'N' : static_cast<char>(std::toupper(static_cast<unsigned char>(entry.front())));
@@ -37,9 +25,9 @@ std::optional<LineSettings> parseSettingsText(std::string_view text) {
         text.remove_prefix(comma + 1);
     }
     if (fields.size() != 4 || fields[1].size() != 1) return std::nullopt;
-    const auto baud = number<long>(fields[0]);
-    const auto dataBits = number<int>(fields[2]);
-    const auto stopBits = number<int>(fields[3]);
+    const auto baud = parseInteger<long>(fields[0]);
+    const auto dataBits = parseInteger<int>(fields[2]);
+    const auto stopBits = parseInteger<int>(fields[3]);
     const char parity = parityLetter(fields[1]);
     if (!baud || !dataBits || !stopBits || std::string_view("NEOMS").find(parity) == std::string_view::npos)
         return std::nullopt;

@@ -1,6 +1,8 @@
 // What one pass over a link came to.
 #pragma once
 
+#include "ports/common/link_error.h"
+
 #include <cstddef>
 #include <string>
 
@@ -13,8 +15,9 @@ struct PassOutcome {
         Failed,   ///< a port or the connection failed; `error` says how
     };
     Result result = Result::Sent;
-    std::size_t bytes = 0;  ///< bytes written in this pass, over every port
-    std::string error;      ///< for the operator: names the port or peer and the cause
+    std::size_t bytes = 0;   ///< bytes written in this pass, over every port
+    std::string error;       ///< for the operator: names the port or peer and the cause
+    ports::LinkError cause;  ///< the failure behind `error`
 };
 
 }  // namespace vexil::probe

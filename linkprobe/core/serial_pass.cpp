@@ -5,29 +5,14 @@
 #include "linkprobe/core/texts.h"
 #include "ports/serial/serial_codes.h"
 #include "ports/serial/serial_library.h"
+#include "ports/serial/serial_write_all.h"
 
-#include <algorithm>
-#include <array>
 #include <optional>
 #include <utility>
-
-#include <poll.h>
 
 namespace vexil::probe {
 
 namespace serial = ports::serial;
-
-namespace {
-
-// How long a waiting write sleeps before it looks at the line again when the
-// library's own transmit cap (not the kernel) holds it back: about the time
-// the queued bytes take at `baud`, between 1 and 100 ms.
-TickMs drainPauseMs(int queued, long baud) {
-    const long bitsPerSecond = std::max(baud, 110L);
-    return static_cast<TickMs>(std::clamp(static_cast<long>(queued) * 10 * 1000 / bitsPerSecond, 1L, 100L));
-}
-
-}  // namespace
 
 void SerialPass::closePort() {
     if (port_) std::exchange(port_, nullptr)->close();
@@ -35,38 +20,22 @@ void SerialPass::closePort() {
 
 SerialPass::Write SerialPass::writeAll(std::string_view bytes, const std::function<bool()>& stopRequested,
                                        PassOutcome& outcome) {
-    TickMs lastProgress = loop_.clock().ticks();
-    while (!bytes.empty()) {
-        const int code = port_->write(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
-        const auto moved = static_cast<std::size_t>(std::max(port_->count(), 0L));
-        bytes.remove_prefix(std::min(moved, bytes.size()));
-        outcome.bytes += moved;
-        if (code == serial::kSuccess) break;
-        if (code != serial::kTransmitFull) {
-            outcome.error = serial::describePortFailure(portIndex_, code);
-            return Write::Failed;
-        }
-        const TickMs now = loop_.clock().ticks();
-        if (moved > 0) lastProgress = now;
-        if (now - lastProgress >= kStallMs) {
-            outcome.error = serial::describePortFailure(portIndex_, code) + ": " + text::kLineStalled;
-            return Write::Failed;
-        }
-        if (moved > 0) continue;
-        // Nothing went: either the library's cap on queued bytes (a real
-        // line drains at its speed) or the kernel's buffer (the descriptor
-        // turns writable when there is room again).
-        const int queued = port_->transmitUsed();
-        const TickMs deadline = lastProgress + kStallMs;
-        if (queued > 0) {
-            loop_.waitUntil(std::min(deadline, now + drainPauseMs(queued, baud_)));
-        } else {
-            std::array<WaitFd, 1> fd{WaitFd{port_->waitDescriptor(), POLLOUT, 0}};
-            loop_.waitUntil(deadline, fd);
-        }
-        if (loop_.quitting() || stopRequested()) return Write::Stopped;
+    serial::WriteAllRules rules;
+    rules.stallMs = kStallMs;
+    rules.baud = baud_;
+    rules.stopRequested = stopRequested;
+    const serial::WriteAllResult sent = serial::writeAll(*port_, bytes, rules);
+    outcome.bytes += sent.moved;
+    if (sent.end == serial::WriteEnd::Failed || sent.end == serial::WriteEnd::Stalled)
+        outcome.cause = serial::portFailure(*port_, sent.code);
+    switch (sent.end) {
+    case serial::WriteEnd::Done: return Write::Done;
+    case serial::WriteEnd::Stopped: return Write::Stopped;
+    case serial::WriteEnd::Stalled:
+        outcome.error = serial::describePortFailure(portIndex_, sent.code) + ": " + text::kLineStalled;
+        return Write::Failed;
+    default: outcome.error = serial::describePortFailure(portIndex_, sent.code); return Write::Failed;
     }
-    return Write::Done;
 }
 
 PassOutcome SerialPass::run(const std::vector<int>& ports, std::string_view settingsText, bool broadcast,
@@ -77,6 +46,7 @@ PassOutcome SerialPass::run(const std::vector<int>& ports, std::string_view sett
         portIndex_ = index;
         if (!line) {
             outcome.result = PassOutcome::Result::Failed;
+            outcome.cause = ports::LinkError::library(serial::kInvalidArgument);
             outcome.error = serial::describePortFailure(index, serial::kInvalidArgument) + " (settings \"" +
                             std::string(settingsText) + "\")";
             return outcome;
@@ -84,6 +54,7 @@ PassOutcome SerialPass::run(const std::vector<int>& ports, std::string_view sett
         baud_ = line->baud;
         port_ = serial::openPortAnySpeed(index, line->baud, line->parity, line->dataBits, line->stopBits, &loop_);
         if (const int status = port_->status(); status != serial::kSuccess) {
+            outcome.cause = serial::portFailure(*port_, status);
             closePort();
             outcome.result = PassOutcome::Result::Failed;
             outcome.error = serial::describePortFailure(index, status);

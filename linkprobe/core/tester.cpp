@@ -2,9 +2,9 @@
 
 #include "linkprobe/core/test_message.h"
 #include "linkprobe/core/texts.h"
+#include "platform/number_text.h"
 
 #include <array>
-#include <charconv>
 #include <cstdio>
 #include <optional>
 
@@ -14,13 +14,7 @@ namespace vexil::probe {
 
 namespace {
 
-std::optional<std::uint16_t> portNumber(std::string_view text) {
-    unsigned value = 0;
-    const char* end = text.data() + text.size();
-    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
-    if (text.empty() || ec != std::errc() || ptr != end || value < 1 || value > 65535) return std::nullopt;
-    return static_cast<std::uint16_t>(value);
-}
+std::optional<std::uint16_t> portNumber(std::string_view text) { return parseInteger<std::uint16_t>(text, 1, 65535); }
 
 std::string trimmed(std::string_view s) {
     const auto first = s.find_first_not_of(" \t");
@@ -79,7 +73,7 @@ void Tester::stop() {
     halt();
     // A connection that is only being made or is up is closed; a send under
     // way ends first (the link closes when it returns).
-    if (tcp_.state() != TcpLink::State::Closed) tcp_.close();
+    if (tcp_.state() != ProbeConnection::State::Closed) tcp_.close();
     // The running pass owns its open port and closes it when it sees the stop.
     if (!passActive_) serial_.closePort();
     loop_.wake();
@@ -174,22 +168,22 @@ bool Tester::connect(const Setup& setup, const std::function<bool()>& stopReques
     // The watch decides about a connection that is refused or does not come;
     // the wait also ends on Stop. The deadline only bounds each sleep.
     while (!connectFailed_ && !stopRequested() && !loop_.quitting()) {
-        const TcpLink::State st = tcp_.state();
-        if (st == TcpLink::State::Connected || st == TcpLink::State::Closed) break;
+        const ProbeConnection::State st = tcp_.state();
+        if (st == ProbeConnection::State::Connected || st == ProbeConnection::State::Closed) break;
         const TickMs deadline = std::max(watchDue_, loop_.clock().ticks()) + kConnectWatchMs;
-        if (st == TcpLink::State::Connecting) {
+        if (st == ProbeConnection::State::Connecting) {
             std::array<WaitFd, 1> fd{WaitFd{tcp_.descriptor(), POLLOUT, 0}};
             loop_.waitUntil(deadline, fd);
         } else {
             loop_.waitUntil(deadline);
         }
     }
-    return tcp_.state() == TcpLink::State::Connected && !stopRequested();
+    return tcp_.state() == ProbeConnection::State::Connected && !stopRequested();
 }
 
 void Tester::tcpPass(const Setup& setup, const std::function<bool()>& stopRequested) {
-    if (tcp_.state() == TcpLink::State::Closed && !connect(setup, stopRequested)) return;
-    if (tcp_.state() != TcpLink::State::Connected) return;
+    if (tcp_.state() == ProbeConnection::State::Closed && !connect(setup, stopRequested)) return;
+    if (tcp_.state() != ProbeConnection::State::Connected) return;
 
     setStatus(text::kSending + passNumber_.text());
     const TickMs started = loop_.clock().ticks();
@@ -200,12 +194,11 @@ void Tester::tcpPass(const Setup& setup, const std::function<bool()>& stopReques
         const auto writes =
             testMessage(setup.broadcast ? std::nullopt : std::optional<int>(address), passNumber_.text());
         for (const std::string& w : writes) {
-            std::string error;
-            if (!tcp_.send(w, error)) {
+            if (!tcp_.send(w)) {
                 if (stopRequested() || loop_.quitting()) return;
                 tcp_.close();
                 halt();
-                stoppedBy({text::kWindowTitle, text::kSendFailed + error, Message::Icon::Information});
+                stoppedBy({text::kWindowTitle, text::kSendFailed + tcp_.failureText(), Message::Icon::Information});
                 return;
             }
             bytes += w.size();
@@ -219,14 +212,15 @@ void Tester::tcpPass(const Setup& setup, const std::function<bool()>& stopReques
 
 void Tester::connectionWatch() {
     loop_.stopTimer(std::exchange(watchTimer_, 0));
-    const TcpLink::State st = tcp_.state();
-    if (st != TcpLink::State::Error && st != TcpLink::State::Connecting) return;
+    const ProbeConnection::State st = tcp_.state();
+    if (st != ProbeConnection::State::Error && st != ProbeConnection::State::Connecting) return;
     // The tester stops before the message shows, so no pass starts under it.
     connectFailed_ = true;
     halt();
     tcp_.close();
     loop_.wake();
-    if (st == TcpLink::State::Error) stoppedBy({text::kSocketErrorTitle, text::kSocketError, Message::Icon::Error});
+    if (st == ProbeConnection::State::Error)
+        stoppedBy({text::kSocketErrorTitle, text::kSocketError, Message::Icon::Error});
     else stoppedBy({text::kTimeoutTitle, text::kTimeout, Message::Icon::Error});
 }
 

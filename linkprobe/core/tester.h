@@ -17,8 +17,8 @@
 #pragma once
 
 #include "linkprobe/core/pass_number.h"
+#include "linkprobe/core/probe_connection.h"
 #include "linkprobe/core/serial_pass.h"
-#include "linkprobe/core/tcp_link.h"
 #include "platform/event_loop.h"
 
 #include <cstddef>
@@ -99,7 +99,7 @@ public:
     const PassNumber& passNumber() const { return passNumber_; }
     void setPassNumber(PassNumber n) { passNumber_ = n; }
     bool serialPortOpen() const { return serial_.portOpen(); }
-    TcpLink::State tcpState() { return tcp_.state(); }
+    ProbeConnection::State tcpState() { return tcp_.state(); }
     bool passTimerEnabled() const { return passTimer_ != 0; }
 
 private:
@@ -122,7 +122,7 @@ private:
     EventLoop& loop_;
     TesterHost& host_;
     SerialPass serial_;
-    TcpLink tcp_;
+    ProbeConnection tcp_;
     PassNumber passNumber_;
     bool running_ = false;
     bool passActive_ = false;

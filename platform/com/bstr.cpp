@@ -72,6 +72,14 @@ namespace vexil::com {
 void* taskAlloc(std::size_t bytes) { return std::malloc(bytes ? bytes : 1); }
 void taskFree(void* p) { std::free(p); }
 
+OLECHAR* taskString(std::u16string_view text) {
+    auto* s = static_cast<OLECHAR*>(taskAlloc((text.size() + 1) * sizeof(OLECHAR)));
+    if (!s) return nullptr;
+    std::memcpy(s, text.data(), text.size() * sizeof(OLECHAR));
+    s[text.size()] = 0;
+    return s;
+}
+
 std::optional<std::u16string_view> bstrView(BSTR text) {
     if (!text) return std::nullopt;
     return std::u16string_view(text, SysStringLen(text));

@@ -36,6 +36,10 @@ void CoTaskMemFree(void* p);
 
 namespace vexil::com {
 
+/// A copy of `text` with a terminating 0 in task memory (free with
+/// taskFree), for strings that interfaces return; null when memory runs out.
+OLECHAR* taskString(std::u16string_view text);
+
 /// The characters of a BSTR, nullopt for a null one.
 std::optional<std::u16string_view> bstrView(BSTR text);
 

@@ -65,8 +65,12 @@ HRESULT dispatchIdsOfNames(std::span<const MemberDesc> members, LPOLESTR* names,
     return result;
 }
 
-HRESULT dispatchInvoke(std::span<const MemberDesc> members, DISPID id, WORD flags, DISPPARAMS* params, VARIANT* result,
-                       EXCEPINFO* excepInfo, UINT* argErr, const MemberCall& call) {
+namespace {
+
+// Invoke's work around the call of the member, which `call` makes.
+template <class Call>
+HRESULT invokeMember(std::span<const MemberDesc> members, DISPID id, WORD flags, DISPPARAMS* params, VARIANT* result,
+                     EXCEPINFO* excepInfo, UINT* argErr, const Call& call) {
     DISPPARAMS none{nullptr, nullptr, 0, 0};
     if (!params) params = &none;
     if (params->cArgs > 0 && !params->rgvarg) return E_INVALIDARG;
@@ -162,6 +166,21 @@ HRESULT dispatchInvoke(std::span<const MemberDesc> members, DISPID id, WORD flag
         variantClear(value);
     }
     return h;
+}
+
+}  // namespace
+
+HRESULT dispatchInvoke(std::span<const MemberDesc> members, DISPID id, WORD flags, DISPPARAMS* params, VARIANT* result,
+                       EXCEPINFO* excepInfo, UINT* argErr, const MemberCall& call) {
+    return invokeMember(members, id, flags, params, result, excepInfo, argErr, call);
+}
+
+HRESULT dispatchInvoke(std::span<const MemberDesc> members, IUnknown& object, DISPID id, WORD flags, DISPPARAMS* params,
+                       VARIANT* result, EXCEPINFO* excepInfo, UINT* argErr) {
+    return invokeMember(members, id, flags, params, result, excepInfo, argErr,
+                        [&object](const MemberDesc& m, std::span<VARIANT> args, VARIANT& value) {
+                            return m.call ? m.call(object, args, value) : DISP_E_MEMBERNOTFOUND;
+                        });
 }
 
 }  // namespace vexil::com

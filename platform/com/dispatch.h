@@ -98,6 +98,11 @@ struct ParamDesc {
     WORD flags;
 };
 
+/// Runs one member on `object`, the interface pointer whose table holds it:
+/// `args` hold the in-arguments converted to their types, in declaration
+/// order; `result` receives a getter's value (VT_EMPTY before).
+using MemberAdaptor = HRESULT (*)(IUnknown& object, std::span<VARIANT> args, VARIANT& result);
+
 /// One member of an interface, in vtable order.
 struct MemberDesc {
     const char16_t* name;
@@ -105,7 +110,8 @@ struct MemberDesc {
     InvokeKind kind;
     int slot;  ///< the member's vtable slot
     std::span<const ParamDesc> params;
-    const char16_t* help;  ///< may be null
+    const char16_t* help;          ///< may be null
+    MemberAdaptor call = nullptr;  ///< calls the member in `slot` (member_table.h makes it)
 };
 
 /// Runs a member: `args` hold the in-arguments converted to their types, in
@@ -118,5 +124,9 @@ HRESULT dispatchIdsOfNames(std::span<const MemberDesc> members, LPOLESTR* names,
 /// Invoke over `members`, with the results listed at the top of this file.
 HRESULT dispatchInvoke(std::span<const MemberDesc> members, DISPID id, WORD flags, DISPPARAMS* params, VARIANT* result,
                        EXCEPINFO* excepInfo, UINT* argErr, const MemberCall& call);
+/// The same on `object`, each member run by its own adaptor (MemberDesc::call;
+/// DISP_E_MEMBERNOTFOUND for a member without one).
+HRESULT dispatchInvoke(std::span<const MemberDesc> members, IUnknown& object, DISPID id, WORD flags, DISPPARAMS* params,
+                       VARIANT* result, EXCEPINFO* excepInfo, UINT* argErr);
 
 }  // namespace vexil::com

@@ -16,6 +16,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <iterator>
 #include <utility>
 
 namespace vexil::com {
@@ -80,6 +81,38 @@ protected:
 private:
     std::atomic<ULONG> refs_{1};
 };
+
+/// One interface an object answers: its IID and the table pointer handed out
+/// for it (`answer<Object, Interface>(iid)` makes the row).
+template <class Object>
+struct AnsweredInterface {
+    const IID* iid;
+    void* (*pointer)(Object& object);
+};
+
+template <class Object, class Interface>
+constexpr AnsweredInterface<Object> answer(const IID& iid) {
+    return {&iid, [](Object& object) -> void* { return static_cast<Interface*>(&object); }};
+}
+
+/// QueryInterface over `Table` (a constant array of AnsweredInterface rows,
+/// looked up in its order): the first row of `iid` gives the pointer, with a
+/// reference added; E_NOINTERFACE (and a null `*out`) when no row has it,
+/// E_POINTER for a null `out`. The rows are unrolled at compile time, so the
+/// lookup compares against constant IIDs as a written-out chain would.
+template <const auto& Table, class Object>
+HRESULT queryInterface(Object& object, const IID& iid, void** out) {
+    if (!out) return E_POINTER;
+    void* found = nullptr;
+    [&]<std::size_t... N>(std::index_sequence<N...>) {
+        (void)((*Table[N].iid == iid && (found = Table[N].pointer(object), true)) || ...);
+    }
+    (std::make_index_sequence<std::size(Table)>{});
+    *out = found;
+    if (!found) return E_NOINTERFACE;
+    object.AddRef();
+    return S_OK;
+}
 
 /// Holds one reference to an interface pointer.
 template <class T>

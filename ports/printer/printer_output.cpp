@@ -16,8 +16,6 @@ constexpr std::string_view kCupsPrefix = "cups:";
 
 bool isPrinterPort(int port) { return port >= kFirstPrinterPort && port <= kLastPrinterPort; }
 
-std::string portName(int printerPort) { return "LPT" + std::to_string(printerPort - kFirstPrinterPort + 1); }
-
 OutputStatus badPort(std::string detail) {
     OutputStatus st;
     st.failure = OutputFailure::BadPort;
@@ -26,6 +24,11 @@ OutputStatus badPort(std::string detail) {
 }
 
 }  // namespace
+
+std::string printerPortName(int printerPort) {
+    if (!isPrinterPort(printerPort)) return {};
+    return "LPT" + std::to_string(printerPort - kFirstPrinterPort + 1);
+}
 
 PrinterOutput::PrinterOutput(PrinterSettings settings) : settings_(std::move(settings)) {}
 
@@ -36,14 +39,14 @@ int PrinterOutput::sendText(int printerPort, SerialOutput* serial, const char* t
     if (printerPort == 0) return result;
     const std::size_t length = std::strlen(t);
     if (isPrinterPort(printerPort) && length > 0)
-        return passThrough(reinterpret_cast<const std::uint8_t*>(t), length, portName(printerPort));
+        return passThrough(reinterpret_cast<const std::uint8_t*>(t), length, printerPortName(printerPort));
     return 0;
 }
 
 int PrinterOutput::sendBlock(int printerPort, SerialOutput* serial, const std::uint8_t* bytes, std::size_t length) {
     if (serial != nullptr) serial->write(bytes, length);
     if (printerPort == 0 || length == 0) return printerPort;
-    if (isPrinterPort(printerPort)) return passThrough(bytes, length, portName(printerPort));
+    if (isPrinterPort(printerPort)) return passThrough(bytes, length, printerPortName(printerPort));
     return printerPort;
 }
 

@@ -41,6 +41,10 @@ public:
 inline constexpr int kFirstPrinterPort = 5;
 inline constexpr int kLastPrinterPort = 7;
 
+/// The name of printer port code `printerPort`: "LPT1"-"LPT3" for 5-7, ""
+/// for any other code.
+std::string printerPortName(int printerPort);
+
 struct PrinterSettings {
     /// The redirection file; empty: folders::netuseFile().
     std::filesystem::path netuseFile;

@@ -3,8 +3,8 @@
 #include "platform/event_loop.h"
 #include "ports/serial/serial_codes.h"
 #include "ports/serial/serial_library.h"
-#include "ports/serial/serial_posix_driver.h"
 #include "ports/serial/serial_wait.h"
+#include "ports/serial/serial_write_all.h"
 
 #include <algorithm>
 
@@ -20,16 +20,6 @@ bool validTerminator(int terminator) { return terminator >= -2 && terminator <= 
 int store(SerialPort& port, int code) {
     port.setStatus(code);
     return code;
-}
-
-// How long `queued` bytes take to leave at the port's speed, in ms (at least
-// 1, at most 100, so the queue is looked at again soon).
-long drainEstimateMs(SerialPort& port, int queued) {
-    long bitsPerSecond = 9600;
-    if (const PosixPortState* st = posixState(port); st && st->settings.baudRate > 0)
-        bitsPerSecond = static_cast<long>(std::min<std::uint32_t>(st->settings.baudRate, 4'000'000));
-    const long ms = static_cast<long>(queued) * 10 * 1000 / bitsPerSecond;
-    return std::clamp(ms, 1L, 100L);
 }
 
 }  // namespace
@@ -60,7 +50,7 @@ int writeStringAndWait(SerialPort& port, std::string_view text, int terminator) 
             break;
         }
         if (queued <= 0) break;
-        const int idle = idleUntil(port, deadlineAfter(port, drainEstimateMs(port, queued)), false);
+        const int idle = idleUntil(port, deadlineAfter(port, queuePauseMs(queued, lineSpeed(port), 10)), false);
         if (idle < 0) return store(port, idle);
     }
     return code;

@@ -64,5 +64,18 @@ TEST(Program, UnknownArgumentsAreRefused) {
     EXPECT_FALSE(std::filesystem::exists(env.settingsFile()));
 }
 
+TEST(Program, ARefusedWordIsNamedAsAnOptionOrAnArgument) {
+    test::PrivateEnvironment env;
+    const std::pair<std::string, std::string> cases[] = {
+        {"--bogus", "dunmorabar: unknown option '--bogus'"},
+        {"stray", "dunmorabar: unknown argument 'stray'"},
+    };
+    for (const auto& [word, want] : cases) {
+        test_support::ChildProcess bar(program(), {word}, env.dir() / "out.txt", env.dir() / "err.txt");
+        EXPECT_EQ(bar.wait(30s), 2);
+        EXPECT_NE(bar.stderrText().find(want), std::string::npos) << bar.stderrText();
+    }
+}
+
 }  // namespace
 }  // namespace vexil::dunmorabar

@@ -19,6 +19,11 @@ import sys
 # programs' start-up, and the tools and preview that write pictures with it.
 QT_ALLOWED = re.compile(r"(^|/)(ui|qt|program|tools|preview)(/|$)")
 
+# The libraries under each program's windows: plain C++ that no window and no
+# start-up reaches into (the character sets' picture tools aside).
+CORES = (r"^(txhub/(jobs|engine|app)|vexilsim/(core|render|model|charsets(?!/tools/))"
+         r"|vexilstr/(control|links|pages)|linkprobe/core|dunmorabar/core)/")
+
 # (who: files whose path matches, what: includes that match are refused, why)
 RULES = [
     (r"^platform/", r"^(signproto|ports|txhub|vexilsim|vexilstr|linkprobe|dunmorabar)/",
@@ -27,17 +32,29 @@ RULES = [
      "the sign protocol knows no link and no program"),
     (r"^ports/", r"^(txhub|vexilsim|vexilstr|linkprobe|dunmorabar)/",
      "the shared links serve programs and know none of them"),
-    (r"^txhub/engine/", r"^txhub/(app/txhub_(app|doc|view)\.h|ui/|program/)",
-     "the transmission run reaches its host through its own interface, "
-     "not the application, document or view"),
-    (r"^txhub/(app|engine)/", r"^txhub/(ui|program)/", "txhub's core knows no window"),
+    (CORES, r"(^|/)(ui|program)/", "a program's core knows no window and no start-up"),
+    (r"^txhub/jobs/", r"^txhub/(engine|app)/",
+     "the job model stands below the transmission run and the application"),
+    (r"^txhub/engine/", r"^txhub/app/",
+     "the transmission run stands below the application and reaches its host through run_host.h"),
+    (r"^txhub/app/", r"^txhub/engine/comm_run\.h$",
+     "the application starts the run through run_host.h; the run's implementation is wired in by the program"),
     (r"^vexilsim/model/", r"^vexilsim/(?!model/)",
      "the display model stands below the renderer, the window and the programs"),
     (r"^vexilsim/charsets/(?!tools/)", r"^vexilsim/(?!charsets/|model/)",
      "the character sets stand beside the model, below the renderer"),
     (r"^vexilsim/render/", r"^vexilsim/(ui|program|app|core|preview)/",
      "the renderer knows no window, core or program"),
+    (r"^vexilsim/core/", r"^vexilsim/(?!core/|model/|render/|charsets/)",
+     "the simulator's core stands on the model and the renderer, below the window and the preview"),
+    (r"^vexilstr/control/", r"^vexilstr/(?!control/)",
+     "the control's logic stands below its links, pages, windows and object shell"),
+    (r"^vexilstr/links/", r"^vexilstr/(?!control/|links/)",
+     "the control's links know the control, not its pages, windows or object shell"),
+    (r"^vexilstr/pages/", r"^vexilstr/(?!control/|pages/|vexilstr\.h$)",
+     "the property pages' logic knows the control and the public interfaces, not the windows or the object shell"),
 ]
+
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 PROGRAMS = ("txhub", "vexilsim", "vexilstr", "linkprobe", "dunmorabar")

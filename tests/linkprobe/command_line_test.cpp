@@ -66,5 +66,24 @@ TEST(CommandLine, RefusesWhatItCannotRun) {
     }
 }
 
+TEST(CommandLine, NamesTheWordItDoesNotKnow) {
+    struct Case {
+        std::vector<std::string_view> args;
+        std::string error;
+    };
+    const Case cases[] = {
+        {{"--serial", "COM1", "--colour"}, "unknown option \"--colour\""},  // not "needs a value"
+        {{"--serial=COM1"}, "unknown option \"--serial=COM1\""},
+        {{"--broad"}, "unknown option \"--broad\""},
+        {{"COM1"}, "unknown option \"COM1\""},
+        {{"--"}, "unknown option \"--\""},
+        {{"--serial", "COM1", "--baud"}, "--baud needs a speed in bits per second"},
+        {{"--serial"}, "--serial needs a list of ports, such as COM1,COM2"},
+        {{"--tcp"}, "--tcp needs HOST:PORT"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(parseCommandLine(c.args).error, c.error) << c.args.back();
+    EXPECT_EQ(parseCommandLine({"-h"}).run, CommandLine::Run::Help);
+}
+
 }  // namespace
 }  // namespace vexil::probe

@@ -66,9 +66,9 @@ TEST_F(TcpPassTest, PassesGoOutOnOneConnectionThatStaysOpen) {
     target(sink.port());
     tester.start();
     ASSERT_TRUE(runUntil([&] { return host.reports.size() == 2; }, 20'000)) << host.messages.size();
-    EXPECT_EQ(tester.tcpState(), TcpLink::State::Connected);
+    EXPECT_EQ(tester.tcpState(), ProbeConnection::State::Connected);
     tester.stop();
-    EXPECT_EQ(tester.tcpState(), TcpLink::State::Closed);
+    EXPECT_EQ(tester.tcpState(), ProbeConnection::State::Closed);
     const auto ended = sink.waitEnded(1, 5s);
     ASSERT_EQ(ended.size(), 1u);
     EXPECT_TRUE(test::sameBytes(ended[0], test::allAddressBytes("") + test::allAddressBytes("1")));
@@ -130,7 +130,7 @@ TEST_F(TcpPassTest, ARefusedConnectionIsASocketErrorFiveSecondsAfterStart) {
     EXPECT_EQ(host.messages[0].icon, Message::Icon::Error);
     EXPECT_FALSE(tester.running());
     EXPECT_EQ(host.caption, "Start");
-    EXPECT_EQ(tester.tcpState(), TcpLink::State::Closed);
+    EXPECT_EQ(tester.tcpState(), ProbeConnection::State::Closed);
     runFor(20'000);
     EXPECT_EQ(host.messages.size(), 1u);
     EXPECT_TRUE(host.statuses.empty());
@@ -178,7 +178,7 @@ TEST_F(TcpPassTest, ASilentAddressTimesOutFiveSecondsAfterStart) {
     EXPECT_EQ(host.messages[0].icon, Message::Icon::Error);
     EXPECT_FALSE(tester.running());
     EXPECT_EQ(host.caption, "Start");
-    EXPECT_EQ(tester.tcpState(), TcpLink::State::Closed);
+    EXPECT_EQ(tester.tcpState(), ProbeConnection::State::Closed);
 }
 
 TEST_F(TcpPassTest, StopWhileConnectingEndsTheWaitAndCloses) {
@@ -190,7 +190,7 @@ TEST_F(TcpPassTest, StopWhileConnectingEndsTheWaitAndCloses) {
     runFor(1200);
     loop.stopTimer(stopAt);
     EXPECT_FALSE(tester.passActive());
-    EXPECT_EQ(tester.tcpState(), TcpLink::State::Closed);
+    EXPECT_EQ(tester.tcpState(), ProbeConnection::State::Closed);
     runFor(10'000);
     EXPECT_TRUE(host.messages.empty());
 }
@@ -213,7 +213,7 @@ TEST_F(TcpPassTest, BadAddressFieldsAreToldAndNothingConnects) {
         ASSERT_EQ(host.messages.size(), 1u);
         EXPECT_EQ(host.messages[0].text, c.message);
         EXPECT_FALSE(tester.running());
-        EXPECT_EQ(tester.tcpState(), TcpLink::State::Closed);
+        EXPECT_EQ(tester.tcpState(), ProbeConnection::State::Closed);
     }
 }
 

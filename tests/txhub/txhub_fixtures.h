@@ -5,7 +5,7 @@
 #include "tests/support/calendar.h"
 #include "tests/support/files.h"
 #include "txhub/app/app_state.h"
-#include "txhub/app/operator_prompt.h"
+#include "txhub/jobs/operator_prompt.h"
 
 #include <filesystem>
 #include <functional>

@@ -1,12 +1,13 @@
 #include "txhub/app/error_log.h"
 
-#include "txhub/app/commands.h"
-#include "txhub/app/job_folder.h"
-#include "txhub/app/resources.h"
-#include "txhub/app/submission.h"
 #include "txhub/app/txhub_app.h"
 #include "txhub/app/txhub_doc.h"
 #include "txhub/app/txhub_view.h"
+#include "txhub/jobs/commands.h"
+#include "txhub/jobs/job_folder.h"
+#include "txhub/jobs/link_kind.h"
+#include "txhub/jobs/resources.h"
+#include "txhub/jobs/submission.h"
 
 #include <algorithm>
 #include <climits>
@@ -22,16 +23,18 @@ std::string indexKey(std::size_t n) { return resubmit::kIndexKeyPrefix + std::to
 
 // The problem with a record's link settings, or "" when they can be used.
 std::string unusableSetting(const SendJob& j, bool hasPort) {
-    if (!hasPort || j.portCode < 1 || j.portCode > 7) return kSettingPort;
-    if (j.tcpip) {
+    if (!hasPort || !isPortCode(j.portCode)) return kSettingPort;
+    switch (linkKindOf(j)) {
+    case LinkKind::Tcp:
         if (j.ipAddress.empty()) return kSettingIpAddress;
         if (j.ipPort < 1 || j.ipPort > 65535) return kSettingIpPort;
         return {};
-    }
-    if (j.portCode <= 4) {
+    case LinkKind::Serial:
         if (j.baudRate <= 0) return kSettingBaudRate;
         if (j.dataBits != 7 && j.dataBits != 8) return kSettingDataBits;
         if (j.parity != 'E' && j.parity != 'N' && j.parity != 'O') return kSettingParity;
+        break;
+    case LinkKind::Printer: break;
     }
     if (j.wireless && (j.packetSize <= 0 || j.packetDelay < 0)) return kSettingPacing;
     return {};

@@ -13,8 +13,8 @@
 #pragma once
 
 #include "platform/profile.h"
-#include "txhub/app/resubmit_names.h"
-#include "txhub/app/send_job.h"
+#include "txhub/jobs/resubmit_names.h"
+#include "txhub/jobs/send_job.h"
 
 #include <cstddef>
 #include <filesystem>

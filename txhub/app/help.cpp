@@ -1,5 +1,5 @@
 #include "txhub/app/help.h"
-#include "txhub/app/resources.h"
+#include "txhub/jobs/resources.h"
 
 #include "platform/folders.h"
 #include "platform/process.h"

@@ -1,6 +1,6 @@
 #include "txhub/app/job_list.h"
 
-#include "txhub/app/submission.h"
+#include "txhub/jobs/submission.h"
 
 namespace vexil::txhub {
 

@@ -1,7 +1,8 @@
 #include "txhub/app/job_view.h"
-#include "txhub/app/resources.h"
 
-#include "txhub/app/submission.h"
+#include "txhub/jobs/link_kind.h"
+#include "txhub/jobs/resources.h"
+#include "txhub/jobs/submission.h"
 
 #include <cstdio>
 
@@ -30,12 +31,6 @@ std::string hourText(std::string_view hour) {
     return std::to_string(h - 12) + " PM";
 }
 
-std::string portName(int portCode) {
-    if (portCode >= 1 && portCode <= 4) return "COM" + std::to_string(portCode);
-    if (portCode >= 5 && portCode <= 7) return "LPT" + std::to_string(portCode - 4);
-    return {};
-}
-
 JobViewFields jobViewFields(const std::vector<const SendJob*>& records) {
     JobViewFields f;
     if (records.empty()) return f;
@@ -43,12 +38,12 @@ JobViewFields jobViewFields(const std::vector<const SendJob*>& records) {
     f.title = "Job # " + first.jobNumberText;
     f.siteName = first.siteName;
     f.phoneNumber = first.address;
-    f.comPort = portName(first.portCode);
+    f.comPort = portCodeName(first.portCode);
     f.baudRate = std::to_string(first.baudRate);
     f.dataBits = std::to_string(first.dataBits);
     if (first.parity == 'E' || first.parity == 'e') f.parity = kParityEven;
     else if (first.parity == 'N' || first.parity == 'n') f.parity = kParityNone;
-    if (first.tcpip) {
+    if (linkKindOf(first) == LinkKind::Tcp) {
         f.ipAddress = first.ipAddress;
         f.ipPort = std::to_string(first.ipPort);
     } else {

@@ -2,7 +2,7 @@
 // the job's records in the queue (the first record for the site's settings).
 #pragma once
 
-#include "txhub/app/send_job.h"
+#include "txhub/jobs/send_job.h"
 
 #include <optional>
 #include <string>
@@ -39,9 +39,6 @@ std::string clockText(long long seconds);
 /// "n-12 PM" (24, midnight at the end of a day, reads "12 AM"). The hour is
 /// a decimal text as the submission gave it.
 std::string hourText(std::string_view hour);
-
-/// "COM1"-"COM4" for 1-4, "LPT1"-"LPT3" for 5-7, else "".
-std::string portName(int portCode);
 
 /// The fields for the records of one job (in queue order; empty: nothing).
 JobViewFields jobViewFields(const std::vector<const SendJob*>& records);

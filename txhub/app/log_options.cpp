@@ -1,7 +1,7 @@
 #include "txhub/app/log_options.h"
 
-#include "txhub/app/settings_keys.h"
-#include "txhub/app/submission.h"
+#include "txhub/jobs/settings_keys.h"
+#include "txhub/jobs/submission.h"
 
 #include <algorithm>
 

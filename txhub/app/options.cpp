@@ -1,48 +1,47 @@
 #include "txhub/app/options.h"
 
+#include "platform/command_line.h"
+
 namespace vexil::txhub {
+
+namespace {
+
+constexpr cli::Option kOptions[] = {
+    {"home", true}, {"headless"}, {"remove-on-close"}, {"exit-when-idle"}, {"help", false, 'h'}, {"version"},
+};
+
+}  // namespace
 
 Options parseOptions(std::span<const std::string_view> args) {
     Options o;
-    std::size_t i = 0;
-    for (; i < args.size(); ++i) {
-        const std::string_view a = args[i];
-        if (a == "--") {
-            ++i;
-            break;
-        }
-        if (a == "--headless") {
-            o.headless = true;
-        } else if (a == "--remove-on-close") {
-            o.removeOnClose = true;
-        } else if (a == "--exit-when-idle") {
-            o.exitWhenIdle = true;
-        } else if (a == "--help" || a == "-h") {
-            o.help = true;
-        } else if (a == "--version") {
-            o.version = true;
-        } else if (a == "--home") {
-            if (i + 1 >= args.size() || args[i + 1].empty()) {
+    bool firstWord = true;
+    for (const cli::Item& item : cli::read(args, kOptions, {.operandEndsOptions = true})) {
+        switch (item.kind) {
+        case cli::Item::Kind::Option: {
+            const std::string_view name = item.option->name;
+            if (name == "home" && item.value->empty()) {
                 o.error = "--home needs a folder";
                 return o;
             }
-            o.home = std::filesystem::path(args[++i]);
-        } else if (a.starts_with("--home=")) {
-            if (a.size() == 7) {
-                o.error = "--home needs a folder";
-                return o;
-            }
-            o.home = std::filesystem::path(a.substr(7));
-        } else if (a.starts_with("-") && a.size() > 1) {
-            o.error = "unknown option " + std::string(a);
-            return o;
-        } else {
+            if (name == "home") o.home = std::filesystem::path(*item.value);
+            if (name == "headless") o.headless = true;
+            if (name == "remove-on-close") o.removeOnClose = true;
+            if (name == "exit-when-idle") o.exitWhenIdle = true;
+            if (name == "help") o.help = true;
+            if (name == "version") o.version = true;
             break;
         }
-    }
-    for (std::size_t first = i; i < args.size(); ++i) {
-        if (i > first) o.submission.push_back(' ');
-        o.submission.append(args[i]);
+        case cli::Item::Kind::Operand:
+            // The submission: the words after the options, joined by single blanks.
+            if (!firstWord) o.submission.push_back(' ');
+            o.submission.append(item.word);
+            firstWord = false;
+            break;
+        case cli::Item::Kind::EndOfOptions: break;
+        case cli::Item::Kind::MissingValue: o.error = "--home needs a folder"; return o;
+        case cli::Item::Kind::Unknown:
+        case cli::Item::Kind::UnwantedValue: o.error = "unknown option " + std::string(item.word); return o;
+        }
     }
     return o;
 }

@@ -1,9 +1,9 @@
 #include "txhub/app/txhub_app.h"
-#include "txhub/app/resources.h"
+#include "txhub/jobs/resources.h"
 
-#include "txhub/app/commands.h"
 #include "txhub/app/txhub_doc.h"
 #include "txhub/app/txhub_view.h"
+#include "txhub/jobs/commands.h"
 
 #include <string>
 #include <system_error>

@@ -10,8 +10,8 @@
 #include "platform/event_loop.h"
 #include "platform/message_port.h"
 #include "txhub/app/app_state.h"
-#include "txhub/app/operator_prompt.h"
 #include "txhub/engine/run_host.h"
+#include "txhub/jobs/operator_prompt.h"
 
 #include <cstdint>
 #include <filesystem>

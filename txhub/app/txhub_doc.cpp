@@ -1,13 +1,13 @@
 #include "txhub/app/txhub_doc.h"
 
 #include "platform/profile.h"
-#include "txhub/app/commands.h"
-#include "txhub/app/job_folder.h"
-#include "txhub/app/resources.h"
-#include "txhub/app/send_window.h"
-#include "txhub/app/simulator_handover.h"
 #include "txhub/app/txhub_app.h"
 #include "txhub/app/txhub_view.h"
+#include "txhub/jobs/commands.h"
+#include "txhub/jobs/job_folder.h"
+#include "txhub/jobs/resources.h"
+#include "txhub/jobs/send_window.h"
+#include "txhub/jobs/simulator_handover.h"
 
 #include <algorithm>
 #include <string>

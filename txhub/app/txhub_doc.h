@@ -3,8 +3,8 @@
 // leave it only by job number, all records of a job at once.
 #pragma once
 
-#include "txhub/app/queue_journal.h"
-#include "txhub/app/send_job.h"
+#include "txhub/jobs/queue_journal.h"
+#include "txhub/jobs/send_job.h"
 
 #include <cstddef>
 #include <memory>

@@ -1,12 +1,12 @@
 #include "txhub/app/txhub_view.h"
 
 #include "platform/profile.h"
-#include "txhub/app/commands.h"
-#include "txhub/app/resources.h"
-#include "txhub/app/send_job.h"
-#include "txhub/app/settings_keys.h"
 #include "txhub/app/txhub_app.h"
 #include "txhub/app/txhub_doc.h"
+#include "txhub/jobs/commands.h"
+#include "txhub/jobs/resources.h"
+#include "txhub/jobs/send_job.h"
+#include "txhub/jobs/settings_keys.h"
 
 namespace vexil::txhub {
 
@@ -31,7 +31,7 @@ CTxhubView::~CTxhubView() {
 void CTxhubView::onSendCommJob() {
     if (app_.flags().sending()) return;
     beginRun();
-    if (TransmissionRun* run = app_.transmissionRun()) run->sendJobs(*this);
+    if (TransmissionRun* run = app_.transmissionRun()) run->sendJobs();
     endRun();
 }
 

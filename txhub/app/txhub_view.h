@@ -1,14 +1,13 @@
 // CTxhubView: the view's side of the queue, and the host of the transmission
-// run (RunHost). It owns the job list and the active-job panel models, the
-// run state that the transmission run and the removal share, and two timers:
-// the one-second progress ticker of a run and the 60-second send-window
-// retry. Command 2000 starts a run here.
+// run (RunHost: its queue, the operator's surface and its clock). It owns the job list and the active-job panel models,
+// the run state that the transmission run and the removal share, and two timers: the one-second progress ticker of a
+// run and the 60-second send-window retry. Command 2000 starts a run here.
 #pragma once
 
 #include "platform/event_loop.h"
-#include "txhub/app/active_job_panel.h"
 #include "txhub/app/job_list.h"
 #include "txhub/engine/run_host.h"
+#include "txhub/jobs/active_job_panel.h"
 
 #include <functional>
 
@@ -61,11 +60,8 @@ public:
     void onProgressTimer();
     bool pausing() const { return pausing_; }
 
-    // RunHost.
-    EventLoop& loop() override;
-    OperatorPrompt& prompt() override;
+    // JobQueue.
     const std::filesystem::path& home() const override;
-    const std::filesystem::path& settingsFile() const override;
     SendJob* nextDueRecord() override;
     const SendJob* recordAfter(const SendJob& record) const override;
     void endOfJob(int jobNumber, bool terminated) override;
@@ -73,17 +69,24 @@ public:
     bool terminateRequested() const override { return terminate_; }
     bool errorCheck() const override { return errorCheck_; }
     void setErrorCheck(bool on) override { errorCheck_ = on; }
+
+    // OperatorSurface.
+    OperatorPrompt& prompt() override;
+    const std::filesystem::path& settingsFile() const override;
     ActiveJobPanel& panel() override { return panel_; }
     void goIdle() override;
     void lendLink(std::string_view name, std::function<void()> release) override;
     void takeBackLink() override;
     void showFailure(std::string_view text) override;
+    bool logEnabled() const override { return logEnabled_; }
+    void setWritingLog(bool on) override;
+
+    // RunClock.
+    EventLoop& loop() override;
     bool pause(TickMs ms) override;
     void startProgressTicker() override;
     void stopProgressTicker() override;
     void setProgressTick(std::function<void()> tick) override { progressTick_ = std::move(tick); }
-    bool logEnabled() const override { return logEnabled_; }
-    void setWritingLog(bool on) override;
 
 private:
     void stopRetryTimer();

@@ -1,8 +1,8 @@
 #include "txhub/engine/file_convert.h"
-#include "txhub/app/resources.h"
+#include "txhub/jobs/resources.h"
 
 #include "signproto/memory_config.h"
-#include "txhub/app/job_folder.h"
+#include "txhub/jobs/job_folder.h"
 
 #include <cctype>
 #include <cstdio>

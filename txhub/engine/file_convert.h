@@ -39,7 +39,7 @@
 // "config.tbl" again instead of deleting it.
 #pragma once
 
-#include "txhub/app/operator_prompt.h"
+#include "txhub/jobs/operator_prompt.h"
 
 #include <ctime>
 #include <filesystem>

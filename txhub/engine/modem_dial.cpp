@@ -5,8 +5,8 @@
 #include "ports/serial/serial_io.h"
 #include "ports/serial/serial_library.h"
 #include "ports/serial/serial_wait.h"
-#include "txhub/app/resources.h"
-#include "txhub/app/send_job.h"
+#include "txhub/jobs/resources.h"
+#include "txhub/jobs/send_job.h"
 
 #include <array>
 #include <cctype>

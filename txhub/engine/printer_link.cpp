@@ -1,10 +1,11 @@
 #include "txhub/engine/printer_link.h"
 
 #include "ports/printer/netuse_job.h"
+#include "ports/printer/printer_output.h"
 #include "ports/printer/printer_status.h"
-#include "txhub/app/operator_prompt.h"
-#include "txhub/app/resources.h"
-#include "txhub/app/send_job.h"
+#include "txhub/jobs/operator_prompt.h"
+#include "txhub/jobs/resources.h"
+#include "txhub/jobs/send_job.h"
 
 namespace vexil::txhub {
 
@@ -12,8 +13,6 @@ namespace {
 
 // A saved printer redirection is read as into a buffer of this size.
 constexpr std::size_t kMappingBuffer = 100;
-
-std::string lptName(int portCode) { return std::string(ports::printerLocalName(portCode)); }
 
 ports::LinkError errorOf(const ports::OutputStatus& status) {
     ports::LinkError error;
@@ -45,11 +44,9 @@ void PrinterLink::close() {
     port_ = 0;
 }
 
-std::string PrinterLink::portName(const SendJob& job) const { return lptName(job.portCode); }
-
 bool PrinterLink::passThrough(std::string_view bytes) {
     const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
-    if (output_.passThrough(data, bytes.size(), lptName(port_)) == 1) return true;
+    if (output_.passThrough(data, bytes.size(), ports::printerPortName(port_)) == 1) return true;
     return keepFailure(errorOf(output_.lastStatus()));
 }
 

@@ -26,7 +26,6 @@ public:
     bool open(const SendJob& job) override;
     bool isOpen() const override { return port_ != 0; }
     void close() override;
-    std::string portName(const SendJob& job) const override;
 
     bool sendBlock(std::string_view bytes) override;
     /// False for an empty text: a pass-through needs bytes.

@@ -3,8 +3,8 @@
 #include "platform/folders.h"
 #include "platform/process.h"
 #include "platform/profile.h"
-#include "txhub/app/send_job.h"
 #include "txhub/engine/txlog.h"
+#include "txhub/jobs/send_job.h"
 
 #include <cctype>
 #include <cstdlib>

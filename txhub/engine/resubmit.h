@@ -3,7 +3,7 @@
 // A job that did not go through keeps its job folder and files; the run then
 // records it here so that the operator can resubmit it from the Error Log.
 // The file's names (index, keys and their order) are in
-// txhub/app/resubmit_names.h.
+// txhub/jobs/resubmit_names.h.
 //
 // "Time Stamp" is the local time of the record in the C library's ctime form
 // ("Wed Jan  2 02:03:55 1980"). The ctime line break is not stored: a profile
@@ -13,7 +13,7 @@
 // rewritten.
 #pragma once
 
-#include "txhub/app/resubmit_names.h"
+#include "txhub/jobs/resubmit_names.h"
 
 #include <ctime>
 #include <filesystem>

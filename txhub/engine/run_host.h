@@ -1,9 +1,12 @@
-// RunHost: everything the transmission run needs of the program around it,
-// and TransmissionRun, what command 2000 hands the run. The view
-// (CTxhubView) is the host; the engine (CommRun) is the run and knows the
-// host through this header only, never the application, the document or the
-// view. The header holds interfaces only, so the job intake library can
-// implement it without linking the engine.
+// What the transmission run needs of the program around it, in three parts
+// by what they serve: the queue it takes its records from (JobQueue), the
+// operator's surface it shows and asks on (OperatorSurface) and the clock it
+// waits and ticks by (RunClock). RunHost is the three together, as the view
+// (CTxhubView) gives them; TransmissionRun is what command 2000 hands the
+// work to. The engine (CommRun and its parts) knows the program through this
+// header only, never the application, the document or the view, and each
+// part of a run takes only the interfaces it uses, so that the parts can be
+// made once per link while the three are shared.
 //
 // One thread: every member runs on the event loop's thread. Records handed
 // out stay the document's: a record is valid until endOfJob of its job, and
@@ -22,19 +25,15 @@ class ActiveJobPanel;
 class OperatorPrompt;
 struct SendJob;
 
-class RunHost {
+/// The queue as a run takes it, and the run's place in it.
+class JobQueue {
 public:
-    virtual ~RunHost() = default;
+    virtual ~JobQueue() = default;
 
-    // Where the run lives.
-    virtual EventLoop& loop() = 0;
-    virtual OperatorPrompt& prompt() = 0;
-    /// The home folder (job folders, logs, resubmit.ini).
+    /// The home folder: the job folders, and beside them the logs and
+    /// resubmit.ini.
     virtual const std::filesystem::path& home() const = 0;
-    /// The program's own settings ("Settings", "Log Options").
-    virtual const std::filesystem::path& settingsFile() const = 0;
 
-    // The queue.
     /// Clears the terminate request and makes the first due record the
     /// current one; null when nothing is due (the run ends).
     virtual SendJob* nextDueRecord() = 0;
@@ -44,7 +43,6 @@ public:
     /// `terminated`, every file left in its folder and the folder too).
     virtual void endOfJob(int jobNumber, bool terminated) = 0;
 
-    // Run state.
     /// The record being sent; null between records.
     virtual const SendJob* currentRecord() const = 0;
     /// The operator removed the active job: the run ends it as soon as it can.
@@ -53,8 +51,17 @@ public:
     /// run sets each record's own flag).
     virtual bool errorCheck() const = 0;
     virtual void setErrorCheck(bool on) = 0;
+};
 
-    // What the operator sees.
+/// What the operator sees of a run, and the operator's own settings.
+class OperatorSurface {
+public:
+    virtual ~OperatorSurface() = default;
+
+    virtual OperatorPrompt& prompt() = 0;
+    /// The program's own settings ("Settings", "Log Options").
+    virtual const std::filesystem::path& settingsFile() const = 0;
+
     /// The active-job panel (controls 1002-1008).
     virtual ActiveJobPanel& panel() = 0;
     /// The idle step of a cycle: "Idle", controls 1002-1007 cleared, no
@@ -70,7 +77,18 @@ public:
     /// until the next failure.
     virtual void showFailure(std::string_view text) = 0;
 
-    // Waits and ticks.
+    /// "Log Options"/"Log Enabled", read at the start of each run.
+    virtual bool logEnabled() const = 0;
+    /// The log-busy flag: set while the run appends a text to the log.
+    virtual void setWritingLog(bool on) = 0;
+};
+
+/// The loop a run waits on, its pauses and its one-second progress ticker.
+class RunClock {
+public:
+    virtual ~RunClock() = default;
+
+    virtual EventLoop& loop() = 0;
     /// A pause of `ms` while the loop runs; the progress ticker rests during
     /// it and starts afresh after it. False when the loop is quitting.
     virtual bool pause(TickMs ms) = 0;
@@ -79,23 +97,21 @@ public:
     virtual void startProgressTicker() = 0;
     virtual void stopProgressTicker() = 0;
     virtual void setProgressTick(std::function<void()> tick) = 0;
-
-    // Log switches.
-    /// "Log Options"/"Log Enabled", read at the start of each run.
-    virtual bool logEnabled() const = 0;
-    /// The log-busy flag: set while the run appends a text to the log.
-    virtual void setWritingLog(bool on) = 0;
 };
 
-/// What command 2000 does between the run's start and its end.
+/// The three as one host gives them.
+class RunHost : public JobQueue, public OperatorSurface, public RunClock {};
+
+/// What command 2000 does between the run's start and its end. A run is made
+/// with its host and works on it only.
 class TransmissionRun {
 public:
     virtual ~TransmissionRun() = default;
     /// Runs the cycles of one transmission run: while a record is due
-    /// (host.nextDueRecord()), send it, end its job when its last file went,
-    /// and go idle. Called with the "sending" flag set; returns when nothing
-    /// in the queue is due. The host ends the run afterwards.
-    virtual void sendJobs(RunHost& host) = 0;
+    /// (JobQueue::nextDueRecord), send it, end its job when its last file
+    /// went, and go idle. Called with the "sending" flag set; returns when
+    /// nothing in the queue is due. The host ends the run afterwards.
+    virtual void sendJobs() = 0;
 };
 
 }  // namespace vexil::txhub

@@ -3,12 +3,14 @@
 #include "ports/serial/serial_codes.h"
 #include "ports/serial/serial_io.h"
 #include "ports/serial/serial_library.h"
+#include "ports/serial/serial_write_all.h"
 #include "signproto/control.h"
-#include "txhub/app/operator_prompt.h"
-#include "txhub/app/resources.h"
-#include "txhub/app/send_job.h"
 #include "txhub/engine/modem_dial.h"
 #include "txhub/engine/sign_check.h"
+#include "txhub/jobs/link_kind.h"
+#include "txhub/jobs/operator_prompt.h"
+#include "txhub/jobs/resources.h"
+#include "txhub/jobs/send_job.h"
 
 #include <algorithm>
 #include <array>
@@ -34,11 +36,6 @@ constexpr std::size_t kCarrierTailLength = 32;
 constexpr std::string_view kNoCarrier = "NO CARRIER";
 constexpr char kEot = 0x04;
 
-std::string comName(int portCode) {
-    if (portCode >= 1 && portCode <= 4) return std::string(resourceString(kStrCom1 + portCode - 1));
-    return "COM" + std::to_string(portCode);
-}
-
 const std::uint8_t* asBytes(const char* p) { return reinterpret_cast<const std::uint8_t*>(p); }
 
 }  // namespace
@@ -49,7 +46,7 @@ const LinkTraits& SerialLink::traits() const {
 }
 
 bool SerialLink::open(const SendJob& job) {
-    const std::string name = comName(job.portCode);
+    const std::string name = linkPortName(job);
     serial::setBufferSizes(kFirstReceiveSize, kFirstTransmitSize);
     serial::setBufferSizes(kOpenQueueSize, kOpenQueueSize);
     auto openPort = [this, &job] {
@@ -94,8 +91,6 @@ void SerialLink::closeNow() {
     port_ = nullptr;
 }
 
-std::string SerialLink::portName(const SendJob& job) const { return comName(job.portCode); }
-
 bool SerialLink::portFailed() {
     const int err = port_ ? port_->systemError() : 0;
     const int code = port_ ? port_->status() : serial::kNotPresent;
@@ -105,30 +100,16 @@ bool SerialLink::portFailed() {
 bool SerialLink::sendBlock(std::string_view data) {
     if (!isOpen()) return keepFailure(ports::LinkError::library(serial::kNotPresent));
     InUse use(*this);
-    const std::uint8_t* bytes = asBytes(data.data());
-    const std::size_t length = data.size();
-    std::size_t done = 0;
-    TickMs lastProgress = loop_.clock().ticks();
-    while (done < length) {
-        const int code = port_->write(bytes + done, length - done);
-        const std::size_t moved = static_cast<std::size_t>(std::max(port_->count(), 0L));
-        done += std::min(moved, length - done);
-        if (code == serial::kSuccess) return true;
-        if (code != serial::kTransmitFull) break;  // the device failed or went away
-        // The queue is full: sleep until the device takes more, and give up
-        // on a line that takes nothing for a long time.
-        const TickMs now = loop_.clock().ticks();
-        if (moved > 0) lastProgress = now;
-        if (now - lastProgress >= kSerialStallMs || loop_.quitting() || closeWhenIdle_) break;
-        const int fd = port_->waitDescriptor();
-        if (fd >= 0) {
-            std::array<WaitFd, 1> wait{WaitFd{fd, POLLOUT, 0}};
-            loop_.waitFor(kSerialRoomWaitMs, wait);
-        } else {
-            loop_.waitFor(kSerialRoomWaitMs);
-        }
-    }
-    if (done >= length) return true;
+    // A full queue is waited on 100 ms at a time, so a removal or the
+    // program's end is seen soon; a line that takes nothing for a long time
+    // is given up.
+    serial::WriteAllRules rules;
+    rules.stallMs = kSerialStallMs;
+    rules.roomWaitMs = kSerialRoomWaitMs;
+    rules.stopRequested = [this] { return closeWhenIdle_; };
+    rules.stopAfterWait = false;
+    const serial::WriteAllResult sent = serial::writeAll(*port_, data, rules);
+    if (sent.moved >= data.size()) return true;
     return portFailed();
 }
 

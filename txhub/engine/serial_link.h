@@ -32,7 +32,6 @@ public:
     /// main window releasing the port it was lent), the port closes when
     /// that operation returns, and the operation gives up at its next step.
     void close() override;
-    std::string portName(const SendJob& job) const override;
 
     bool sendBlock(std::string_view bytes) override;
     bool sendText(std::string_view text) override;

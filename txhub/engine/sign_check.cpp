@@ -3,8 +3,8 @@
 #include "signproto/bracket.h"
 #include "signproto/packets.h"
 #include "signproto/status.h"
-#include "txhub/app/resources.h"
-#include "txhub/app/send_job.h"
+#include "txhub/jobs/resources.h"
+#include "txhub/jobs/send_job.h"
 
 #include <array>
 #include <span>

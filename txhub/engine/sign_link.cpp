@@ -1,21 +1,13 @@
 #include "txhub/engine/sign_link.h"
 
-#include "ports/printer/printer_output.h"
-#include "txhub/app/send_job.h"
 #include "txhub/engine/modem_dial.h"
 #include "txhub/engine/printer_link.h"
 #include "txhub/engine/serial_link.h"
 #include "txhub/engine/tcp_link.h"
+#include "txhub/jobs/send_job.h"
 
 namespace vexil::txhub {
 
-LinkKind linkKindOf(const SendJob& job) {
-    if (job.tcpip != 0) return LinkKind::Tcp;
-    if (job.portCode >= ports::kFirstPrinterPort && job.portCode <= ports::kLastPrinterPort) return LinkKind::Printer;
-    return LinkKind::Serial;
-}
-
-std::string SignLink::portName(const SendJob&) const { return {}; }
 bool SignLink::beginFile(const SendJob&) { return true; }
 bool SignLink::sendPreamble() { return true; }
 bool SignLink::drain() { return true; }

@@ -1,12 +1,15 @@
 // SignLink: the table of link operations of the transmission engine, one
 // implementation per kind of site link (serial_link.h with the modem's
-// carrier watch and dialing, tcp_link.h, printer_link.h). The run, the sign
-// checks and the modem dialer work through this table only and never ask
-// which link they hold; what differs between links stands in their
-// implementations and in the few properties of LinkTraits.
+// carrier watch and dialing, tcp_link.h, printer_link.h); which one a job
+// gets is linkKindOf's answer (txhub/jobs/link_kind.h). The run, the sign
+// checks and the dialer (dialModem and hangUpModem on a SiteLink) work through
+// this table only and never ask which link they hold; what differs between
+// links stands in their implementations and in the few properties of
+// LinkTraits. The serial link answers dial and hangUp by running the modem's
+// dialog on its own port (modem_dial.h's functions on a SerialPort).
 //
-// Ownership: the run owns its link (one per job, made by makeSignLink) and
-// closes it at the job's end. A link borrows the loop, the operator's prompt
+// Ownership: the run's link session (link_session.h) owns the link (one per
+// job, made by makeSignLink) and closes it at the job's end. A link borrows the loop, the operator's prompt
 // and the printer settings it is made with; they must outlive it.
 //
 // Errors: every operation that can fail returns false and keeps the failure
@@ -17,6 +20,7 @@
 
 #include "platform/event_loop.h"
 #include "ports/common/link_error.h"
+#include "txhub/jobs/link_kind.h"
 
 #include <cstddef>
 #include <functional>
@@ -34,16 +38,6 @@ namespace vexil::txhub {
 class OperatorPrompt;
 class LinkObserver;
 struct SendJob;
-
-enum class LinkKind {
-    Serial,   ///< port code 1-4 (modem or direct line)
-    Tcp,      ///< TCP/IP flag set
-    Printer,  ///< port code 5-7, LPT1-LPT3
-};
-
-/// The kind of link a job uses: Tcp when its TCP/IP flag is set, Printer
-/// for port codes 5-7, Serial otherwise.
-LinkKind linkKindOf(const SendJob& job);
 
 /// The outcome of dialing a site's number (modem_dial.h).
 struct DialOutcome {
@@ -97,10 +91,6 @@ public:
     /// Closes what is open (idempotent); a printer port gets its earlier
     /// redirection back.
     virtual void close() = 0;
-    /// The name under which the main window shows the open port of `job` as
-    /// in use ("COM2", "LPT1"); "" for a link that holds no port of this
-    /// machine (TCP/IP).
-    virtual std::string portName(const SendJob& job) const;
     /// Gives up the line in the middle of a job: close() unless the traits
     /// keep it open until the job ends.
     void releaseLine() {

@@ -3,8 +3,8 @@
 #include "platform/folders.h"
 #include "platform/message_port.h"
 #include "platform/process.h"
-#include "txhub/app/commands.h"
-#include "txhub/app/job_folder.h"
+#include "txhub/jobs/commands.h"
+#include "txhub/jobs/job_folder.h"
 
 #include <system_error>
 #include <vector>

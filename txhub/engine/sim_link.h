@@ -11,7 +11,7 @@
 #pragma once
 
 #include "platform/event_loop.h"
-#include "txhub/app/simulator_handover.h"
+#include "txhub/jobs/simulator_handover.h"
 
 #include <cstdint>
 #include <filesystem>

@@ -1,6 +1,6 @@
 #include "txhub/engine/site_link.h"
 
-#include "txhub/app/send_job.h"
+#include "txhub/jobs/send_job.h"
 
 namespace vexil::txhub {
 

@@ -2,11 +2,12 @@
 // the job's SignLink with the record being sent, the loop, the observer and
 // the run's pause, and the small sending steps that they share.
 //
-// Ownership: the run owns everything a SiteLink points at (the link, the job
-// record, the loop and the observer) and keeps them alive for as long as it
-// hands the SiteLink to the functions of sign_check.h and modem_dial.h. Those
-// functions never open, close or free anything of the link; they only send
-// and read on it. A SiteLink is a plain aggregate, filled by the run.
+// Ownership: the run's link session (link_session.h) fills a SiteLink and
+// keeps what it points at (the link, the job record, the loop and the
+// observer) alive for as long as the run hands it to the functions of
+// sign_check.h and modem_dial.h. Those functions never open, close or free
+// anything of the link; they only send and read on it. A SiteLink is a plain
+// aggregate.
 //
 // The pager (wireless) flag rides on any kind of link and changes how
 // packets are framed, not where they go.
@@ -22,10 +23,11 @@ namespace vexil::txhub {
 
 struct SendJob;
 
-/// What the engine tells the world while a job is sent. The run implements
-/// it: status texts go to the active-job panel (control 1008) and, in the
-/// mode without a window, to standard output; log lines go to today's
-/// transmission log (TxLog::append with the run's "Log Enabled").
+/// What the engine tells the world while a job is sent. The run's report
+/// (run_report.h) implements it: status texts go to the active-job panel
+/// (control 1008) and, in the mode without a window, to standard output; log
+/// lines go to today's transmission log (TxLog::append with the run's "Log
+/// Enabled").
 class LinkObserver {
 public:
     virtual ~LinkObserver() = default;

@@ -1,9 +1,9 @@
 #include "txhub/engine/tcp_link.h"
 
-#include "txhub/app/operator_prompt.h"
-#include "txhub/app/resources.h"
-#include "txhub/app/send_job.h"
 #include "txhub/engine/sign_check.h"
+#include "txhub/jobs/operator_prompt.h"
+#include "txhub/jobs/resources.h"
+#include "txhub/jobs/send_job.h"
 
 #include <array>
 #include <cstdio>

@@ -1,9 +1,9 @@
 #include "txhub/engine/txlog.h"
 
 #include "platform/profile.h"
-#include "txhub/app/job_folder.h"
-#include "txhub/app/resources.h"
-#include "txhub/app/settings_keys.h"
+#include "txhub/jobs/job_folder.h"
+#include "txhub/jobs/resources.h"
+#include "txhub/jobs/settings_keys.h"
 
 #include <cstdio>
 #include <fstream>

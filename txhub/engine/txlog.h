@@ -11,7 +11,7 @@
 #pragma once
 
 #include "platform/clock.h"
-#include "txhub/app/operator_prompt.h"
+#include "txhub/jobs/operator_prompt.h"
 
 #include <ctime>
 #include <filesystem>

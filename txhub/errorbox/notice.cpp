@@ -1,12 +1,19 @@
 #include "txhub/errorbox/notice.h"
 
+#include "platform/command_line.h"
+
+#include <vector>
+
 namespace vexil::errorbox {
 
 Start startOf(int argc, const char* const* argv) {
-    if (argc <= 1) return Start::Show;
-    if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) return Start::Usage;
-    if (argc == 2 && std::string_view(argv[1]) == "--version") return Start::Version;
-    return Start::Wrong;
+    static constexpr cli::Option kOptions[] = {{"help", false, 'h'}, {"version"}};
+    const std::vector<std::string_view> args(argv + 1, argv + argc);
+    const std::vector<cli::Item> items = cli::read(args, kOptions, {});
+    if (items.empty()) return Start::Show;
+    // One option alone, and nothing else.
+    if (items.size() > 1 || items.front().kind != cli::Item::Kind::Option) return Start::Wrong;
+    return items.front().option->name == "help" ? Start::Usage : Start::Version;
 }
 
 }  // namespace vexil::errorbox

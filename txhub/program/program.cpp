@@ -4,11 +4,6 @@
 #include "platform/message_port.h"
 #include "platform/profile.h"
 #include "platform/signals.h"
-#include "txhub/app/commands.h"
-#include "txhub/app/job_folder.h"
-#include "txhub/app/send_job.h"
-#include "txhub/app/settings_keys.h"
-#include "txhub/app/submission.h"
 #include "txhub/app/txhub_app.h"
 #include "txhub/app/txhub_doc.h"
 #include "txhub/app/txhub_view.h"
@@ -16,6 +11,11 @@
 #include "txhub/engine/resubmit.h"
 #include "txhub/engine/sim_link.h"
 #include "txhub/engine/txlog.h"
+#include "txhub/jobs/commands.h"
+#include "txhub/jobs/job_folder.h"
+#include "txhub/jobs/send_job.h"
+#include "txhub/jobs/settings_keys.h"
+#include "txhub/jobs/submission.h"
 
 #include <csignal>
 #include <iostream>

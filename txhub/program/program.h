@@ -6,8 +6,8 @@
 
 #include "platform/event_loop.h"
 #include "txhub/app/app_state.h"
-#include "txhub/app/operator_prompt.h"
 #include "txhub/app/options.h"
+#include "txhub/jobs/operator_prompt.h"
 
 #include <filesystem>
 #include <functional>

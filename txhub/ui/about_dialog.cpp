@@ -1,6 +1,6 @@
 #include "txhub/ui/about_dialog.h"
 
-#include "txhub/app/resources.h"
+#include "txhub/jobs/resources.h"
 #include "txhub/ui/frame_icons.h"
 
 #include <QDialogButtonBox>

@@ -1,7 +1,7 @@
 #include "txhub/ui/error_log_dialog.h"
 
-#include "txhub/app/resources.h"
 #include "txhub/app/txhub_app.h"
+#include "txhub/jobs/resources.h"
 #include "txhub/ui/log_list.h"
 #include "txhub/ui/ui_text.h"
 

@@ -1,6 +1,6 @@
 #include "txhub/ui/log_list.h"
 
-#include "txhub/app/resources.h"
+#include "txhub/jobs/resources.h"
 #include "txhub/ui/ui_text.h"
 
 #include <QApplication>

@@ -1,5 +1,5 @@
 #include "txhub/ui/log_viewer_dialog.h"
-#include "txhub/app/resources.h"
+#include "txhub/jobs/resources.h"
 
 #include "txhub/app/log_viewer.h"
 #include "txhub/app/txhub_app.h"

@@ -1,9 +1,9 @@
 #include "txhub/ui/main_frame.h"
 
 #include "platform/cp1252.h"
-#include "txhub/app/commands.h"
 #include "txhub/app/txhub_app.h"
 #include "txhub/app/txhub_view.h"
+#include "txhub/jobs/commands.h"
 #include "txhub/ui/frame_icons.h"
 #include "txhub/ui/ui_text.h"
 

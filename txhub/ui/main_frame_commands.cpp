@@ -3,13 +3,13 @@
 // failure, and the routing of each command to its dialog or to the
 // application object.
 #include "platform/folders.h"
-#include "txhub/app/commands.h"
 #include "txhub/app/help.h"
 #include "txhub/app/job_view.h"
-#include "txhub/app/resources.h"
 #include "txhub/app/txhub_app.h"
 #include "txhub/app/txhub_doc.h"
 #include "txhub/app/txhub_view.h"
+#include "txhub/jobs/commands.h"
+#include "txhub/jobs/resources.h"
 #include "txhub/ui/about_dialog.h"
 #include "txhub/ui/error_log_dialog.h"
 #include "txhub/ui/frame_icons.h"

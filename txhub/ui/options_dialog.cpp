@@ -1,5 +1,5 @@
 #include "txhub/ui/options_dialog.h"
-#include "txhub/app/resources.h"
+#include "txhub/jobs/resources.h"
 
 #include "txhub/app/log_options.h"
 #include "txhub/ui/ui_text.h"

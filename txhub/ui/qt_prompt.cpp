@@ -1,8 +1,8 @@
 #include "txhub/ui/qt_prompt.h"
 
 #include "platform/cp1252.h"
-#include "txhub/app/commands.h"
-#include "txhub/app/resources.h"
+#include "txhub/jobs/commands.h"
+#include "txhub/jobs/resources.h"
 
 #include <QMessageBox>
 #include <QPushButton>

@@ -6,7 +6,7 @@
 // text as a count, so a burst of refused submissions opens one window.
 #pragma once
 
-#include "txhub/app/operator_prompt.h"
+#include "txhub/jobs/operator_prompt.h"
 
 #include <QMessageBox>
 #include <QPointer>

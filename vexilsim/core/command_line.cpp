@@ -1,9 +1,9 @@
 #include "vexilsim/core/command_line.h"
 
-#include <cctype>
 #include <cstdint>
 
 #include "platform/cp1252.h"
+#include "platform/number_text.h"
 #include "vexilsim/core/resource_ids.h"
 #include "vexilsim/model/display_limits.h"
 
@@ -12,39 +12,6 @@ namespace vexil::sim {
 namespace {
 
 bool isFlag(std::string_view arg) { return arg.size() >= 2 && (arg.front() == '-' || arg.front() == '/'); }
-
-// As atoi reads it: blanks, a sign, the leading digits; nullopt without digits.
-std::optional<long long> leadingDecimal(std::string_view s) {
-    std::size_t i = 0;
-    while (i < s.size() && std::isspace(static_cast<unsigned char>(s[i]))) ++i;
-    bool negative = false;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
-    if (i >= s.size() || !std::isdigit(static_cast<unsigned char>(s[i]))) return std::nullopt;
-    long long v = 0;
-    for (; i < s.size() && std::isdigit(static_cast<unsigned char>(s[i])); ++i) {
-        v = v * 10 + (s[i] - '0');
-        if (v > 1'000'000'000LL) return std::nullopt;
-    }
-    return negative ? -v : v;
-}
-
-// As "%X" reads it: blanks, an optional "0x", the leading hex digits, at most
-// 32 bits; nullopt without digits or beyond 32 bits.
-std::optional<std::uint32_t> leadingHex(std::string_view s) {
-    std::size_t i = 0;
-    while (i < s.size() && std::isspace(static_cast<unsigned char>(s[i]))) ++i;
-    if (i + 1 < s.size() && s[i] == '0' && (s[i + 1] == 'x' || s[i + 1] == 'X') && i + 2 < s.size() &&
-        std::isxdigit(static_cast<unsigned char>(s[i + 2])))
-        i += 2;
-    if (i >= s.size() || !std::isxdigit(static_cast<unsigned char>(s[i]))) return std::nullopt;
-    std::uint64_t v = 0;
-    for (; i < s.size() && std::isxdigit(static_cast<unsigned char>(s[i])); ++i) {
-        const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(s[i])));
-        v = v * 16 + static_cast<std::uint64_t>(c <= '9' ? c - '0' : c - 'a' + 10);
-        if (v > 0xFFFFFFFFull) return std::nullopt;
-    }
-    return static_cast<std::uint32_t>(v);
-}
 
 }  // namespace
 
@@ -80,13 +47,16 @@ DisplayConfig CommandLine::display() const {
     auto decimal = [this](std::string_view flag, int low, int high, int& field) {
         const auto v = value(flag);
         if (!v) return;
-        const auto n = leadingDecimal(*v);
-        if (n && *n >= low && *n <= high) field = static_cast<int>(*n);
+        // As atoi reads it: blanks, a sign, the leading digits.
+        const IntegerForm atoi{.leadingBlanks = true, .plusSign = true, .trailingText = true};
+        if (const auto n = parseInteger<int>(*v, low, high, atoi)) field = *n;
     };
     auto hex = [this](std::string_view flag, std::uint32_t& field) {
         const auto v = value(flag);
         if (!v) return;
-        if (const auto n = leadingHex(*v)) field = *n;
+        // As "%X" reads it: blanks, an optional "0x", the leading hex digits.
+        const IntegerForm scanHex{.base = 16, .leadingBlanks = true, .hexPrefix = true, .trailingText = true};
+        if (const auto n = parseInteger<std::uint32_t>(*v, scanHex)) field = *n;
     };
     decimal("x", 1, kMaxDisplayColumns, d.columns);
     decimal("y", 1, kMaxDisplayRows, d.rows);

@@ -13,6 +13,12 @@
 //   m      mode mask, hexadecimal    (3FFF)
 //   o      feature mask, hexadecimal (3FF)
 //   f      font mask, hexadecimal    (77)
+//
+// The flags are paired here by hand rather than by the suite's option reader
+// (platform/command_line.h): every word of '-' or '/' is a flag, known or
+// not, and one that another follows takes "TRUE", which no option library
+// does. The reader passes these words on (see wire_options.h); the numbers
+// are read as atoi and "%X" read them.
 #pragma once
 
 #include <map>

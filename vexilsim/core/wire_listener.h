@@ -11,8 +11,9 @@
 // closes it, when it stays silent for Limits::idleMs, when it sends a
 // packet longer than the receive buffer (after the sign noted the
 // overflow), or when it does not take its answers (a peer that never
-// reads). Nothing here blocks: the sockets are non-blocking and are served
-// by the event loop's watchers and timers.
+// reads). Nothing here blocks: the sockets are the TCP/IP listener's
+// (ports/tcp/tcp_listener.h), non-blocking and served by the event loop's
+// watchers and timers.
 //
 // The listener belongs to the thread of its event loop; so does the sign.
 #pragma once
@@ -26,6 +27,7 @@
 #include <string_view>
 
 #include "platform/event_loop.h"
+#include "ports/tcp/tcp_listener.h"
 #include "vexilsim/core/wire_receiver.h"
 #include "vexilsim/core/wire_sign.h"
 
@@ -64,11 +66,11 @@ public:
     WireListener& operator=(const WireListener&) = delete;
 
     /// The port bound (the one the system picked for port 0).
-    std::uint16_t port() const { return port_; }
+    std::uint16_t port() const;
     /// "HOST:PORT" as bound.
     std::string boundText() const;
-    std::size_t openConnections() const { return connections_.size(); }
-    std::uint64_t acceptedConnections() const { return accepted_; }
+    std::size_t openConnections() const;
+    std::uint64_t acceptedConnections() const;
     /// Bytes held by all connections' receivers now.
     std::size_t bufferedBytes() const;
 
@@ -76,26 +78,15 @@ private:
     struct Connection;
     WireListener(vexil::EventLoop& loop, WireSign& sign, const Limits& limits);
 
-    void acceptReady();
+    void opened(std::uint64_t id);
     void readReady(std::uint64_t id);
     void close(std::uint64_t id);
-    void evictIdlest();
-    void checkIdle();
-    void updateIdleTimer();
-    void resumeAcceptLater();
 
     vexil::EventLoop& loop_;
     WireSign& sign_;
     Limits limits_;
-    int fd_ = -1;
-    std::uint16_t port_ = 0;
-    std::string host_;
-    vexil::EventLoop::Id acceptWatch_ = 0;
-    vexil::EventLoop::Id idleTimer_ = 0;
-    vexil::EventLoop::Id resumeTimer_ = 0;
-    std::uint64_t nextId_ = 1;
-    std::uint64_t accepted_ = 0;
     std::map<std::uint64_t, std::unique_ptr<Connection>> connections_;
+    std::unique_ptr<ports::TcpListener> tcp_;
 };
 
 }  // namespace vexil::sim

@@ -1,18 +1,16 @@
 #include "vexilsim/core/wire_options.h"
 
-#include <charconv>
+#include "platform/command_line.h"
+#include "platform/number_text.h"
 
 namespace vexil::sim {
 
 namespace {
 
-constexpr std::string_view kTakesValue[] = {"listen", "serial", "baud", "pty", "address", "type", "dots", "png"};
-
-bool takesValue(std::string_view name) {
-    for (std::string_view n : kTakesValue)
-        if (n == name) return true;
-    return false;
-}
+constexpr cli::Option kOptions[] = {
+    {"listen", true}, {"serial", true}, {"baud", true}, {"pty", true}, {"address", true}, {"type", true},
+    {"dots", true},   {"png", true},    {"headless"},   {"help"},      {"version"},
+};
 
 void setOption(WireOptions& o, std::string_view name, std::string_view value) {
     if (name == "listen") {
@@ -24,18 +22,15 @@ void setOption(WireOptions& o, std::string_view name, std::string_view value) {
     } else if (name == "pty") {
         o.pty.emplace_back(value);
     } else if (name == "baud") {
-        std::uint32_t v = 0;
-        const auto [ptr, ec] = std::from_chars(value.data(), value.data() + value.size(), v);
-        if (value.empty() || ec != std::errc() || ptr != value.data() + value.size() || v == 0)
-            o.error = "--baud: '" + std::string(value) + "' is not a speed in bits per second";
-        else o.baud = v;
+        if (const auto v = parseInteger<std::uint32_t>(value); v && *v != 0) o.baud = *v;
+        else o.error = "--baud: '" + std::string(value) + "' is not a speed in bits per second";
     } else if (name == "address") {
-        int v = 0;
-        const auto [ptr, ec] = std::from_chars(value.data(), value.data() + value.size(), v, 16);
-        if (value.empty() || value.size() > 2 || ec != std::errc() || ptr != value.data() + value.size() || v < 1)
+        // Two hex digits at most: "001" is not an address.
+        if (const auto v = parseInteger<int>(value, 1, 0xFF, {.base = 16}); v && value.size() <= 2)
+            o.identity.address = *v;
+        else
             o.error =
                 "--address: '" + std::string(value) + "' is not a sign address 01 to FF (00 is the broadcast address)";
-        else o.identity.address = v;
     } else if (name == "type") {
         if (value.size() != 1 || static_cast<unsigned char>(value[0]) < 0x21 ||
             static_cast<unsigned char>(value[0]) > 0x7E)
@@ -45,6 +40,12 @@ void setOption(WireOptions& o, std::string_view name, std::string_view value) {
         o.dots = std::string(value);
     } else if (name == "png") {
         o.png = std::string(value);
+    } else if (name == "headless") {
+        o.headless = true;
+    } else if (name == "help") {
+        o.help = true;
+    } else if (name == "version") {
+        o.version = true;
     }
 }
 
@@ -52,38 +53,19 @@ void setOption(WireOptions& o, std::string_view name, std::string_view value) {
 
 WireOptions parseWireOptions(std::span<const std::string_view> args) {
     WireOptions o;
-    for (std::size_t i = 0; i < args.size() && o.error.empty(); ++i) {
-        const std::string_view arg = args[i];
-        if (arg.size() < 3 || arg.substr(0, 2) != "--") {
-            o.rest.push_back(arg);
-            continue;
+    // The simulator's own flags ("-title", "/x") and their values pass through.
+    const cli::Rules rules{.dashWordsAreOperands = true, .doubleDashIsOperand = true};
+    for (const cli::Item& item : cli::read(args, kOptions, rules)) {
+        if (!o.error.empty()) break;
+        const std::string spelled(item.spelled());
+        switch (item.kind) {
+        case cli::Item::Kind::Option: setOption(o, item.option->name, item.value.value_or("")); break;
+        case cli::Item::Kind::Operand:
+        case cli::Item::Kind::EndOfOptions: o.rest.push_back(item.word); break;
+        case cli::Item::Kind::Unknown: o.error = "unknown option " + spelled; break;
+        case cli::Item::Kind::MissingValue: o.error = spelled + " needs a value"; break;
+        case cli::Item::Kind::UnwantedValue: o.error = spelled + " takes no value"; break;
         }
-        std::string_view name = arg.substr(2);
-        std::optional<std::string_view> value;
-        if (const auto eq = name.find('='); eq != std::string_view::npos) {
-            value = name.substr(eq + 1);
-            name = name.substr(0, eq);
-        }
-        if (name == "headless" || name == "help" || name == "version") {
-            if (value) {
-                o.error = "--" + std::string(name) + " takes no value";
-                break;
-            }
-            (name == "headless" ? o.headless : name == "help" ? o.help : o.version) = true;
-            continue;
-        }
-        if (!takesValue(name)) {
-            o.error = "unknown option --" + std::string(name);
-            break;
-        }
-        if (!value) {
-            if (i + 1 >= args.size()) {
-                o.error = "--" + std::string(name) + " needs a value";
-                break;
-            }
-            value = args[++i];
-        }
-        setOption(o, name, *value);
     }
     if (o.error.empty() && !o.headless && (o.dots || o.png)) o.error = "--dots and --png need --headless";
     return o;

@@ -1,12 +1,12 @@
 #include "vexilsim/core/wire_sign.h"
 
 #include "signproto/control.h"
+#include "signproto/packet_scanner.h"
 
 namespace vexil::sim {
 
 namespace {
 
-using signproto::Decoder;
 using signproto::Notation;
 using Action = PacketInspection::Action;
 
@@ -83,23 +83,6 @@ void inspectCommand(std::string_view body, PacketInspection& out) {
     }
 }
 
-/// Reads the four checksum digits after an ETX and compares them with
-/// either sum. True when they match or when the packet ends right there.
-bool checksumHolds(Decoder& d, std::uint32_t decodedSum, std::uint32_t writtenSum) {
-    const auto next = d.peek();
-    if (!next || *next == signproto::kEot) return true;
-    std::uint32_t value = 0;
-    for (int i = 0; i < 4; ++i) {
-        const auto b = d.peek();
-        if (!b || *b == signproto::kStx || *b == signproto::kEot) return false;
-        d.next();
-        const int v = signproto::hexValue(*b);
-        if (v < 0) return false;
-        value = value * 16 + static_cast<std::uint32_t>(v);
-    }
-    return value == (decodedSum & 0xFFFF) || value == (writtenSum & 0xFFFF);
-}
-
 }  // namespace
 
 bool addressedTo(const signproto::AddressEntry& entry, const SignIdentity& identity) {
@@ -113,49 +96,10 @@ bool addressedTo(const signproto::AddressEntry& entry, const SignIdentity& ident
 PacketInspection inspectPacket(std::string_view packet, Notation notation) {
     PacketInspection out;
     out.signs = signproto::readAddressList(packet);
-    Decoder d(packet, notation);
-    // Everything up to the first STX is the header.
-    while (!d.atEnd() && d.next() != signproto::kStx) {}
-    bool inCommand = !d.atEnd();
-    while (inCommand) {
-        // At the byte after an STX: the command runs to its ETX, its EOT or
-        // the next STX (a picture may end right at it).
-        const std::size_t start = d.position();
-        std::string body;
-        std::uint32_t decodedSum = signproto::kStx;
-        std::optional<std::uint8_t> end;
-        std::size_t endAt = packet.size();
-        while (!d.atEnd()) {
-            const std::size_t at = d.position();
-            const auto b = d.next();
-            if (*b == signproto::kEtx || *b == signproto::kEot || *b == signproto::kStx) {
-                end = b;
-                endAt = at;
-                break;
-            }
-            body += static_cast<char>(*b);
-            decodedSum += *b;
-        }
-        inspectCommand(body, out);
-        inCommand = false;
-        if (!end || *end == signproto::kEot) break;
-        if (*end == signproto::kStx) {
-            inCommand = true;
-            continue;
-        }
-        std::uint32_t writtenSum = signproto::kStx + signproto::kEtx;
-        for (std::size_t i = start; i < endAt; ++i) writtenSum += static_cast<std::uint8_t>(packet[i]);
-        if (!checksumHolds(d, decodedSum + signproto::kEtx, writtenSum)) out.badChecksum = true;
-        // On to the next command's STX; whatever else stands there is passed over.
-        while (!d.atEnd()) {
-            const auto b = d.next();
-            if (*b == signproto::kStx) {
-                inCommand = true;
-                break;
-            }
-            if (*b == signproto::kEot) break;
-        }
-    }
+    signproto::scanPacket(packet, notation, [&out](const signproto::ScannedCommand& cmd) {
+        inspectCommand(cmd.body, out);
+        if (!cmd.checksumHolds) out.badChecksum = true;
+    });
     return out;
 }
 

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <charconv>
 
+#include "platform/number_text.h"
 #include "vexilsim/model/operator_texts.h"
 
 namespace vexil::sim {
@@ -73,40 +74,14 @@ public:
     }
 
     // %d
-    std::optional<int> decimal() {
-        skipBlanks();
-        std::string_view t = s_;
-        if (!t.empty() && t.front() == '+') {
-            t.remove_prefix(1);
-            if (!t.empty() && t.front() == '-') return std::nullopt;
-        }
-        int v = 0;
-        auto r = std::from_chars(t.data(), t.data() + t.size(), v, 10);
-        if (r.ec != std::errc()) return std::nullopt;
-        s_.remove_prefix(static_cast<std::size_t>(r.ptr - s_.data()));
-        return v;
-    }
+    std::optional<int> decimal() { return takeInteger<int>(s_, {.leadingBlanks = true, .plusSign = true}); }
 
     // %X
     std::optional<std::uint32_t> hex() {
-        skipBlanks();
-        std::string_view t = s_;
-        if (t.size() > 2 && t[0] == '0' && (t[1] == 'x' || t[1] == 'X') &&
-            std::isxdigit(static_cast<unsigned char>(t[2]))) {
-            t.remove_prefix(2);
-        }
-        if (t.empty() || !std::isxdigit(static_cast<unsigned char>(t.front()))) return std::nullopt;
-        std::uint32_t v = 0;
-        auto r = std::from_chars(t.data(), t.data() + t.size(), v, 16);
-        if (r.ec != std::errc()) return std::nullopt;
-        s_.remove_prefix(static_cast<std::size_t>(r.ptr - s_.data()));
-        return v;
+        return takeInteger<std::uint32_t>(s_, {.base = 16, .leadingBlanks = true, .hexPrefix = true});
     }
 
 private:
-    void skipBlanks() {
-        while (!s_.empty() && std::isspace(static_cast<unsigned char>(s_.front()))) s_.remove_prefix(1);
-    }
     std::string_view s_;
 };
 

@@ -1,21 +1,12 @@
 #include "vexilsim/preview/preview_options.h"
 
-#include <charconv>
-
+#include "platform/command_line.h"
+#include "platform/number_text.h"
 #include "vexilsim/model/display_limits.h"
 
 namespace vexil::sim {
 
 namespace {
-
-template <typename T>
-std::optional<T> parseNumber(std::string_view text) {
-    T value{};
-    const char* end = text.data() + text.size();
-    const auto r = std::from_chars(text.data(), end, value);
-    if (text.empty() || r.ec != std::errc() || r.ptr != end) return std::nullopt;
-    return value;
-}
 
 /// Screen images beyond this many pixels are refused (about 130 MB of
 /// colour copy at 4 bytes a pixel).
@@ -27,7 +18,7 @@ std::optional<std::tm> parseLocalTime(std::string_view text) {
     // Exactly "YYYY-MM-DD HH:MM:SS".
     if (text.size() != 19 || text[4] != '-' || text[7] != '-' || text[10] != ' ' || text[13] != ':' || text[16] != ':')
         return std::nullopt;
-    auto field = [&](std::size_t pos, std::size_t len) { return parseNumber<int>(text.substr(pos, len)); };
+    auto field = [&](std::size_t pos, std::size_t len) { return parseInteger<int>(text.substr(pos, len)); };
     const auto year = field(0, 4), month = field(5, 2), day = field(8, 2);
     const auto hour = field(11, 2), minute = field(14, 2), second = field(17, 2);
     if (!year || !month || !day || !hour || !minute || !second) return std::nullopt;
@@ -53,32 +44,16 @@ namespace {
 // Each step below returns the error message of the command line, or an
 // empty string when the word was taken.
 
-std::string addPayload(PreviewOptions& o, std::string_view arg, bool optionsEnded) {
+std::string addPayload(PreviewOptions& o, std::string_view arg) {
     if (arg == "-") return "'-' is not a payload file (standard input is not read)";
-    if (!optionsEnded && !arg.empty() && arg.front() == '-') return "unknown option " + std::string(arg);
     o.payloads.emplace_back(std::string(arg));
     return {};
 }
 
-/// "--name" or "--name=value", without the dashes.
-struct OptionWord {
-    std::string_view name;
-    std::optional<std::string_view> inlineValue;
+constexpr cli::Option kOptions[] = {
+    {"display", true}, {"zoom", true}, {"frames", true}, {"time", true}, {"seed", true}, {"png", true},
+    {"gif", true},     {"24hour"},     {"dots"},         {"help"},       {"version"},
 };
-
-OptionWord splitOption(std::string_view arg) {
-    OptionWord w{arg.substr(2), std::nullopt};
-    if (const auto eq = w.name.find('='); eq != std::string_view::npos) {
-        w.inlineValue = w.name.substr(eq + 1);
-        w.name = w.name.substr(0, eq);
-    }
-    return w;
-}
-
-/// The options without a value.
-bool isFlagOption(std::string_view name) {
-    return name == "24hour" || name == "dots" || name == "help" || name == "version";
-}
 
 void setFlag(PreviewOptions& o, std::string_view name) {
     if (name == "24hour") o.twentyFourHour = true;
@@ -101,20 +76,18 @@ std::string setDisplay(PreviewOptions& o, std::string_view value) {
 std::string setValueOption(PreviewOptions& o, std::string_view name, std::string_view value) {
     if (name == "display") return setDisplay(o, value);
     if (name == "zoom") {
-        const auto zoom = parseNumber<int>(value);
-        if (!zoom || *zoom < 0 || *zoom > kPreviewMaxZoom)
-            return "--zoom takes a number from 0 to " + std::to_string(kPreviewMaxZoom);
+        const auto zoom = parseInteger<int>(value, 0, kPreviewMaxZoom);
+        if (!zoom) return "--zoom takes a number from 0 to " + std::to_string(kPreviewMaxZoom);
         o.zoom = *zoom;
     } else if (name == "frames") {
-        const auto frames = parseNumber<long>(value);
-        if (!frames || *frames < 1 || *frames > kPreviewMaxFrames)
-            return "--frames takes a number from 1 to " + std::to_string(kPreviewMaxFrames);
+        const auto frames = parseInteger<long>(value, 1, kPreviewMaxFrames);
+        if (!frames) return "--frames takes a number from 1 to " + std::to_string(kPreviewMaxFrames);
         o.frames = *frames;
     } else if (name == "time") {
         o.time = parseLocalTime(value);
         if (!o.time) return "--time takes a local time \"YYYY-MM-DD HH:MM:SS\", not '" + std::string(value) + "'";
     } else if (name == "seed") {
-        o.seed = parseNumber<std::uint64_t>(value);
+        o.seed = parseInteger<std::uint64_t>(value);
         if (!o.seed) return "--seed takes a decimal number, not '" + std::string(value) + "'";
     } else if (name == "png") {
         if (value.empty()) return "--png needs a file name";
@@ -122,8 +95,6 @@ std::string setValueOption(PreviewOptions& o, std::string_view name, std::string
     } else if (name == "gif") {
         if (value.empty()) return "--gif needs a file name";
         o.gif = std::filesystem::path(std::string(value));
-    } else {
-        return "unknown option --" + std::string(name);
     }
     return {};
 }
@@ -149,32 +120,24 @@ PreviewOptions parsePreviewOptions(std::span<const std::string_view> args) {
         if (o.error.empty()) o.error = std::move(message);
         return o;
     };
-    bool optionsEnded = false;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string_view arg = args[i];
-        if (optionsEnded || arg.size() < 2 || arg.substr(0, 2) != "--") {
-            if (std::string problem = addPayload(o, arg, optionsEnded); !problem.empty()) return error(problem);
-            continue;
+    for (const cli::Item& item : cli::read(args, kOptions, {})) {
+        const std::string spelled(item.spelled());
+        switch (item.kind) {
+        case cli::Item::Kind::Option:
+            if (!item.option->takesValue) {
+                setFlag(o, item.option->name);
+            } else if (std::string problem = setValueOption(o, item.option->name, *item.value); !problem.empty()) {
+                return error(problem);
+            }
+            break;
+        case cli::Item::Kind::Operand:
+            if (std::string problem = addPayload(o, item.word); !problem.empty()) return error(problem);
+            break;
+        case cli::Item::Kind::EndOfOptions: break;  // the words after it are payloads
+        case cli::Item::Kind::Unknown: return error("unknown option " + spelled);
+        case cli::Item::Kind::MissingValue: return error("option " + spelled + " needs a value");
+        case cli::Item::Kind::UnwantedValue: return error("option " + spelled + " takes no value");
         }
-        if (arg == "--") {
-            optionsEnded = true;
-            continue;
-        }
-        const OptionWord word = splitOption(arg);
-        if (isFlagOption(word.name)) {
-            if (word.inlineValue) return error("option --" + std::string(word.name) + " takes no value");
-            setFlag(o, word.name);
-            continue;
-        }
-        std::string_view value;
-        if (word.inlineValue) {
-            value = *word.inlineValue;
-        } else if (i + 1 < args.size()) {
-            value = args[++i];
-        } else {
-            return error("option --" + std::string(word.name) + " needs a value");
-        }
-        if (std::string problem = setValueOption(o, word.name, value); !problem.empty()) return error(problem);
     }
     if (o.help || o.version) return o;
     if (std::string problem = wholeLineProblem(o); !problem.empty()) return error(problem);

@@ -153,7 +153,7 @@ Result StringUpdateControl::UpdateString(std::optional<std::u16string_view> labe
 
         link_->Lock();
         struct Unlock {
-            SignLink& link;
+            PacketLink& link;
             ~Unlock() { link.Unlock(); }
         } unlock{*link_};
         if (!link_->IsOpen() && !link_->Open()) return fail(Status::Failed, text::kNoSign);

@@ -1,5 +1,5 @@
 // StringUpdateControl: the control's own logic, without the object layer.
-// The object shell (vexilstr/control_object.cpp) turns each Result into an
+// The object shell (vexilstr/control_object_*.cpp) turns each Result into an
 // HRESULT with the thread's error information, and forwards the events to
 // its connection point and advise sinks.
 //
@@ -13,7 +13,7 @@
 #pragma once
 
 #include "vexilstr/control/settings.h"
-#include "vexilstr/control/sign_link.h"
+#include "vexilstr/control/packet_link.h"
 
 #include <cstdint>
 #include <functional>
@@ -62,9 +62,9 @@ protected:
 class LinkFactory {
 public:
     /// A closed serial link that reads `settings` at each open.
-    virtual std::unique_ptr<SignLink> makeSerialLink(const SerialSettings& settings) = 0;
+    virtual std::unique_ptr<PacketLink> makeSerialLink(const SerialSettings& settings) = 0;
     /// A closed TCP/IP link to `address` (host name or dotted IPv4), `port`.
-    virtual std::unique_ptr<SignLink> makeTcpLink(std::string address, std::uint16_t port) = 0;
+    virtual std::unique_ptr<PacketLink> makeTcpLink(std::string address, std::uint16_t port) = 0;
 
 protected:
     ~LinkFactory() = default;
@@ -138,7 +138,7 @@ public:
     void setDirty(bool dirty) { dirty_ = dirty; }
 
     /// The link Initialize made, or null.
-    SignLink* link() const { return link_.get(); }
+    PacketLink* link() const { return link_.get(); }
     const SerialSettings& serialSettings() const { return serial_; }
 
 private:
@@ -154,7 +154,7 @@ private:
     std::int16_t networkPort_ = 3001;
     SerialSettings serial_;
     std::int16_t signAddress_ = 0;
-    std::unique_ptr<SignLink> link_;
+    std::unique_ptr<PacketLink> link_;
     bool dirty_ = false;
 };
 

@@ -1,6 +1,7 @@
 #include "vexilstr/control/string_update_packet.h"
 
 #include "signproto/control.h"
+#include "signproto/packet_writer.h"
 
 #include <cstdio>
 
@@ -13,19 +14,19 @@ StringUpdatePacket::StringUpdatePacket(std::string_view label, std::string_view 
     std::snprintf(hex, sizeof hex, "%02X", static_cast<unsigned>(address) & 0xFFu);
     address_ = hex;
     auto digit = [](int v) { return static_cast<char>('0' + v); };
-    bytes_.reserve(12 + text_.size());
-    bytes_ += static_cast<char>(signproto::kSoh);
-    bytes_ += signproto::kAllTypes;
-    bytes_ += address_;
-    bytes_ += static_cast<char>(signproto::kStx);
-    bytes_ += signproto::kCmdString;
-    bytes_ += label_.empty() ? '\0' : label_.front();
-    bytes_ += static_cast<char>(signproto::kTxtFlash);
-    bytes_ += digit(flash_);
-    bytes_ += static_cast<char>(signproto::kTxtColour);
-    bytes_ += digit(colour_);
-    bytes_ += text_;
-    bytes_ += static_cast<char>(signproto::kEot);
+    std::string command;
+    command.reserve(6 + text_.size());
+    command += signproto::kCmdString;
+    command += label_.empty() ? '\0' : label_.front();
+    command += static_cast<char>(signproto::kTxtFlash);
+    command += digit(flash_);
+    command += static_cast<char>(signproto::kTxtColour);
+    command += digit(colour_);
+    command += text_;
+    signproto::PacketWriter writer(signproto::Notation::Raw);
+    writer.begin(signproto::kAllTypes, address_);
+    writer.command(command);
+    bytes_ = writer.finish();
 }
 
 }  // namespace vexil::str

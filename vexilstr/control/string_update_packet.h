@@ -4,7 +4,9 @@
 //   SOH 'Z' <address "%02X"> STX 'G' <label byte> 0x07 <flash digit>
 //   0x1C <colour digit> <text, 0-121 bytes as they are> EOT
 //
-// No leading zero bytes and no checksum. Built once per call.
+// No leading zero bytes and no checksum (a packet of one command has
+// none). Built once per call, in the raw notation, by the protocol's
+// packet writer.
 #pragma once
 
 #include <cstddef>

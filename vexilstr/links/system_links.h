@@ -16,8 +16,8 @@ class SystemLinks final : public LinkFactory {
 public:
     /// `loop` carries every wait of the links; it must outlive them.
     explicit SystemLinks(EventLoop& loop) : loop_(loop) {}
-    std::unique_ptr<SignLink> makeSerialLink(const SerialSettings& settings) override;
-    std::unique_ptr<SignLink> makeTcpLink(std::string address, std::uint16_t port) override;
+    std::unique_ptr<PacketLink> makeSerialLink(const SerialSettings& settings) override;
+    std::unique_ptr<PacketLink> makeTcpLink(std::string address, std::uint16_t port) override;
 
 private:
     EventLoop& loop_;

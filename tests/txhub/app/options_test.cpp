@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace vexil::txhub {
@@ -32,6 +33,25 @@ TEST(Options, OptionsThenTheSubmissionJoinedByBlanks) {
     EXPECT_FALSE(parse({"--home="}).error.empty());
     EXPECT_TRUE(parse({"--help"}).help);
     EXPECT_TRUE(parse({"--version"}).version);
+}
+
+TEST(Options, WrongWordsAreNamedInTheError) {
+    struct Case {
+        std::vector<std::string_view> args;
+        std::string error;
+    };
+    const Case cases[] = {
+        {{"--bogus", "12"}, "unknown option --bogus"},
+        {{"--head"}, "unknown option --head"},  // no abbreviations
+        {{"--headless=yes"}, "unknown option --headless=yes"},
+        {{"-hx"}, "unknown option -hx"},
+        {{"--headless", "--home"}, "--home needs a folder"},
+        {{"--home", ""}, "--home needs a folder"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(parse(c.args).error, c.error) << c.args.front();
+    EXPECT_EQ(parse({"--home", "--headless"}).home, std::filesystem::path("--headless"));
+    EXPECT_TRUE(parse({"-h"}).help);
+    EXPECT_EQ(parse({"-", "--headless"}).submission, "- --headless");
 }
 
 }  // namespace

@@ -2,13 +2,13 @@
 // virtual time, with a stand-in engine that keeps the run's contract: pick
 // the next record, mark it sent, end its job after its last file.
 #include "platform/virtual_loop.h"
-#include "txhub/app/commands.h"
-#include "txhub/app/resources.h"
-#include "txhub/app/simulator_handover.h"
 #include "txhub/app/txhub_app.h"
 #include "txhub/app/txhub_doc.h"
 #include "txhub/app/txhub_view.h"
 #include "txhub/engine/run_host.h"
+#include "txhub/jobs/commands.h"
+#include "txhub/jobs/resources.h"
+#include "txhub/jobs/simulator_handover.h"
 
 #include "tests/txhub/txhub_fixtures.h"
 
@@ -37,8 +37,11 @@ public:
 
     int depth = 0;
     int deepest = 0;
+    /// The host the run is made with (the view).
+    RunHost* runHost = nullptr;
 
-    void sendJobs(RunHost& host) override {
+    void sendJobs() override {
+        RunHost& host = *runHost;
         ++runs;
         ++depth;
         deepest = std::max(deepest, depth);
@@ -72,6 +75,7 @@ protected:
         clock.setNow(test::localTime(2001, 3, 5, 10));
         writeFile(home / "locbook.ini", "[Shop]\r\nPort=COM2\r\nBaud Rate=19200\r\n");
         app = std::make_unique<CTxhubApp>(loop, home.path(), config / "txhub.ini", prompt, frame);
+        run.runHost = &app->view();
         app->setTransmissionRun(&run);
         app->setSimulatorHandOver(&simulator);
     }

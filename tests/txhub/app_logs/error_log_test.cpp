@@ -3,7 +3,7 @@
 #include "txhub/app/error_log.h"
 
 #include "logs_fixture.h"
-#include "txhub/app/job_folder.h"
+#include "txhub/jobs/job_folder.h"
 
 #include <gmock/gmock.h>
 

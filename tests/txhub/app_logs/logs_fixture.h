@@ -6,11 +6,11 @@
 #include "platform/virtual_loop.h"
 #include "tests/support/files.h"
 #include "txhub/app/app_state.h"
-#include "txhub/app/operator_prompt.h"
 #include "txhub/app/txhub_app.h"
 #include "txhub/app/txhub_doc.h"
 #include "txhub/app/txhub_view.h"
 #include "txhub/engine/run_host.h"
+#include "txhub/jobs/operator_prompt.h"
 
 #include <gtest/gtest.h>
 
@@ -49,7 +49,7 @@ public:
 class CountingRun final : public TransmissionRun {
 public:
     int runs = 0;
-    void sendJobs(RunHost&) override { ++runs; }
+    void sendJobs() override { ++runs; }
 };
 
 class AppFixture : public ::testing::Test {

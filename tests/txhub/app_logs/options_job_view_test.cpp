@@ -3,7 +3,7 @@
 #include "txhub/app/display_text.h"
 #include "txhub/app/job_view.h"
 #include "txhub/app/log_options.h"
-#include "txhub/app/settings_keys.h"
+#include "txhub/jobs/settings_keys.h"
 
 #include "logs_fixture.h"
 

@@ -5,9 +5,9 @@
 #include "platform/virtual_loop.h"
 #include "signproto/packet_writer.h"
 #include "tests/peers/sign_peers.h"
-#include "txhub/app/commands.h"
 #include "txhub/app/error_log.h"
 #include "txhub/engine/comm_run.h"
+#include "txhub/jobs/commands.h"
 
 #include "logs_fixture.h"
 

@@ -8,7 +8,7 @@
 #include "signproto/packet_writer.h"
 #include "tests/support/calendar.h"
 #include "tests/support/files.h"
-#include "txhub/app/job_folder.h"
+#include "txhub/jobs/job_folder.h"
 
 #include <gtest/gtest.h>
 

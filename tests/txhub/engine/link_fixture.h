@@ -8,9 +8,9 @@
 #include "tests/peers/sign_peers.h"
 #include "tests/support/calendar.h"
 #include "tests/txhub/txhub_fixtures.h"
-#include "txhub/app/send_job.h"
 #include "txhub/engine/serial_link.h"
 #include "txhub/engine/site_link.h"
+#include "txhub/jobs/send_job.h"
 
 #include <gtest/gtest.h>
 

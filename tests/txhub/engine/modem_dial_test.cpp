@@ -2,9 +2,9 @@
 // sign behind it, in virtual time.
 #include "link_fixture.h"
 
-#include "txhub/app/resources.h"
 #include "txhub/engine/modem_dial.h"
 #include "txhub/engine/sign_check.h"
+#include "txhub/jobs/resources.h"
 
 #include <gmock/gmock.h>
 

@@ -2,9 +2,9 @@
 #include "tests/txhub/txhub_fixtures.h"
 
 #include "platform/profile.h"
-#include "txhub/app/send_job.h"
 #include "txhub/engine/resubmit.h"
 #include "txhub/engine/run_progress.h"
+#include "txhub/jobs/send_job.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

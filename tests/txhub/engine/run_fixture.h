@@ -9,12 +9,12 @@
 #include "platform/virtual_loop.h"
 #include "tests/peers/sign_peers.h"
 #include "tests/txhub/txhub_fixtures.h"
-#include "txhub/app/commands.h"
 #include "txhub/app/job_list.h"
 #include "txhub/app/txhub_app.h"
 #include "txhub/app/txhub_doc.h"
 #include "txhub/app/txhub_view.h"
 #include "txhub/engine/comm_run.h"
+#include "txhub/jobs/commands.h"
 
 #include <gtest/gtest.h>
 

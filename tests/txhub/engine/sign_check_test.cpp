@@ -3,9 +3,9 @@
 #include "link_fixture.h"
 
 #include "signproto/packet_writer.h"
-#include "txhub/app/resources.h"
 #include "txhub/engine/sign_check.h"
 #include "txhub/engine/tcp_link.h"
+#include "txhub/jobs/resources.h"
 
 #include <gmock/gmock.h>
 

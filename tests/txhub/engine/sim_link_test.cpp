@@ -1,7 +1,7 @@
 #include "txhub/engine/sim_link.h"
 
 #include "platform/poll_loop.h"
-#include "txhub/app/commands.h"
+#include "txhub/jobs/commands.h"
 
 #include "tests/txhub/port_receiver.h"
 #include "tests/txhub/txhub_fixtures.h"

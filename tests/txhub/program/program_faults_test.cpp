@@ -5,7 +5,7 @@
 #include "platform/message_port.h"
 #include "platform/poll_loop.h"
 #include "platform/profile.h"
-#include "txhub/app/commands.h"
+#include "txhub/jobs/commands.h"
 
 #include "tests/support/child_process.h"
 #include "tests/support/device_map.h"

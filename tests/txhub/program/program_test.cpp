@@ -1,7 +1,7 @@
 // The txhub program end to end: real processes, real message ports in a
 // runtime folder of the test's own, the window under the offscreen platform.
 #include "platform/message_port.h"
-#include "txhub/app/commands.h"
+#include "txhub/jobs/commands.h"
 
 #include "tests/support/child_process.h"
 #include "tests/txhub/port_receiver.h"

@@ -2,9 +2,9 @@
 // object, with the real message boxes.
 #include "txhub/ui/main_frame.h"
 #include "platform/qt/qt_event_loop.h"
-#include "txhub/app/commands.h"
 #include "txhub/app/txhub_app.h"
 #include "txhub/app/txhub_view.h"
+#include "txhub/jobs/commands.h"
 #include "txhub/ui/qt_prompt.h"
 
 #include "tests/txhub/txhub_fixtures.h"

@@ -5,11 +5,11 @@
 #include "platform/profile.h"
 #include "platform/virtual_loop.h"
 #include "tests/support/files.h"
-#include "txhub/app/commands.h"
 #include "txhub/app/txhub_app.h"
 #include "txhub/app/txhub_doc.h"
 #include "txhub/app/txhub_view.h"
 #include "txhub/engine/run_host.h"
+#include "txhub/jobs/commands.h"
 #include "txhub/ui/main_frame.h"
 #include "txhub/ui/qt_prompt.h"
 
@@ -67,7 +67,7 @@ inline void answer(const char* boxName, QMessageBox::StandardButton which) {
 class CountingRun final : public TransmissionRun {
 public:
     int runs = 0;
-    void sendJobs(RunHost&) override { ++runs; }
+    void sendJobs() override { ++runs; }
 };
 
 class DialogsFixture : public ::testing::Test {

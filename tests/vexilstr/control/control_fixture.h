@@ -22,7 +22,7 @@ struct LinkLog {
     bool sendThrows = false;
 };
 
-class RecordingLink final : public SignLink {
+class RecordingLink final : public PacketLink {
 public:
     explicit RecordingLink(LinkLog& log) : log_(log) {}
     ~RecordingLink() override { ++log_.destroyed; }
@@ -49,14 +49,14 @@ private:
 
 class RecordingFactory final : public LinkFactory {
 public:
-    std::unique_ptr<SignLink> makeSerialLink(const SerialSettings& s) override {
+    std::unique_ptr<PacketLink> makeSerialLink(const SerialSettings& s) override {
         ++serialMade;
         lastSettings = &s;
         if (makeNothing) return nullptr;
         if (throwOnMake) throw std::runtime_error("no link");
         return std::make_unique<RecordingLink>(log);
     }
-    std::unique_ptr<SignLink> makeTcpLink(std::string address, std::uint16_t port) override {
+    std::unique_ptr<PacketLink> makeTcpLink(std::string address, std::uint16_t port) override {
         ++tcpMade;
         tcpAddress = std::move(address);
         tcpPort = port;

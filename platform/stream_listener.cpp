@@ -1,0 +1,192 @@
+#include "platform/stream_listener.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <utility>
+#include <vector>
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace vexil {
+
+namespace {
+
+/// Silent connections are looked at this often (at most).
+constexpr TickMs kIdleCheckMs = 1000;
+
+}  // namespace
+
+StreamListener::StreamListener(EventLoop& loop, int listenFd, const Rules& rules, Handlers handlers)
+    : loop_(loop), fd_(listenFd), rules_(rules), handlers_(std::move(handlers)) {
+    watch();
+}
+
+StreamListener::~StreamListener() {
+    for (auto& [id, c] : connections_) {
+        loop_.unwatchFd(c.watch);
+        ::close(c.fd);
+    }
+    connections_.clear();
+    if (acceptWatch_) loop_.unwatchFd(acceptWatch_);
+    if (idleTimer_) loop_.stopTimer(idleTimer_);
+    if (restTimer_) loop_.stopTimer(restTimer_);
+    if (roomTimer_) loop_.stopTimer(roomTimer_);
+    if (fd_ >= 0) ::close(fd_);
+}
+
+int StreamListener::descriptor(Id id) const {
+    const auto it = connections_.find(id);
+    return it == connections_.end() ? -1 : it->second.fd;
+}
+
+TickMs StreamListener::openedAt(Id id) const {
+    const auto it = connections_.find(id);
+    return it == connections_.end() ? 0 : it->second.opened;
+}
+
+long StreamListener::receive(Id id, char* buffer, std::size_t length) {
+    const auto it = connections_.find(id);
+    if (it == connections_.end()) return 0;
+    const ssize_t n = ::recv(it->second.fd, buffer, length, MSG_DONTWAIT);
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return -1;
+    if (n <= 0) return 0;
+    it->second.lastHeard = loop_.clock().ticks();
+    return static_cast<long>(n);
+}
+
+bool StreamListener::sendNow(Id id, std::string_view bytes) {
+    const int fd = descriptor(id);
+    if (fd < 0) return false;
+    const ssize_t n = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    return n == static_cast<ssize_t>(bytes.size());
+}
+
+void StreamListener::forEach(const std::function<void(Id)>& f) const {
+    std::vector<Id> ids;
+    ids.reserve(connections_.size());
+    for (const auto& [id, c] : connections_) ids.push_back(id);
+    for (const Id id : ids) f(id);
+}
+
+void StreamListener::watch() {
+    if (!acceptWatch_) acceptWatch_ = loop_.watchFd(fd_, POLLIN, [this](short) { acceptReady(); });
+}
+
+void StreamListener::pause() {
+    if (acceptWatch_) loop_.unwatchFd(acceptWatch_);
+    acceptWatch_ = 0;
+}
+
+void StreamListener::restAccepting() {
+    pause();
+    if (restTimer_) return;
+    restTimer_ = loop_.startTimer(rules_.acceptRestMs, [this] {
+        loop_.stopTimer(std::exchange(restTimer_, 0));
+        watch();
+    });
+}
+
+void StreamListener::waitForRoom() {
+    pause();
+    if (roomTimer_) return;
+    roomTimer_ = loop_.startTimer(rules_.fullRetryMs, [this] {
+        loop_.stopTimer(std::exchange(roomTimer_, 0));
+        if (!restTimer_) watch();
+    });
+}
+
+void StreamListener::acceptReady() {
+    const bool waits = rules_.whenFull == WhenFull::WaitForRoom;
+    while (acceptWatch_) {
+        if (waits && connections_.size() >= rules_.connections && !makeRoom()) {
+            // Full, and nobody may give way: the rest waits in the backlog.
+            waitForRoom();
+            break;
+        }
+        const int fd = ::accept4(fd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0) {
+            if (errno == EINTR || errno == ECONNABORTED || errno == EPROTO) continue;
+            if (errno != EAGAIN && errno != EWOULDBLOCK) restAccepting();
+            break;
+        }
+        if (handlers_.admit && !handlers_.admit(fd)) {
+            ::close(fd);
+            continue;
+        }
+        if (!waits && connections_.size() >= rules_.connections) makeRoom();
+        const Id id = nextId_++;
+        Connection c;
+        c.fd = fd;
+        c.opened = c.lastHeard = loop_.clock().ticks();
+        c.watch = loop_.watchFd(fd, POLLIN, [this, id](short) {
+            if (handlers_.readable) handlers_.readable(id);
+        });
+        connections_.emplace(id, c);
+        ++accepted_;
+        if (handlers_.opened) handlers_.opened(id, fd);
+    }
+    updateIdleTimer();
+}
+
+bool StreamListener::makeRoom() {
+    if (connections_.empty()) return false;
+    if (rules_.whenFull == WhenFull::CloseIdlest) {
+        const auto idlest =
+            std::min_element(connections_.begin(), connections_.end(),
+                             [](const auto& a, const auto& b) { return a.second.lastHeard < b.second.lastHeard; });
+        evict(idlest->first);
+        return true;
+    }
+    for (const auto& [id, c] : connections_) {
+        if (handlers_.mayEvict && handlers_.mayEvict(id)) {
+            evict(id);
+            return true;
+        }
+    }
+    return false;
+}
+
+void StreamListener::evict(Id id) {
+    if (handlers_.closing) handlers_.closing(id);
+    close(id);
+}
+
+void StreamListener::close(Id id) {
+    const int fd = release(id);
+    if (fd >= 0) ::close(fd);
+}
+
+int StreamListener::release(Id id) {
+    const auto it = connections_.find(id);
+    if (it == connections_.end()) return -1;
+    const int fd = it->second.fd;
+    loop_.unwatchFd(it->second.watch);
+    connections_.erase(it);
+    // A place came free: a listener that waited for room takes the backlog
+    // again (not while it rests after a failed accept).
+    if (!acceptWatch_ && !restTimer_) watch();
+    updateIdleTimer();
+    return fd;
+}
+
+void StreamListener::checkIdle() {
+    const TickMs now = loop_.clock().ticks();
+    std::vector<Id> silent;
+    for (const auto& [id, c] : connections_)
+        if (now - c.lastHeard >= rules_.idleMs) silent.push_back(id);
+    for (const Id id : silent) evict(id);
+}
+
+void StreamListener::updateIdleTimer() {
+    if (rules_.idleMs == 0) return;
+    if (connections_.empty() && idleTimer_) {
+        loop_.stopTimer(idleTimer_);
+        idleTimer_ = 0;
+    } else if (!connections_.empty() && !idleTimer_) {
+        idleTimer_ = loop_.startTimer(std::min(kIdleCheckMs, rules_.idleMs), [this] { checkIdle(); });
+    }
+}
+
+}  // namespace vexil

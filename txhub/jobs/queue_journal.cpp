@@ -1,0 +1,108 @@
+#include "txhub/jobs/queue_journal.h"
+
+#include "txhub/jobs/submission.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace vexil::txhub {
+
+namespace {
+
+std::string escaped(std::string_view text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '\\') out += "\\\\";
+        else if (c == '\r') out += "\\r";
+        else if (c == '\n') out += "\\n";
+        else out.push_back(c);
+    }
+    return out;
+}
+
+std::string unescaped(std::string_view text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\\' || i + 1 == text.size()) {
+            out.push_back(text[i]);
+            continue;
+        }
+        const char next = text[++i];
+        out.push_back(next == 'r' ? '\r' : next == 'n' ? '\n' : next);
+    }
+    return out;
+}
+
+bool writeAll(int fd, const std::string& data) {
+    std::size_t done = 0;
+    while (done < data.size()) {
+        const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+}  // namespace
+
+QueueJournal::QueueJournal(std::filesystem::path home) : file_(std::move(home) / kQueueJournalFile) {}
+
+bool QueueJournal::exists() const {
+    std::error_code ec;
+    return std::filesystem::exists(std::filesystem::symlink_status(file_, ec));
+}
+
+std::vector<QueueJournal::Entry> QueueJournal::load() const {
+    std::vector<Entry> out;
+    std::ifstream in(file_, std::ios::binary);
+    std::string line;
+    while (std::getline(in, line)) {
+        const std::size_t tab = line.find('\t');
+        if (tab == std::string::npos) continue;
+        const auto job = parseJobNumber(std::string_view(line).substr(0, tab));
+        if (!job) continue;
+        out.push_back({*job, unescaped(std::string_view(line).substr(tab + 1))});
+    }
+    return out;
+}
+
+bool QueueJournal::add(int job, std::string_view submission) {
+    std::erase_if(entries_, [job](const Entry& e) { return e.job == job; });
+    entries_.push_back({job, std::string(submission)});
+    return write();
+}
+
+bool QueueJournal::remove(int job) {
+    const auto before = entries_.size();
+    std::erase_if(entries_, [job](const Entry& e) { return e.job == job; });
+    return before == entries_.size() || write();
+}
+
+bool QueueJournal::reset(std::vector<Entry> entries) {
+    entries_ = std::move(entries);
+    return write();
+}
+
+bool QueueJournal::write() const {
+    std::string text;
+    for (const Entry& e : entries_) text += std::to_string(e.job) + "\t" + escaped(e.submission) + "\n";
+    // A whole new file renamed over the old one: a reader, or a start after
+    // a crash, sees the old journal or the new one, never a part.
+    const std::filesystem::path temp = file_.string() + ".tmp";
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    bool ok = writeAll(fd, text) && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    ok = ok && ::rename(temp.c_str(), file_.c_str()) == 0;
+    if (!ok) ::unlink(temp.c_str());
+    return ok;
+}
+
+}  // namespace vexil::txhub
