@@ -6,11 +6,11 @@
 // Qt window) and VirtualLoop (tests, with virtual time).
 #pragma once
 
-#include "platform/clock.h"
-
 #include <cstdint>
 #include <functional>
 #include <span>
+
+#include "platform/clock.h"
 
 namespace vexil {
 

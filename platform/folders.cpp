@@ -1,8 +1,5 @@
 #include "platform/folders.h"
 
-#include "platform/number_text.h"
-#include "platform/profile.h"
-
 #include <cstdlib>
 #include <system_error>
 #include <vector>
@@ -10,6 +7,9 @@
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "platform/number_text.h"
+#include "platform/profile.h"
 
 namespace vexil::folders {
 

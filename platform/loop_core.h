@@ -3,8 +3,6 @@
 // differ only in their clock and in how they sleep.
 #pragma once
 
-#include "platform/event_loop.h"
-
 #include <atomic>
 #include <deque>
 #include <map>
@@ -13,6 +11,8 @@
 #include <vector>
 
 #include <poll.h>
+
+#include "platform/event_loop.h"
 
 namespace vexil::detail {
 

@@ -1,7 +1,5 @@
 #include "platform/message_port.h"
 
-#include "platform/stream_listener.h"
-
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -20,6 +18,8 @@
 #include <sys/uio.h>
 #include <sys/un.h>
 #include <unistd.h>
+
+#include "platform/stream_listener.h"
 
 namespace vexil {
 

@@ -30,8 +30,6 @@
 // at once over a stale socket cannot both take the class.
 #pragma once
 
-#include "platform/event_loop.h"
-
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -39,6 +37,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "platform/event_loop.h"
 
 namespace vexil {
 

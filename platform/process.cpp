@@ -1,7 +1,5 @@
 #include "platform/process.h"
 
-#include "platform/message_port.h"
-
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -17,6 +15,8 @@
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include "platform/message_port.h"
 
 namespace vexil {
 

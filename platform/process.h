@@ -1,12 +1,12 @@
 // Starting programs of the suite without waiting for them.
 #pragma once
 
-#include "platform/event_loop.h"
-
 #include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/event_loop.h"
 
 namespace vexil {
 

@@ -1,8 +1,5 @@
 #include "platform/profile.h"
 
-#include "platform/cp1252.h"
-#include "platform/number_text.h"
-
 #include <cerrno>
 #include <random>
 #include <unordered_set>
@@ -11,6 +8,9 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "platform/cp1252.h"
+#include "platform/number_text.h"
 
 namespace vexil {
 

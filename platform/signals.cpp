@@ -3,7 +3,6 @@
 #include <csignal>
 
 #include <poll.h>
-
 #include <signal.h>
 #include <sys/signalfd.h>
 #include <unistd.h>

@@ -1,11 +1,11 @@
 // SIGTERM and SIGINT as a close request handled on the event loop's thread.
 #pragma once
 
-#include "platform/event_loop.h"
-
 #include <functional>
 #include <initializer_list>
 #include <memory>
+
+#include "platform/event_loop.h"
 
 namespace vexil {
 

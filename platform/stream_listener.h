@@ -26,14 +26,14 @@
 /// send a last answer). The listener belongs to the thread of its loop.
 #pragma once
 
-#include "platform/event_loop.h"
-
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string_view>
+
+#include "platform/event_loop.h"
 
 namespace vexil {
 

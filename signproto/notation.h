@@ -16,49 +16,49 @@ namespace vexil::signproto {
 
 enum class Notation { Raw, Underscore, Bracket };
 
-// Notation of a payload from its first byte: '_' underscore, ']' bracket,
-// anything else (and an empty payload) raw.
+/// Notation of a payload from its first byte: '_' underscore, ']' bracket,
+/// anything else (and an empty payload) raw.
 Notation detectNotation(std::string_view payload);
 
-// Appends control byte `b` in notation `n`: raw b; "_" and two upper-case hex
-// digits; or "]" and b + 0x20 (modulo 256).
+/// Appends control byte `b` in notation `n`: raw b; "_" and two upper-case hex
+/// digits; or "]" and b + 0x20 (modulo 256).
 void appendControl(std::string& out, Notation n, std::uint8_t b);
 
-// Encodes raw bytes in notation `n` so that Decoder gives them back:
-// underscore notation writes bytes below 0x20 and '_' as "_hh"; bracket
-// notation writes bytes below 0x20 as "]c" and ']' and '_' as "_hh"; raw
-// copies. Printable text comes out unchanged.
+/// Encodes raw bytes in notation `n` so that Decoder gives them back:
+/// underscore notation writes bytes below 0x20 and '_' as "_hh"; bracket
+/// notation writes bytes below 0x20 as "]c" and ']' and '_' as "_hh"; raw
+/// copies. Printable text comes out unchanged.
 std::string encode(std::string_view raw, Notation n);
 
-// Reads a byte range one decoded byte at a time with the given notation (the
-// notation of the whole payload, which may differ from what the range's own
-// first byte would suggest). The decoder borrows the bytes: they must outlive
-// it. It never reads outside the range.
-//
-// Rules: in underscore notation "_hh" (hex digits of either case) is one byte
-// and ']' is an ordinary character; in bracket notation "]c" is c - 0x20
-// (modulo 256) and "_hh" is also one byte; in raw form every byte stands for
-// itself. A '_' that is not followed by two hex digits, and a ']' at the very
-// end of the range, stand for themselves.
+/// Reads a byte range one decoded byte at a time with the given notation (the
+/// notation of the whole payload, which may differ from what the range's own
+/// first byte would suggest). The decoder borrows the bytes: they must outlive
+/// it. It never reads outside the range.
+///
+/// Rules: in underscore notation "_hh" (hex digits of either case) is one byte
+/// and ']' is an ordinary character; in bracket notation "]c" is c - 0x20
+/// (modulo 256) and "_hh" is also one byte; in raw form every byte stands for
+/// itself. A '_' that is not followed by two hex digits, and a ']' at the very
+/// end of the range, stand for themselves.
 class Decoder {
 public:
     Decoder() = default;
     Decoder(std::string_view bytes, Notation n) : bytes_(bytes), notation_(n) {}
 
-    // The next decoded byte, consumed; nullopt at the end of the range.
+    /// The next decoded byte, consumed; nullopt at the end of the range.
     std::optional<std::uint8_t> next();
-    // The next decoded byte without consuming it; nullopt at the end.
+    /// The next decoded byte without consuming it; nullopt at the end.
     std::optional<std::uint8_t> peek() const;
-    // Number of encoded bytes that the next decoded byte occupies (0 at the end).
+    /// Number of encoded bytes that the next decoded byte occupies (0 at the end).
     std::size_t nextLength() const;
 
     bool atEnd() const { return pos_ >= bytes_.size(); }
-    // Offset, in the encoded range, of the next byte to be read.
+    /// Offset, in the encoded range, of the next byte to be read.
     std::size_t position() const { return pos_; }
-    // Moves to an encoded offset (clamped to the end of the range). The offset
-    // should lie on the start of an encoded byte.
+    /// Moves to an encoded offset (clamped to the end of the range). The offset
+    /// should lie on the start of an encoded byte.
     void seek(std::size_t pos) { pos_ = pos < bytes_.size() ? pos : bytes_.size(); }
-    // The encoded bytes not read yet.
+    /// The encoded bytes not read yet.
     std::string_view rest() const { return bytes_.substr(pos_); }
     std::string_view bytes() const { return bytes_; }
     Notation notation() const { return notation_; }
@@ -69,19 +69,19 @@ private:
     std::size_t pos_ = 0;
 };
 
-// Decodes a whole range with notation `n`.
+/// Decodes a whole range with notation `n`.
 std::string decode(std::string_view bytes, Notation n);
-// Decodes a whole payload with the notation of its first byte.
+/// Decodes a whole payload with the notation of its first byte.
 std::string decode(std::string_view payload);
 
-// Value of one hex digit (either case), or -1 for any other byte.
+/// Value of one hex digit (either case), or -1 for any other byte.
 int hexValue(std::uint8_t c);
 
-// Reads a hex field of `digits` decoded bytes (1 to 8) from `d`. A byte that
-// is not a hex digit is consumed and counts as 0 (such a field has no defined
-// value on the wire). Returns nullopt, without consuming it, when the field
-// is cut short by the end of the range or by a byte at or below 0x04 (ETX,
-// EOT and below), which then stays the next byte of `d`.
+/// Reads a hex field of `digits` decoded bytes (1 to 8) from `d`. A byte that
+/// is not a hex digit is consumed and counts as 0 (such a field has no defined
+/// value on the wire). Returns nullopt, without consuming it, when the field
+/// is cut short by the end of the range or by a byte at or below 0x04 (ETX,
+/// EOT and below), which then stays the next byte of `d`.
 std::optional<std::uint32_t> readHex(Decoder& d, int digits);
 
 }  // namespace vexil::signproto

@@ -1,9 +1,9 @@
 #include "signproto/packet_scanner.h"
 
-#include "signproto/control.h"
-
 #include <cstdint>
 #include <optional>
+
+#include "signproto/control.h"
 
 namespace vexil::signproto {
 

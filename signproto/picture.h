@@ -15,23 +15,23 @@
 namespace vexil::signproto {
 
 struct Picture {
-    int height = 0;  // as declared, 0-255 (I) or 0-65535 (M)
+    int height = 0;  ///< as declared, 0-255 (I) or 0-65535 (M)
     int width = 0;
-    // Rows as sent, each a list of colour values 0-15 (the low four bits of
-    // the pixel bytes). Rows may be shorter than `width`; dots beyond `width`
-    // and rows beyond `height` are dropped, so the picture never holds more
-    // than height x width dots. A last row not ended by CR is kept when it
-    // holds dots.
+    /// Rows as sent, each a list of colour values 0-15 (the low four bits of
+    /// the pixel bytes). Rows may be shorter than `width`; dots beyond `width`
+    /// and rows beyond `height` are dropped, so the picture never holds more
+    /// than height x width dots. A last row not ended by CR is kept when it
+    /// holds dots.
     std::vector<std::vector<std::uint8_t>> rows;
 
     bool empty() const { return rows.empty(); }
 };
 
-// Reads a picture from `d`, positioned on the first dimension digit, with
-// `digits` (2 or 4) digits per dimension. Stops on the terminating byte
-// (at or below 0x04) without consuming it, or at the end of the range; a
-// picture cut short in its dimensions has zero size and no rows. Never reads
-// outside the decoder's range.
+/// Reads a picture from `d`, positioned on the first dimension digit, with
+/// `digits` (2 or 4) digits per dimension. Stops on the terminating byte
+/// (at or below 0x04) without consuming it, or at the end of the range; a
+/// picture cut short in its dimensions has zero size and no rows. Never reads
+/// outside the decoder's range.
 Picture readPicture(Decoder& d, int digits);
 
 }  // namespace vexil::signproto

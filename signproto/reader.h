@@ -25,33 +25,33 @@
 
 namespace vexil::signproto {
 
-// A text or string command. Views point into the payload given to readPacket
-// and are valid for as long as that payload.
+/// A text or string command. Views point into the payload given to readPacket
+/// and are valid for as long as that payload.
 struct TextCommand {
-    char code = 'A';                    // 'A' text file, 'G' string file
-    std::uint8_t label = 0;             // decoded
-    Notation notation = Notation::Raw;  // of the whole payload
-    // Encoded bytes of the text, after the label, up to but not including its
-    // ETX/EOT. Read it with Decoder(text, notation).
+    char code = 'A';                    ///< 'A' text file, 'G' string file
+    std::uint8_t label = 0;             ///< decoded
+    Notation notation = Notation::Raw;  ///< of the whole payload
+    /// Encoded bytes of the text, after the label, up to but not including its
+    /// ETX/EOT. Read it with Decoder(text, notation).
     std::string_view text;
-    // Encoded bytes from the command's STX through its ETX/EOT (through the end
-    // of the payload when both are missing). readPacket(command, notation, ...)
-    // on a copy gives the same command again.
+    /// Encoded bytes from the command's STX through its ETX/EOT (through the end
+    /// of the payload when both are missing). readPacket(command, notation, ...)
+    /// on a copy gives the same command again.
     std::string_view command;
 };
 
-// A picture command.
+/// A picture command.
 struct PictureCommand {
-    char code = 'I';         // 'I' labelled picture, 'M' named picture
-    std::uint8_t label = 0;  // I only
-    std::string name;        // M only: the nine decoded name bytes
+    char code = 'I';         ///< 'I' labelled picture, 'M' named picture
+    std::uint8_t label = 0;  ///< I only
+    std::string name;        ///< M only: the nine decoded name bytes
     Picture picture;
-    std::string_view command;           // encoded bytes from STX to the picture's end
-                                        // (its terminator excluded); re-readable as above
-    Notation notation = Notation::Raw;  // of the whole payload
+    std::string_view command;           ///< encoded bytes from STX to the picture's end
+                                        ///< (its terminator excluded); re-readable as above
+    Notation notation = Notation::Raw;  ///< of the whole payload
 };
 
-// Receives the commands of a payload. The default members ignore them.
+/// Receives the commands of a payload. The default members ignore them.
 class PacketVisitor {
 public:
     virtual ~PacketVisitor() = default;
@@ -59,13 +59,13 @@ public:
     virtual void onPicture(const PictureCommand& /*cmd*/) {}
 };
 
-// Reads every command of `payload` (any length, including empty) and hands
-// the listed ones to `visitor`.
+/// Reads every command of `payload` (any length, including empty) and hands
+/// the listed ones to `visitor`.
 void readPacket(std::string_view payload, PacketVisitor& visitor);
 
-// The same with the notation given instead of taken from the first byte; for
-// reading a stored command copy again (in bracket notation its STX may have
-// been written "_02", which alone would look like underscore notation).
+/// The same with the notation given instead of taken from the first byte; for
+/// reading a stored command copy again (in bracket notation its STX may have
+/// been written "_02", which alone would look like underscore notation).
 void readPacket(std::string_view payload, Notation notation, PacketVisitor& visitor);
 
 }  // namespace vexil::signproto

@@ -13,34 +13,34 @@
 
 namespace vexil::signproto {
 
-// Bits of the error status register.
+/// Bits of the error status register.
 enum class StatusCondition : std::uint8_t {
-    IllegalCommand = 0x20,  // illegal command code, file label or special function
-    ChecksumError = 0x10,   // serial checksum error
-    BufferOverflow = 0x08,  // insufficient buffer space
-    SerialTimeout = 0x04,   // serial time-out
-    FramingError = 0x02,    // bit framing error (wrong baud rate)
-    ParityError = 0x01,     // parity error
+    IllegalCommand = 0x20,  ///< illegal command code, file label or special function
+    ChecksumError = 0x10,   ///< serial checksum error
+    BufferOverflow = 0x08,  ///< insufficient buffer space
+    SerialTimeout = 0x04,   ///< serial time-out
+    FramingError = 0x02,    ///< bit framing error (wrong baud rate)
+    ParityError = 0x01,     ///< parity error
 };
 
-// The conditions from the highest tested bit down, the order in which they
-// are reported.
+/// The conditions from the highest tested bit down, the order in which they
+/// are reported.
 inline constexpr std::array<StatusCondition, 6> kStatusConditionOrder = {
     StatusCondition::IllegalCommand, StatusCondition::ChecksumError, StatusCondition::BufferOverflow,
     StatusCondition::SerialTimeout,  StatusCondition::FramingError,  StatusCondition::ParityError};
 
-// The status byte of `answer`, or 0 when the sign did not respond (see above).
+/// The status byte of `answer`, or 0 when the sign did not respond (see above).
 std::uint8_t statusByte(std::string_view answer);
 
-// The conditions set in `status`, in kStatusConditionOrder. Bits above 0x20
-// name no condition and are not listed.
+/// The conditions set in `status`, in kStatusConditionOrder. Bits above 0x20
+/// name no condition and are not listed.
 std::vector<StatusCondition> statusConditions(std::uint8_t status);
 
-// Decoded answer.
+/// Decoded answer.
 struct SignStatus {
-    bool responded = false;  // false: report "no response"
+    bool responded = false;  ///< false: report "no response"
     std::uint8_t status = 0;
-    std::vector<StatusCondition> conditions;  // empty when not responded
+    std::vector<StatusCondition> conditions;  ///< empty when not responded
 };
 SignStatus decodeStatus(std::string_view answer);
 

@@ -3,10 +3,10 @@
 // answers.
 #include "vexilstr/control_object.h"
 
+#include <new>
+
 #include "vexilstr/control_object_class.h"
 #include "vexilstr/module.h"
-
-#include <new>
 
 namespace vexil::str {
 

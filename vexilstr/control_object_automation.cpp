@@ -1,13 +1,13 @@
 // The control's automation interface: IVexilStringUpdateCtrl over the
 // logic's properties and methods, and IDispatch over the member table of
 // the type library (type_library.cpp), whose rows call the members above.
+#include <new>
+
 #include "platform/com/bstr.h"
 #include "platform/com/error_info.h"
 #include "vexilstr/control/control_texts.h"
 #include "vexilstr/control_object_class.h"
 #include "vexilstr/type_library.h"
-
-#include <new>
 
 namespace vexil::str {
 

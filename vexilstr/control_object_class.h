@@ -20,6 +20,10 @@
 // interfaces say. Only the control object's own files include this header.
 #pragma once
 
+#include <span>
+#include <utility>
+#include <vector>
+
 #include "platform/com/connection_point.h"
 #include "platform/com/error_info.h"
 #include "platform/com/ole.h"
@@ -27,10 +31,6 @@
 #include "vexilstr/control/string_update_control.h"
 #include "vexilstr/links/system_links.h"
 #include "vexilstr/vexilstr.h"
-
-#include <span>
-#include <utility>
-#include <vector>
 
 namespace vexil::str {
 

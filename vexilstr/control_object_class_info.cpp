@@ -2,10 +2,10 @@
 // error information (ISupportErrorInfo), its property pages
 // (ISpecifyPropertyPages), and its type information and default source
 // interface (IProvideClassInfo2).
+#include <cstring>
+
 #include "vexilstr/control_object_class.h"
 #include "vexilstr/type_library.h"
-
-#include <cstring>
 
 namespace vexil::str {
 

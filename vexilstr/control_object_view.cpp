@@ -1,9 +1,9 @@
 // The control's view: the toolbox picture drawn over the bounds a container
 // gives, its fixed extent, its hit tests and the view's advise sink.
+#include <algorithm>
+
 #include "vexilstr/control_object_class.h"
 #include "vexilstr/toolbox_bitmap.h"
-
-#include <algorithm>
 
 namespace vexil::str {
 

@@ -2,14 +2,6 @@
 // pages, the unload check, and the registration in the suite's registry file.
 #include "vexilstr/module.h"
 
-#include "platform/com/com_types.h"
-#include "platform/folders.h"
-#include "vexilstr/control_object.h"
-#include "vexilstr/page_object.h"
-#include "vexilstr/registration.h"
-#include "vexilstr/ui/page_views.h"
-#include "vexilstr/vexilstr.h"
-
 #include <atomic>
 #include <filesystem>
 #include <string>
@@ -17,6 +9,14 @@
 #include <vector>
 
 #include <dlfcn.h>
+
+#include "platform/com/com_types.h"
+#include "platform/folders.h"
+#include "vexilstr/control_object.h"
+#include "vexilstr/page_object.h"
+#include "vexilstr/registration.h"
+#include "vexilstr/ui/page_views.h"
+#include "vexilstr/vexilstr.h"
 
 namespace vexil::str {
 

@@ -1,16 +1,16 @@
 // One page object: the page protocol of the object layer over a page's logic.
 #include "vexilstr/page_object.h"
 
+#include <atomic>
+#include <new>
+#include <vector>
+
 #include "platform/com/bstr.h"
 #include "vexilstr/control/control_texts.h"
 #include "vexilstr/module.h"
 #include "vexilstr/pages/communication_page.h"
 #include "vexilstr/pages/string_update_page.h"
 #include "vexilstr/vexilstr.h"
-
-#include <atomic>
-#include <new>
-#include <vector>
 
 namespace vexil::str {
 

@@ -3,10 +3,10 @@
 // PageViewFactory at Activate.
 #pragma once
 
+#include <memory>
+
 #include "platform/com/ole.h"
 #include "vexilstr/pages/page_logic.h"
-
-#include <memory>
 
 namespace vexil::str {
 

@@ -1,9 +1,5 @@
 #include "vexilstr/registration.h"
 
-#include "platform/com/com_types.h"
-#include "platform/profile.h"
-#include "vexilstr/vexilstr.h"
-
 #include <algorithm>
 #include <fstream>
 #include <functional>
@@ -13,6 +9,10 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "platform/com/com_types.h"
+#include "platform/profile.h"
+#include "vexilstr/vexilstr.h"
 
 namespace vexil::str {
 

@@ -1,10 +1,10 @@
 #include "vexilstr/type_library.h"
 
+#include <array>
+
 #include "platform/com/member_table.h"
 #include "vexilstr/control/control_texts.h"
 #include "vexilstr/vexilstr.h"
-
-#include <array>
 
 namespace vexil::str {
 

@@ -3,9 +3,9 @@
 // parameters and help strings.
 #pragma once
 
-#include "platform/com/type_info.h"
-
 #include <span>
+
+#include "platform/com/type_info.h"
 
 namespace vexil::str {
 

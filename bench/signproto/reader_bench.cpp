@@ -1,9 +1,9 @@
 // Throughput of the packet reader and the pager bracket conversion on a
 // job-file sized packet (about 4 KB of texts and a picture).
-#include <benchmark/benchmark.h>
-
 #include <string>
 #include <vector>
+
+#include <benchmark/benchmark.h>
 
 #include "signproto/bracket.h"
 #include "signproto/notation.h"

@@ -2,12 +2,6 @@
 // and settings for a txhub process, and a line reader that counts bytes.
 #pragma once
 
-#include "platform/folders.h"
-#include "platform/message_port.h"
-#include "tests/peers/sign_peers.h"
-#include "tests/support/loopback_socket.h"
-#include "tests/txhub/txhub_fixtures.h"
-
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -21,6 +15,12 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
+
+#include "platform/folders.h"
+#include "platform/message_port.h"
+#include "tests/peers/sign_peers.h"
+#include "tests/support/loopback_socket.h"
+#include "tests/txhub/txhub_fixtures.h"
 
 namespace vexil::txhub::bench {
 

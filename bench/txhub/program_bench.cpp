@@ -7,12 +7,6 @@
 // $VEXIL_BIN_DIR) with a home folder, settings, message-port folder and
 // device map of their own; the sign is a fake on a pseudo-terminal, or a
 // loopback TCP sink that counts what arrives.
-#include "bench_support.h"
-
-#include "bench/bench_stats.h"
-
-#include <benchmark/benchmark.h>
-
 #include <chrono>
 #include <csignal>
 #include <string>
@@ -20,6 +14,11 @@
 
 #include <sys/resource.h>
 #include <sys/wait.h>
+
+#include <benchmark/benchmark.h>
+
+#include "bench/bench_stats.h"
+#include "bench_support.h"
 
 namespace vexil::txhub::bench {
 namespace {

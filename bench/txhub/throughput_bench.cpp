@@ -11,17 +11,16 @@
 // short segment waits for a delayed acknowledgement). The figure that
 // leaves out the program's own start and connection is
 // BM_MegabyteJobOverTcp in txhub_program_bench.
-#include "bench_support.h"
+#include <memory>
 
+#include <benchmark/benchmark.h>
+
+#include "bench_support.h"
 #include "platform/poll_loop.h"
 #include "txhub/app/txhub_app.h"
 #include "txhub/app/txhub_view.h"
 #include "txhub/engine/comm_run.h"
 #include "txhub/jobs/commands.h"
-
-#include <benchmark/benchmark.h>
-
-#include <memory>
 
 namespace vexil::txhub::bench {
 namespace {

@@ -1,9 +1,9 @@
 // The simulator's text compiler on long texts: the time of one payload of
 // 1, 4 and 16 MiB of text, and the time per byte, which stays flat when the
 // compile is linear in the text's length.
-#include <benchmark/benchmark.h>
-
 #include <string>
+
+#include <benchmark/benchmark.h>
 
 #include "vexilsim/model/sign_display.h"
 

@@ -10,8 +10,6 @@
 // through its message port as a replace (code 586), as the Communications
 // Manager sends it. The counter `cpu_share_of_core` is the share of one
 // core.
-#include <benchmark/benchmark.h>
-
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -22,6 +20,8 @@
 #include <vector>
 
 #include <unistd.h>
+
+#include <benchmark/benchmark.h>
 
 #include "bench_payloads.h"
 #include "platform/folders.h"

@@ -3,11 +3,11 @@
 // display at zoom 5 and a 640 x 480 display at zoom 1, reported as a share
 // of the sign's 10 ms frame; and the effects thread's processor share over
 // 10 seconds of the default display playing automatic mode.
-#include <benchmark/benchmark.h>
-
 #include <chrono>
 #include <memory>
 #include <thread>
+
+#include <benchmark/benchmark.h>
 
 #include "bench_payloads.h"
 #include "platform/clock.h"

@@ -9,18 +9,17 @@
 //     `shown_of_changed`, their ratio (1: every change reached the screen).
 // Each over a fixed number of frames, on the default display at zoom 5 and
 // a 640 x 480 display at zoom 1.
-#include <benchmark/benchmark.h>
-
-#include <QApplication>
-#include <QEvent>
-#include <QEventLoop>
-#include <QTimer>
-
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+
+#include <QApplication>
+#include <QEvent>
+#include <QEventLoop>
+#include <QTimer>
+#include <benchmark/benchmark.h>
 
 #include "bench_payloads.h"
 #include "platform/profile.h"

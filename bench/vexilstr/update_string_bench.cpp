@@ -3,6 +3,11 @@
 // running) beside a plain write(2) of the same 17 bytes to the same line;
 // and the object shell's own paths: a property read and written by Invoke,
 // and QueryInterface for the first and the last interface the control answers.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <benchmark/benchmark.h>
+
 #include "platform/com/bstr.h"
 #include "platform/com/dispatch.h"
 #include "platform/com/ole.h"
@@ -11,11 +16,6 @@
 #include "tests/support/pty_pair.h"
 #include "tests/support/scoped_env.h"
 #include "vexilstr/vexilstr.h"
-
-#include <benchmark/benchmark.h>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace {
 

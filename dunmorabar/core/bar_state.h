@@ -3,10 +3,10 @@
 // to the bar's settings file (bar_keys.h) through a ProfileFile.
 #pragma once
 
-#include "platform/profile.h"
-
 #include <optional>
 #include <string>
+
+#include "platform/profile.h"
 
 namespace vexil::dunmorabar {
 

@@ -1,10 +1,10 @@
 #include "dunmorabar/core/launcher.h"
 
+#include <string>
+
 #include "dunmorabar/core/bar_texts.h"
 #include "platform/folders.h"
 #include "platform/process.h"
-
-#include <string>
 
 namespace vexil::dunmorabar {
 

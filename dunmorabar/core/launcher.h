@@ -3,14 +3,14 @@
 // program's built-in places, and the detached start.
 #pragma once
 
-#include "dunmorabar/core/bar_state.h"
-
 #include <array>
 #include <filesystem>
 #include <optional>
 #include <ostream>
 #include <span>
 #include <string_view>
+
+#include "dunmorabar/core/bar_state.h"
 
 namespace vexil::dunmorabar {
 

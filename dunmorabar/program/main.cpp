@@ -3,13 +3,13 @@
 // Manager and the paint programs; it sits in the notification area and
 // keeps its settings in VexilNET2.0.ini under the user's configuration
 // folder. SIGTERM and SIGINT close it as its Exit command does.
-#include <QApplication>
-
 #include <csignal>
 #include <cstring>
 #include <iostream>
 #include <string_view>
 #include <vector>
+
+#include <QApplication>
 
 #include "dunmorabar/core/bar_texts.h"
 #include "dunmorabar/ui/bar_window.h"

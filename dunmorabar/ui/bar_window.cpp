@@ -1,11 +1,7 @@
 #include "dunmorabar/ui/bar_window.h"
 
-#include "dunmorabar/core/bar_texts.h"
-#include "dunmorabar/core/geometry.h"
-#include "dunmorabar/core/skin.h"
-#include "dunmorabar/ui/default_skin.h"
-#include "dunmorabar/ui/picture_button.h"
-#include "dunmorabar/ui/qt_dialogs.h"
+#include <iostream>
+#include <vector>
 
 #include <QAction>
 #include <QCloseEvent>
@@ -24,8 +20,12 @@
 #include <QShortcut>
 #include <QWindow>
 
-#include <iostream>
-#include <vector>
+#include "dunmorabar/core/bar_texts.h"
+#include "dunmorabar/core/geometry.h"
+#include "dunmorabar/core/skin.h"
+#include "dunmorabar/ui/default_skin.h"
+#include "dunmorabar/ui/picture_button.h"
+#include "dunmorabar/ui/qt_dialogs.h"
 
 namespace vexil::dunmorabar {
 

@@ -4,19 +4,19 @@
 // when it closes (bar_state.h says what is saved when).
 #pragma once
 
-#include "dunmorabar/core/bar_state.h"
-#include "dunmorabar/core/launcher.h"
-#include "platform/profile.h"
+#include <array>
+#include <functional>
+#include <memory>
+#include <ostream>
 
 #include <QPixmap>
 #include <QPoint>
 #include <QSystemTrayIcon>
 #include <QWidget>
 
-#include <array>
-#include <functional>
-#include <memory>
-#include <ostream>
+#include "dunmorabar/core/bar_state.h"
+#include "dunmorabar/core/launcher.h"
+#include "platform/profile.h"
 
 class QAction;
 class QMenu;

@@ -1,7 +1,6 @@
 #include "dunmorabar/ui/default_skin.h"
 
-#include "dunmorabar/core/geometry.h"
-#include "dunmorabar/core/launcher.h"
+#include <array>
 
 #include <QFont>
 #include <QLinearGradient>
@@ -9,7 +8,8 @@
 #include <QPainterPath>
 #include <QRadialGradient>
 
-#include <array>
+#include "dunmorabar/core/geometry.h"
+#include "dunmorabar/core/launcher.h"
 
 namespace vexil::dunmorabar {
 

@@ -1,7 +1,5 @@
 #include "dunmorabar/ui/qt_dialogs.h"
 
-#include "dunmorabar/core/bar_texts.h"
-
 #include <QAbstractItemView>
 #include <QFileDialog>
 #include <QFileSystemModel>
@@ -9,6 +7,8 @@
 #include <QMessageBox>
 #include <QSortFilterProxyModel>
 #include <QTreeView>
+
+#include "dunmorabar/core/bar_texts.h"
 
 namespace vexil::dunmorabar {
 

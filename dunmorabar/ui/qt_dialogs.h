@@ -3,9 +3,9 @@
 // alike on every desktop and their controls carry accessible names.
 #pragma once
 
-#include "dunmorabar/core/launcher.h"
-
 #include <QString>
+
+#include "dunmorabar/core/launcher.h"
 
 class QFileDialog;
 class QWidget;

@@ -3,19 +3,19 @@
 // sending side and waits. Whatever comes, the receiver answers at most once
 // with a well-formed reply (or closes), never hands on more data than its
 // limit, and hands on exactly what a well-formed request holds.
-#include "platform/message_port.h"
-#include "platform/virtual_loop.h"
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
 
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
-#include <cstdint>
-#include <cstdlib>
-#include <cstring>
-#include <memory>
-#include <string>
+#include "platform/message_port.h"
+#include "platform/virtual_loop.h"
 
 namespace {
 

@@ -2,14 +2,14 @@
 // the parser must stay inside the text, give fields that are pieces of it,
 // and accept as job numbers only plain decimal numbers that name a folder
 // inside the home folder.
-#include "txhub/jobs/job_folder.h"
-#include "txhub/jobs/submission.h"
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
+
+#include "txhub/jobs/job_folder.h"
+#include "txhub/jobs/submission.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);

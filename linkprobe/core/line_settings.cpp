@@ -1,9 +1,9 @@
 #include "linkprobe/core/line_settings.h"
 
-#include "platform/number_text.h"
-
 #include <cctype>
 #include <vector>
+
+#include "platform/number_text.h"
 
 namespace vexil::probe {
 

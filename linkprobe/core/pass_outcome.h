@@ -1,10 +1,10 @@
 // What one pass over a link came to.
 #pragma once
 
-#include "ports/common/link_error.h"
-
 #include <cstddef>
 #include <string>
+
+#include "ports/common/link_error.h"
 
 namespace vexil::probe {
 

@@ -4,14 +4,14 @@
 // passes reads as closed, and the next pass connects again.
 #pragma once
 
-#include "platform/event_loop.h"
-#include "ports/common/link_error.h"
-#include "ports/tcp/tcp_client.h"
-
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+
+#include "platform/event_loop.h"
+#include "ports/common/link_error.h"
+#include "ports/tcp/tcp_client.h"
 
 namespace vexil::probe {
 

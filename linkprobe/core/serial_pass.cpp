@@ -1,14 +1,14 @@
 #include "linkprobe/core/serial_pass.h"
 
+#include <optional>
+#include <utility>
+
 #include "linkprobe/core/line_settings.h"
 #include "linkprobe/core/test_message.h"
 #include "linkprobe/core/texts.h"
 #include "ports/serial/serial_codes.h"
 #include "ports/serial/serial_library.h"
 #include "ports/serial/serial_write_all.h"
-
-#include <optional>
-#include <utility>
 
 namespace vexil::probe {
 

@@ -6,13 +6,13 @@
 // of a pass; a write that the line cannot take yet waits on the loop.
 #pragma once
 
-#include "linkprobe/core/pass_outcome.h"
-#include "platform/event_loop.h"
-#include "ports/serial/serial_port.h"
-
 #include <functional>
 #include <string_view>
 #include <vector>
+
+#include "linkprobe/core/pass_outcome.h"
+#include "platform/event_loop.h"
+#include "ports/serial/serial_port.h"
 
 namespace vexil::probe {
 

@@ -1,14 +1,14 @@
 #include "linkprobe/core/tester.h"
 
-#include "linkprobe/core/test_message.h"
-#include "linkprobe/core/texts.h"
-#include "platform/number_text.h"
-
 #include <array>
 #include <cstdio>
 #include <optional>
 
 #include <poll.h>
+
+#include "linkprobe/core/test_message.h"
+#include "linkprobe/core/texts.h"
+#include "platform/number_text.h"
 
 namespace vexil::probe {
 

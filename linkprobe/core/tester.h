@@ -16,16 +16,16 @@
 // middle of a pass.
 #pragma once
 
-#include "linkprobe/core/pass_number.h"
-#include "linkprobe/core/probe_connection.h"
-#include "linkprobe/core/serial_pass.h"
-#include "platform/event_loop.h"
-
 #include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "linkprobe/core/pass_number.h"
+#include "linkprobe/core/probe_connection.h"
+#include "linkprobe/core/serial_pass.h"
+#include "platform/event_loop.h"
 
 namespace vexil::probe {
 

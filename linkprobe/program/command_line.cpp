@@ -1,11 +1,11 @@
 #include "linkprobe/program/command_line.h"
 
+#include <algorithm>
+#include <cctype>
+
 #include "linkprobe/core/line_settings.h"
 #include "platform/command_line.h"
 #include "platform/number_text.h"
-
-#include <algorithm>
-#include <cctype>
 
 namespace vexil::probe {
 

@@ -13,12 +13,12 @@
 // in either case. Without --passes the passes go on until SIGINT or SIGTERM.
 #pragma once
 
-#include "linkprobe/core/tester.h"
-
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "linkprobe/core/tester.h"
 
 namespace vexil::probe {
 

@@ -3,11 +3,11 @@
 // bytes in 0.31 s)"), the tester's messages on standard error.
 #pragma once
 
-#include "linkprobe/core/tester.h"
-#include "platform/event_loop.h"
-
 #include <optional>
 #include <ostream>
+
+#include "linkprobe/core/tester.h"
+#include "platform/event_loop.h"
 
 namespace vexil::probe {
 

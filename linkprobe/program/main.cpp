@@ -1,12 +1,12 @@
 // linkprobe: the network tester. Sends the test message to every address of
 // a sign network, pass after pass, over serial ports or TCP/IP; in its
 // window, or without one (see command_line.h).
-#include <QApplication>
-
 #include <csignal>
 #include <iostream>
 #include <string_view>
 #include <vector>
+
+#include <QApplication>
 
 #include "linkprobe/core/texts.h"
 #include "linkprobe/program/command_line.h"

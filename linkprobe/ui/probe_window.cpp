@@ -1,8 +1,6 @@
 #include "linkprobe/ui/probe_window.h"
 
-#include "linkprobe/core/line_settings.h"
-#include "linkprobe/core/texts.h"
-#include "platform/qt/window_icon.h"
+#include <algorithm>
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -18,7 +16,9 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include <algorithm>
+#include "linkprobe/core/line_settings.h"
+#include "linkprobe/core/texts.h"
+#include "platform/qt/window_icon.h"
 
 namespace vexil::probe {
 

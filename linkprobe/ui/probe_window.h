@@ -5,13 +5,13 @@
 // tester says. Fixed border, no minimise or maximise button.
 #pragma once
 
-#include "linkprobe/core/tester.h"
-#include "platform/event_loop.h"
+#include <array>
+#include <functional>
 
 #include <QWidget>
 
-#include <array>
-#include <functional>
+#include "linkprobe/core/tester.h"
+#include "platform/event_loop.h"
 
 class QCheckBox;
 class QComboBox;

@@ -1,11 +1,11 @@
 #include "platform/com/bstr.h"
 
-#include "platform/com/unknown.h"
-#include "platform/cp1252.h"
-
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+
+#include "platform/com/unknown.h"
+#include "platform/cp1252.h"
 
 using vexil::com::BSTR;
 using vexil::com::OLECHAR;

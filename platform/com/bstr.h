@@ -7,12 +7,12 @@
 // control's library (plain C symbols).
 #pragma once
 
-#include "platform/com/com_types.h"
-
 #include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "platform/com/com_types.h"
 
 extern "C" {
 /// A new BSTR holding `text` up to its NUL; null for a null `text` or when

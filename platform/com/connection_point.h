@@ -7,11 +7,11 @@
 // reference of their own until Unadvise or until the point goes.
 #pragma once
 
-#include "platform/com/unknown.h"
-
 #include <functional>
 #include <span>
 #include <vector>
+
+#include "platform/com/unknown.h"
 
 namespace vexil::com {
 

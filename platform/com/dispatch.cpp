@@ -1,8 +1,8 @@
 #include "platform/com/dispatch.h"
 
-#include "platform/com/error_info.h"
-
 #include <vector>
+
+#include "platform/com/error_info.h"
 
 namespace vexil::com {
 

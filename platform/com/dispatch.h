@@ -16,12 +16,12 @@
 // Without an EXCEPINFO a failing member's own HRESULT is returned.
 #pragma once
 
-#include "platform/com/unknown.h"
-#include "platform/com/variant.h"
-
 #include <cstddef>
 #include <functional>
 #include <span>
+
+#include "platform/com/unknown.h"
+#include "platform/com/variant.h"
 
 namespace vexil::com {
 

@@ -7,10 +7,10 @@
 // information answers ISupportErrorInfo for the interface concerned.
 #pragma once
 
+#include <string>
+
 #include "platform/com/bstr.h"
 #include "platform/com/unknown.h"
-
-#include <string>
 
 namespace vexil::com {
 

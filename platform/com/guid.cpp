@@ -1,6 +1,6 @@
-#include "platform/com/com_types.h"
-
 #include <cstdio>
+
+#include "platform/com/com_types.h"
 
 namespace vexil::com {
 

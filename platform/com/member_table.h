@@ -17,13 +17,13 @@
 // a BSTR is passed on as it is, null or not.
 #pragma once
 
-#include "platform/com/dispatch.h"
-
 #include <cstddef>
 #include <iterator>
 #include <tuple>
 #include <type_traits>
 #include <utility>
+
+#include "platform/com/dispatch.h"
 
 namespace vexil::com {
 

@@ -8,11 +8,11 @@
 // 32-bit pixels, which IViewObject::Draw paints into.
 #pragma once
 
+#include <cstdint>
+
 #include "platform/com/stream.h"
 #include "platform/com/type_info.h"
 #include "platform/com/unknown.h"
-
-#include <cstdint>
 
 namespace vexil::com {
 

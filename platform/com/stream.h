@@ -14,11 +14,11 @@
 // Stat fills the size and type and leaves the name null.
 #pragma once
 
-#include "platform/com/unknown.h"
-
 #include <cstdint>
 #include <filesystem>
 #include <string>
+
+#include "platform/com/unknown.h"
 
 namespace vexil::com {
 

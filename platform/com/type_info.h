@@ -16,9 +16,9 @@
 // E_NOTIMPL (TYPE_E_ELEMENTNOTFOUND for GetVarDesc).
 #pragma once
 
-#include "platform/com/dispatch.h"
-
 #include <span>
+
+#include "platform/com/dispatch.h"
 
 namespace vexil::com {
 

@@ -12,12 +12,12 @@
 // back with Release. `Ref<T>` does that for C++ callers.
 #pragma once
 
-#include "platform/com/com_types.h"
-
 #include <atomic>
 #include <cstddef>
 #include <iterator>
 #include <utility>
+
+#include "platform/com/com_types.h"
 
 namespace vexil::com {
 

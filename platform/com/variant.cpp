@@ -1,13 +1,13 @@
 #include "platform/com/variant.h"
 
-#include "platform/com/unknown.h"
-
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
 #include <string>
+
+#include "platform/com/unknown.h"
 
 namespace vexil::com {
 

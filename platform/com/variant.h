@@ -7,10 +7,10 @@
 // those), as scripting hosts pass them.
 #pragma once
 
+#include <cstdint>
+
 #include "platform/com/bstr.h"
 #include "platform/com/com_types.h"
-
-#include <cstdint>
 
 namespace vexil::com {
 

@@ -1,15 +1,15 @@
 #include "platform/qt/qt_event_loop.h"
 
+#include <algorithm>
+#include <limits>
+
+#include <poll.h>
+
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QObject>
 #include <QSocketNotifier>
 #include <QTimer>
-
-#include <algorithm>
-#include <limits>
-
-#include <poll.h>
 
 namespace vexil {
 

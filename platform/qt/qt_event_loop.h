@@ -4,12 +4,12 @@
 // notifier of the waited descriptors, a deadline timer or wake().
 #pragma once
 
-#include "platform/event_loop.h"
-
 #include <atomic>
 #include <map>
 #include <memory>
 #include <vector>
+
+#include "platform/event_loop.h"
 
 class QEventLoop;
 class QObject;

@@ -4,9 +4,9 @@
 // one it shows (title bar, task switcher) instead of scaling one picture.
 #pragma once
 
-#include <QIcon>
-
 #include <string_view>
+
+#include <QIcon>
 
 namespace vexil {
 

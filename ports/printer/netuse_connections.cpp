@@ -1,10 +1,10 @@
 #include "ports/printer/netuse_connections.h"
 
-#include "platform/folders.h"
-#include "platform/profile.h"
-
 #include <system_error>
 #include <utility>
+
+#include "platform/folders.h"
+#include "platform/profile.h"
 
 namespace vexil::ports {
 

@@ -8,11 +8,11 @@
 // A redirection that the job made on a free port is left in place.
 #pragma once
 
-#include "ports/printer/netuse_connections.h"
-#include "ports/printer/printer_messages.h"
-
 #include <string>
 #include <string_view>
+
+#include "ports/printer/netuse_connections.h"
+#include "ports/printer/printer_messages.h"
 
 namespace vexil::ports {
 

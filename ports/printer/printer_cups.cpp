@@ -5,9 +5,10 @@
 #include <cstring>
 #include <memory>
 
+#include <sys/socket.h>
+
 #include <cups/cups.h>
 #include <cups/ipp.h>
-#include <sys/socket.h>
 
 namespace vexil::ports {
 

@@ -3,12 +3,12 @@
 // spooler calls of a desktop print path do.
 #pragma once
 
-#include "ports/printer/printer_status.h"
-
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "ports/printer/printer_status.h"
 
 namespace vexil::ports {
 

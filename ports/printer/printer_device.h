@@ -3,11 +3,11 @@
 // parallel port does while the printer takes the data.
 #pragma once
 
-#include "ports/printer/printer_status.h"
-
 #include <cstddef>
 #include <cstdint>
 #include <string>
+
+#include "ports/printer/printer_status.h"
 
 namespace vexil::ports {
 

@@ -1,12 +1,12 @@
 #include "ports/printer/printer_output.h"
 
+#include <cstring>
+#include <utility>
+
 #include "platform/folders.h"
 #include "ports/printer/netuse_connections.h"
 #include "ports/printer/printer_cups.h"
 #include "ports/printer/printer_device.h"
-
-#include <cstring>
-#include <utility>
 
 namespace vexil::ports {
 

@@ -15,13 +15,13 @@
 // the block (see printer_cups.h, printer_device.h).
 #pragma once
 
-#include "ports/printer/printer_status.h"
-
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
+
+#include "ports/printer/printer_status.h"
 
 namespace vexil::ports {
 

@@ -7,11 +7,11 @@
 //   output.sendBlock(0, &serial, bytes, n);
 #pragma once
 
+#include <string_view>
+
 #include "ports/printer/printer_output.h"
 #include "ports/serial/serial_io.h"
 #include "ports/serial/serial_port.h"
-
-#include <string_view>
 
 namespace vexil::ports {
 

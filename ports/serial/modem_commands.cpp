@@ -1,12 +1,12 @@
 #include "ports/serial/modem_commands.h"
 
+#include <algorithm>
+#include <string>
+
 #include "ports/serial/serial_codes.h"
 #include "ports/serial/serial_io.h"
 #include "ports/serial/serial_library.h"
 #include "ports/serial/serial_wait.h"
-
-#include <algorithm>
-#include <string>
 
 namespace vexil::ports::serial {
 

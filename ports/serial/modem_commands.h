@@ -14,9 +14,9 @@
 // that fails its checks returns kInvalidArgument and sends nothing.
 #pragma once
 
-#include "ports/serial/serial_port.h"
-
 #include <string_view>
+
+#include "ports/serial/serial_port.h"
 
 namespace vexil::ports::serial {
 

@@ -1,9 +1,9 @@
 // The port dump of the Linux driver: the kept device settings and the
 // driver's counters in nine fixed lines.
-#include "ports/serial/serial_posix_driver.h"
-
 #include <cstdarg>
 #include <cstdio>
+
+#include "ports/serial/serial_posix_driver.h"
 
 namespace vexil::ports::serial {
 

@@ -1,12 +1,12 @@
 #include "ports/serial/serial_io.h"
 
+#include <algorithm>
+
 #include "platform/event_loop.h"
 #include "ports/serial/serial_codes.h"
 #include "ports/serial/serial_library.h"
 #include "ports/serial/serial_wait.h"
 #include "ports/serial/serial_write_all.h"
-
-#include <algorithm>
 
 namespace vexil::ports::serial {
 

@@ -5,10 +5,10 @@
 // milliseconds, -1 waits for ever.
 #pragma once
 
-#include "ports/serial/serial_port.h"
-
 #include <cstddef>
 #include <string_view>
+
+#include "ports/serial/serial_port.h"
 
 namespace vexil::ports::serial {
 

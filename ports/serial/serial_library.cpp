@@ -1,14 +1,14 @@
 #include "ports/serial/serial_library.h"
 
-#include "platform/event_loop.h"
-#include "platform/folders.h"
-#include "platform/poll_loop.h"
-#include "ports/serial/serial_posix_driver.h"
-
 #include <cerrno>
 #include <string>
 
 #include <unistd.h>
+
+#include "platform/event_loop.h"
+#include "platform/folders.h"
+#include "platform/poll_loop.h"
+#include "ports/serial/serial_posix_driver.h"
 
 namespace vexil::ports::serial {
 

@@ -17,12 +17,12 @@
 // Everything here runs on the one thread of the event loop.
 #pragma once
 
-#include "ports/serial/serial_codes.h"
-#include "ports/serial/serial_port.h"
-
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "ports/serial/serial_codes.h"
+#include "ports/serial/serial_port.h"
 
 namespace vexil {
 class EventLoop;

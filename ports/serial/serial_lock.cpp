@@ -1,8 +1,5 @@
 #include "ports/serial/serial_lock.h"
 
-#include "ports/serial/serial_codes.h"
-#include "ports/serial/serial_termios.h"
-
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -18,6 +15,9 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "ports/serial/serial_codes.h"
+#include "ports/serial/serial_termios.h"
 
 namespace vexil::ports::serial {
 

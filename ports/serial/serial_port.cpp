@@ -1,9 +1,9 @@
 #include "ports/serial/serial_port.h"
 
-#include "ports/serial/serial_codes.h"
-
 #include <cstdlib>
 #include <new>
+
+#include "ports/serial/serial_codes.h"
 
 namespace vexil::ports::serial {
 

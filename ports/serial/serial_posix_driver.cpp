@@ -1,9 +1,5 @@
 #include "ports/serial/serial_posix_driver.h"
 
-#include "platform/folders.h"
-#include "ports/serial/serial_codes.h"
-#include "ports/serial/serial_wait.h"
-
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -13,6 +9,10 @@
 #include <string>
 
 #include <unistd.h>
+
+#include "platform/folders.h"
+#include "ports/serial/serial_codes.h"
+#include "ports/serial/serial_wait.h"
 
 namespace vexil::ports::serial {
 

@@ -13,12 +13,12 @@
 // transmit queue.
 #pragma once
 
+#include <cstdint>
+#include <string>
+
 #include "ports/serial/serial_lock.h"
 #include "ports/serial/serial_port.h"
 #include "ports/serial/serial_termios.h"
-
-#include <cstdint>
-#include <string>
 
 namespace vexil::ports::serial {
 

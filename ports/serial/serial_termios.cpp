@@ -2,13 +2,12 @@
 // termios, so this file includes nothing of the C library's terminal headers.
 #include "ports/serial/serial_termios.h"
 
-#include <asm/ioctls.h>
-#include <asm/termbits.h>
-#include <linux/serial.h>
-
 #include <cerrno>
 #include <iterator>
 
+#include <asm/ioctls.h>
+#include <asm/termbits.h>
+#include <linux/serial.h>
 #include <sys/ioctl.h>
 
 namespace vexil::ports::serial::tty {

@@ -1,12 +1,12 @@
 #include "ports/serial/serial_wait.h"
 
-#include "platform/event_loop.h"
-#include "ports/serial/serial_codes.h"
-#include "ports/serial/serial_library.h"
-
 #include <array>
 
 #include <poll.h>
+
+#include "platform/event_loop.h"
+#include "ports/serial/serial_codes.h"
+#include "ports/serial/serial_library.h"
 
 namespace vexil::ports::serial {
 

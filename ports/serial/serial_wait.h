@@ -2,10 +2,10 @@
 // Used by the line routines, the modem commands and the driver's break.
 #pragma once
 
+#include <limits>
+
 #include "platform/clock.h"
 #include "ports/serial/serial_port.h"
-
-#include <limits>
 
 namespace vexil::ports::serial {
 

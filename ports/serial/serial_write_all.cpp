@@ -1,13 +1,13 @@
 #include "ports/serial/serial_write_all.h"
 
-#include "platform/event_loop.h"
-#include "ports/serial/serial_posix_driver.h"
-#include "ports/serial/serial_wait.h"
-
 #include <algorithm>
 #include <array>
 
 #include <poll.h>
+
+#include "platform/event_loop.h"
+#include "ports/serial/serial_posix_driver.h"
+#include "ports/serial/serial_wait.h"
 
 namespace vexil::ports::serial {
 

@@ -25,14 +25,14 @@
 // looking again after about the queue's time on the line.
 #pragma once
 
+#include <cstddef>
+#include <functional>
+#include <string_view>
+
 #include "platform/clock.h"
 #include "ports/common/link_error.h"
 #include "ports/serial/serial_codes.h"
 #include "ports/serial/serial_port.h"
-
-#include <cstddef>
-#include <functional>
-#include <string_view>
 
 namespace vexil::ports::serial {
 

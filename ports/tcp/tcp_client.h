@@ -33,9 +33,6 @@
 // System), not by the sign of the number.
 #pragma once
 
-#include "platform/event_loop.h"
-#include "ports/common/link_error.h"
-
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -44,6 +41,9 @@
 #include <string_view>
 
 #include <netinet/in.h>
+
+#include "platform/event_loop.h"
+#include "ports/common/link_error.h"
 
 namespace vexil::ports {
 

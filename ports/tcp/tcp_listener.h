@@ -3,12 +3,12 @@
 // serves the connections with the listener's accept, limit and idle rules.
 #pragma once
 
-#include "platform/event_loop.h"
-#include "platform/stream_listener.h"
-
 #include <cstdint>
 #include <memory>
 #include <string>
+
+#include "platform/event_loop.h"
+#include "platform/stream_listener.h"
 
 namespace vexil::ports {
 

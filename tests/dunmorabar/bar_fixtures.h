@@ -3,9 +3,6 @@
 // were started, and waiting for a file to be complete.
 #pragma once
 
-#include "tests/support/files.h"
-#include "tests/support/scoped_env.h"
-
 #include <chrono>
 #include <filesystem>
 #include <map>
@@ -15,6 +12,9 @@
 
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "tests/support/files.h"
+#include "tests/support/scoped_env.h"
 
 namespace vexil::dunmorabar::test {
 

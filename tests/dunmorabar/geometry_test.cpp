@@ -1,9 +1,9 @@
 // The window's rounded outline and where a stored position goes.
 #include "dunmorabar/core/geometry.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+
+#include <gtest/gtest.h>
 
 namespace vexil::dunmorabar {
 namespace {

@@ -1,12 +1,13 @@
 // Button presses against real programs: recording scripts in the install and
 // paint folders, on PATH or nowhere, with the operator's answers scripted.
 #include "dunmorabar/core/launcher.h"
-#include "dunmorabar/core/bar_texts.h"
-#include "tests/dunmorabar/bar_fixtures.h"
+
+#include <sstream>
 
 #include <gtest/gtest.h>
 
-#include <sstream>
+#include "dunmorabar/core/bar_texts.h"
+#include "tests/dunmorabar/bar_fixtures.h"
 
 namespace vexil::dunmorabar {
 namespace {

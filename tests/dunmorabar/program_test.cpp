@@ -1,16 +1,16 @@
 // The dunmorabar program as a real process on the offscreen platform: a
 // close signal saves its settings as Exit does, a stored position that no
 // screen shows comes back, and a desktop without a tray is told once.
+#include <csignal>
+#include <cstdlib>
+
+#include <gtest/gtest.h>
+
 #include "dunmorabar/core/bar_keys.h"
 #include "dunmorabar/core/bar_texts.h"
 #include "platform/profile.h"
 #include "tests/dunmorabar/bar_fixtures.h"
 #include "tests/support/child_process.h"
-
-#include <gtest/gtest.h>
-
-#include <csignal>
-#include <cstdlib>
 
 namespace vexil::dunmorabar {
 namespace {

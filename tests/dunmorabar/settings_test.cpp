@@ -1,14 +1,14 @@
 // What the bar reads from and writes to VexilNET2.0.ini, through the real
 // profile file.
+#include <sstream>
+
+#include <gtest/gtest.h>
+
 #include "dunmorabar/core/bar_keys.h"
 #include "dunmorabar/core/bar_state.h"
 #include "dunmorabar/core/geometry.h"
 #include "dunmorabar/core/launcher.h"
 #include "tests/dunmorabar/bar_fixtures.h"
-
-#include <gtest/gtest.h>
-
-#include <sstream>
 
 namespace vexil::dunmorabar {
 namespace {

@@ -1,8 +1,9 @@
 // Finding a skin's button pictures beside it.
 #include "dunmorabar/core/skin.h"
-#include "tests/dunmorabar/bar_fixtures.h"
 
 #include <gtest/gtest.h>
+
+#include "tests/dunmorabar/bar_fixtures.h"
 
 namespace vexil::dunmorabar {
 namespace {

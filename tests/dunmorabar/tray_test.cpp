@@ -2,21 +2,20 @@
 // notification area: trayer, started and stopped by this test by its pid.
 // The mouse is xdotool's, so the double-click comes through the X server as
 // a user's would.
-#include "dunmorabar/core/bar_texts.h"
-#include "dunmorabar/ui/bar_window.h"
-#include "platform/folders.h"
-#include "tests/dunmorabar/bar_fixtures.h"
-#include "tests/support/child_process.h"
-
-#include <gtest/gtest.h>
+#include <sstream>
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QRect>
 #include <QScreen>
 #include <QStyleHints>
+#include <gtest/gtest.h>
 
-#include <sstream>
+#include "dunmorabar/core/bar_texts.h"
+#include "dunmorabar/ui/bar_window.h"
+#include "platform/folders.h"
+#include "tests/dunmorabar/bar_fixtures.h"
+#include "tests/support/child_process.h"
 
 namespace vexil::dunmorabar {
 namespace {

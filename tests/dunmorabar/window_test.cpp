@@ -2,15 +2,8 @@
 // twips, the outline, a pressed button, the menu and Always on Top,
 // dragging, skins, the real question and file dialogs, and what closing
 // saves.
-#include "dunmorabar/core/bar_keys.h"
-#include "dunmorabar/core/bar_texts.h"
-#include "dunmorabar/core/geometry.h"
-#include "dunmorabar/ui/bar_window.h"
-#include "dunmorabar/ui/picture_button.h"
-#include "dunmorabar/ui/qt_dialogs.h"
-#include "tests/dunmorabar/bar_fixtures.h"
-
-#include <gtest/gtest.h>
+#include <functional>
+#include <sstream>
 
 #include <QAbstractItemView>
 #include <QAccessible>
@@ -29,9 +22,15 @@
 #include <QTimer>
 #include <QTreeView>
 #include <QWindow>
+#include <gtest/gtest.h>
 
-#include <functional>
-#include <sstream>
+#include "dunmorabar/core/bar_keys.h"
+#include "dunmorabar/core/bar_texts.h"
+#include "dunmorabar/core/geometry.h"
+#include "dunmorabar/ui/bar_window.h"
+#include "dunmorabar/ui/picture_button.h"
+#include "dunmorabar/ui/qt_dialogs.h"
+#include "tests/dunmorabar/bar_fixtures.h"
 
 namespace vexil::dunmorabar {
 namespace {

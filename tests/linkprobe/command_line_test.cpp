@@ -1,7 +1,7 @@
 // The command line: the window, the runs without one, and what it refuses.
-#include <gtest/gtest.h>
-
 #include "linkprobe/program/command_line.h"
+
+#include <gtest/gtest.h>
 
 namespace vexil::probe {
 namespace {

@@ -4,13 +4,6 @@
 // test message written out by hand.
 #pragma once
 
-#include <gtest/gtest.h>
-#include "linkprobe/core/tester.h"
-
-#include "platform/clock.h"
-#include "platform/virtual_loop.h"
-#include "tests/support/pty_pair.h"
-
 #include <atomic>
 #include <cstdio>
 #include <mutex>
@@ -20,6 +13,13 @@
 
 #include <poll.h>
 #include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "linkprobe/core/tester.h"
+#include "platform/clock.h"
+#include "platform/virtual_loop.h"
+#include "tests/support/pty_pair.h"
 
 namespace vexil::probe::test {
 

@@ -2,6 +2,11 @@
 // loopback sink, a pseudo-terminal and a closed port, its exit codes, and
 // the window on the offscreen platform ending on SIGTERM. Real time: the
 // pass timer takes its 5 s between passes.
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <thread>
+
 #include <gtest/gtest.h>
 
 #include "probe_fixture.h"
@@ -9,11 +14,6 @@
 #include "tests/support/device_map.h"
 #include "tests/support/files.h"
 #include "tests/support/loopback_peer.h"
-
-#include <chrono>
-#include <csignal>
-#include <cstdlib>
-#include <thread>
 
 namespace vexil::probe {
 namespace {

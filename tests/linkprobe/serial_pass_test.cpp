@@ -3,15 +3,15 @@
 // settings the line gets, the failures that stop the tester, and Stop in the
 // middle of a pass. A pseudo-terminal keeps the speed and stop bits of a line
 // but not its parity or data bits, so those two are not read back here.
+#include <fcntl.h>
+#include <termios.h>
+
 #include <gtest/gtest.h>
 
 #include "linkprobe/core/texts.h"
 #include "ports/serial/serial_library.h"
 #include "probe_fixture.h"
 #include "tests/support/device_map.h"
-
-#include <fcntl.h>
-#include <termios.h>
 
 namespace vexil::probe {
 namespace {

@@ -2,21 +2,20 @@
 // every pass on one connection, a peer that closes between passes, a closed
 // port (refused) and a listener whose backlog is full (the handshake never
 // completes), each reported by the connection watch 5 s after Start.
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+
 #include <gtest/gtest.h>
 
 #include "probe_fixture.h"
 #include "tests/support/loopback_peer.h"
 #include "tests/support/loopback_socket.h"
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-
-#include <poll.h>
-
-#include <atomic>
-#include <chrono>
-#include <thread>
 
 namespace vexil::probe {
 namespace {

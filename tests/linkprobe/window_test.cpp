@@ -3,8 +3,6 @@
 // enabling rules, the settings text the lists make, the accessible names,
 // and passes started with the button against a pseudo-terminal and a closed
 // loopback port (real time: the connection watch takes its 5 s).
-#include <gtest/gtest.h>
-
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -15,6 +13,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <gtest/gtest.h>
 
 #include "linkprobe/ui/probe_window.h"
 #include "platform/qt/qt_event_loop.h"

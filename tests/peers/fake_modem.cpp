@@ -1,11 +1,11 @@
-#include "sign_peers.h"
-
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
 
 #include <poll.h>
 #include <unistd.h>
+
+#include "sign_peers.h"
 
 namespace vexil::test_peers {
 

@@ -1,7 +1,3 @@
-#include "sign_peers.h"
-
-#include "tests/support/loopback_socket.h"
-
 #include <algorithm>
 #include <cerrno>
 #include <system_error>
@@ -11,6 +7,9 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include "sign_peers.h"
+#include "tests/support/loopback_socket.h"
 
 namespace vexil::test_peers {
 

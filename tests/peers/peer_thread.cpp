@@ -1,6 +1,6 @@
-#include "sign_peers.h"
-
 #include <future>
+
+#include "sign_peers.h"
 
 namespace vexil::test_peers {
 

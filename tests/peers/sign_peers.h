@@ -31,12 +31,6 @@
 // after the 'E'). The default status 0x40 sets no condition bit: no error.
 #pragma once
 
-#include "platform/event_loop.h"
-#include "platform/poll_loop.h"
-#include "signproto/notation.h"
-#include "tests/support/device_map.h"
-#include "tests/support/pty_pair.h"
-
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -51,6 +45,12 @@
 #include <string_view>
 #include <thread>
 #include <vector>
+
+#include "platform/event_loop.h"
+#include "platform/poll_loop.h"
+#include "signproto/notation.h"
+#include "tests/support/device_map.h"
+#include "tests/support/pty_pair.h"
 
 namespace vexil::test_peers {
 

@@ -2,10 +2,10 @@
 // the end of the options, and the first word it cannot take.
 #include "platform/command_line.h"
 
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace vexil::cli {
 namespace {

@@ -1,12 +1,12 @@
 #include "platform/folders.h"
 
-#include "tests/support/files.h"
-#include "tests/support/scoped_env.h"
-
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+
+#include "tests/support/files.h"
+#include "tests/support/scoped_env.h"
 
 namespace vexil {
 namespace {

@@ -1,11 +1,11 @@
 // Integers read from text, in each of the forms the programs' texts use.
 #include "platform/number_text.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdint>
 #include <limits>
 #include <string>
+
+#include <gtest/gtest.h>
 
 namespace vexil {
 namespace {

@@ -1,7 +1,5 @@
 #include "platform/profile.h"
 
-#include "tests/support/files.h"
-
 #include <climits>
 #include <functional>
 #include <vector>
@@ -13,6 +11,8 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include "tests/support/files.h"
 
 namespace vexil {
 namespace {

@@ -1,9 +1,9 @@
 // The protocol's edge cases, one row each.
-#include <gtest/gtest.h>
-
 #include <ctime>
 #include <functional>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "signproto/control.h"
 #include "signproto/notation.h"

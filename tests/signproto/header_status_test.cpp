@@ -1,8 +1,8 @@
 // Address lists of job-file headers, header length, and sign status answers.
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "signproto/header.h"
 #include "signproto/status.h"

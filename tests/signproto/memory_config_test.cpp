@@ -1,11 +1,12 @@
 // The memory configuration (E$): parsing entries with their positions and
 // rewriting time codes with the checksum corrected.
-#include <gtest/gtest.h>
+#include "signproto/memory_config.h"
 
 #include <string>
 #include <vector>
 
-#include "signproto/memory_config.h"
+#include <gtest/gtest.h>
+
 #include "signproto/notation.h"
 #include "signproto/packet_writer.h"
 

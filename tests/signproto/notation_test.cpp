@@ -1,10 +1,11 @@
 // Notation detection, the byte-by-byte decoder and the encoders.
-#include <gtest/gtest.h>
+#include "signproto/notation.h"
 
 #include <string>
 
+#include <gtest/gtest.h>
+
 #include "signproto/bracket.h"
-#include "signproto/notation.h"
 
 namespace vexil::signproto {
 namespace {

@@ -1,13 +1,14 @@
 // The checking walk over a packet: where each command ends, what it holds
 // decoded, and the verdict on its checksum, in the raw and the underscore
 // notation.
-#include <gtest/gtest.h>
+#include "signproto/packet_scanner.h"
 
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "signproto/notation.h"
-#include "signproto/packet_scanner.h"
 #include "signproto/packet_writer.h"
 
 namespace vexil::signproto {

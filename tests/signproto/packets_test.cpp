@@ -1,14 +1,15 @@
 // The clock, clear-errors and read-status packets in the three notations.
-#include <gtest/gtest.h>
+#include "signproto/packets.h"
 
 #include <ctime>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "signproto/control.h"
 #include "signproto/header.h"
 #include "signproto/notation.h"
 #include "signproto/packet_writer.h"
-#include "signproto/packets.h"
 #include "tests/support/calendar.h"
 
 namespace vexil::signproto {

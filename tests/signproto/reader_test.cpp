@@ -1,14 +1,15 @@
 // The packet reader: commands handed over, skipped, cut short; pictures;
 // write-then-read round trips in the three notations.
-#include <gtest/gtest.h>
+#include "signproto/reader.h"
 
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "signproto/control.h"
 #include "signproto/notation.h"
 #include "signproto/packet_writer.h"
-#include "signproto/reader.h"
 
 namespace vexil::signproto {
 namespace {

@@ -1,13 +1,13 @@
 #include "tests/support/child_process.h"
 
-#include "tests/support/files.h"
-
 #include <csignal>
 #include <thread>
 
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include "tests/support/files.h"
 
 namespace vexil::test_support {
 

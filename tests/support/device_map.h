@@ -6,12 +6,12 @@
 // at once ("[Ports]" and one NAME=DEVICE line a port).
 #pragma once
 
-#include "tests/support/files.h"
-#include "tests/support/scoped_env.h"
-
 #include <filesystem>
 #include <map>
 #include <string>
+
+#include "tests/support/files.h"
+#include "tests/support/scoped_env.h"
 
 namespace vexil::test_support {
 

@@ -1,7 +1,5 @@
 #include "tests/support/loopback_peer.h"
 
-#include "tests/support/loopback_socket.h"
-
 #include <cerrno>
 #include <map>
 #include <stdexcept>
@@ -11,6 +9,8 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include "tests/support/loopback_socket.h"
 
 namespace vexil::test_support {
 

@@ -1,7 +1,5 @@
 #include "tests/support/private_cupsd.h"
 
-#include "tests/support/loopback_peer.h"
-
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -13,13 +11,16 @@
 #include <thread>
 #include <vector>
 
-#include <cups/cups.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <cups/cups.h>
+
+#include "tests/support/loopback_peer.h"
 
 extern char** environ;
 

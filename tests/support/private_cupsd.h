@@ -6,9 +6,10 @@
 // removed with the object, unless NETOUT_KEEP_CUPSD is set (to read its log).
 #pragma once
 
-#include <sys/types.h>
 #include <filesystem>
 #include <string>
+
+#include <sys/types.h>
 
 namespace vexil::test_support {
 

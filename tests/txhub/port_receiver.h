@@ -2,14 +2,14 @@
 // would be: it records every message and answers with a fixed result.
 #pragma once
 
-#include "platform/message_port.h"
-#include "platform/poll_loop.h"
-
 #include <future>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "platform/message_port.h"
+#include "platform/poll_loop.h"
 
 namespace vexil::txhub::test {
 

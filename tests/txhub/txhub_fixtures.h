@@ -2,15 +2,15 @@
 // files, and recording stand-ins for the operator and the main window.
 #pragma once
 
-#include "tests/support/calendar.h"
-#include "tests/support/files.h"
-#include "txhub/app/app_state.h"
-#include "txhub/jobs/operator_prompt.h"
-
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "tests/support/calendar.h"
+#include "tests/support/files.h"
+#include "txhub/app/app_state.h"
+#include "txhub/jobs/operator_prompt.h"
 
 namespace vexil::txhub::test {
 

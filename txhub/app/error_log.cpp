@@ -1,5 +1,9 @@
 #include "txhub/app/error_log.h"
 
+#include <algorithm>
+#include <climits>
+#include <system_error>
+
 #include "txhub/app/txhub_app.h"
 #include "txhub/app/txhub_doc.h"
 #include "txhub/app/txhub_view.h"
@@ -8,10 +12,6 @@
 #include "txhub/jobs/link_kind.h"
 #include "txhub/jobs/resources.h"
 #include "txhub/jobs/submission.h"
-
-#include <algorithm>
-#include <climits>
-#include <system_error>
 
 namespace vexil::txhub {
 

@@ -12,16 +12,16 @@
 // each of the three values cut to 19 bytes (a read into 20 bytes).
 #pragma once
 
-#include "platform/profile.h"
-#include "txhub/jobs/resubmit_names.h"
-#include "txhub/jobs/send_job.h"
-
 #include <cstddef>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/profile.h"
+#include "txhub/jobs/resubmit_names.h"
+#include "txhub/jobs/send_job.h"
 
 namespace vexil::txhub {
 

@@ -1,11 +1,11 @@
 #include "txhub/app/help.h"
-#include "txhub/jobs/resources.h"
-
-#include "platform/folders.h"
-#include "platform/process.h"
 
 #include <cstdio>
 #include <system_error>
+
+#include "platform/folders.h"
+#include "platform/process.h"
+#include "txhub/jobs/resources.h"
 
 namespace vexil::txhub {
 

@@ -1,10 +1,10 @@
 #include "txhub/app/job_view.h"
 
+#include <cstdio>
+
 #include "txhub/jobs/link_kind.h"
 #include "txhub/jobs/resources.h"
 #include "txhub/jobs/submission.h"
-
-#include <cstdio>
 
 namespace vexil::txhub {
 

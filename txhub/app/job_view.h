@@ -2,12 +2,12 @@
 // the job's records in the queue (the first record for the site's settings).
 #pragma once
 
-#include "txhub/jobs/send_job.h"
-
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "txhub/jobs/send_job.h"
 
 namespace vexil::txhub {
 

@@ -1,9 +1,9 @@
 #include "txhub/app/log_options.h"
 
+#include <algorithm>
+
 #include "txhub/jobs/settings_keys.h"
 #include "txhub/jobs/submission.h"
-
-#include <algorithm>
 
 namespace vexil::txhub {
 

@@ -2,10 +2,10 @@
 // program's settings file.
 #pragma once
 
-#include "platform/profile.h"
-
 #include <string>
 #include <string_view>
+
+#include "platform/profile.h"
 
 namespace vexil::txhub {
 

@@ -2,15 +2,15 @@
 // log writer, and a log file cut into the lines the list shows.
 #pragma once
 
-#include "platform/event_loop.h"
-#include "txhub/app/app_state.h"
-
 #include <cstddef>
 #include <ctime>
 #include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/event_loop.h"
+#include "txhub/app/app_state.h"
 
 namespace vexil::txhub {
 

@@ -1,12 +1,12 @@
 #include "txhub/app/txhub_app.h"
-#include "txhub/jobs/resources.h"
+
+#include <string>
+#include <system_error>
 
 #include "txhub/app/txhub_doc.h"
 #include "txhub/app/txhub_view.h"
 #include "txhub/jobs/commands.h"
-
-#include <string>
-#include <system_error>
+#include "txhub/jobs/resources.h"
 
 namespace vexil::txhub {
 

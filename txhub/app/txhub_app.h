@@ -7,17 +7,17 @@
 // "sent" (run at once) or "posted" (run by the loop after what is pending).
 #pragma once
 
-#include "platform/event_loop.h"
-#include "platform/message_port.h"
-#include "txhub/app/app_state.h"
-#include "txhub/engine/run_host.h"
-#include "txhub/jobs/operator_prompt.h"
-
 #include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
+
+#include "platform/event_loop.h"
+#include "platform/message_port.h"
+#include "txhub/app/app_state.h"
+#include "txhub/engine/run_host.h"
+#include "txhub/jobs/operator_prompt.h"
 
 namespace vexil::txhub {
 

@@ -1,5 +1,8 @@
 #include "txhub/app/txhub_doc.h"
 
+#include <algorithm>
+#include <string>
+
 #include "platform/profile.h"
 #include "txhub/app/txhub_app.h"
 #include "txhub/app/txhub_view.h"
@@ -8,9 +11,6 @@
 #include "txhub/jobs/resources.h"
 #include "txhub/jobs/send_window.h"
 #include "txhub/jobs/simulator_handover.h"
-
-#include <algorithm>
-#include <string>
 
 namespace vexil::txhub {
 

@@ -3,14 +3,14 @@
 // leave it only by job number, all records of a job at once.
 #pragma once
 
-#include "txhub/jobs/queue_journal.h"
-#include "txhub/jobs/send_job.h"
-
 #include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "txhub/jobs/queue_journal.h"
+#include "txhub/jobs/send_job.h"
 
 namespace vexil::txhub {
 

@@ -4,12 +4,12 @@
 // run and the 60-second send-window retry. Command 2000 starts a run here.
 #pragma once
 
+#include <functional>
+
 #include "platform/event_loop.h"
 #include "txhub/app/job_list.h"
 #include "txhub/engine/run_host.h"
 #include "txhub/jobs/active_job_panel.h"
-
-#include <functional>
 
 namespace vexil::txhub {
 

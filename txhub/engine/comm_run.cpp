@@ -2,6 +2,8 @@
 // send, check and delete, and the progress tick.
 #include "txhub/engine/comm_run.h"
 
+#include <system_error>
+
 #include "txhub/engine/file_convert.h"
 #include "txhub/engine/run_progress.h"
 #include "txhub/jobs/active_job_panel.h"
@@ -11,8 +13,6 @@
 #include "txhub/jobs/operator_prompt.h"
 #include "txhub/jobs/resources.h"
 #include "txhub/jobs/send_job.h"
-
-#include <system_error>
 
 namespace vexil::txhub {
 

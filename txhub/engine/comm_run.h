@@ -36,6 +36,9 @@
 // holds for a job whose link cannot be opened at all.
 #pragma once
 
+#include <filesystem>
+#include <string_view>
+
 #include "ports/printer/printer_output.h"
 #include "txhub/engine/file_sender.h"
 #include "txhub/engine/job_end.h"
@@ -44,9 +47,6 @@
 #include "txhub/engine/run_host.h"
 #include "txhub/engine/run_report.h"
 #include "txhub/engine/sign_check.h"
-
-#include <filesystem>
-#include <string_view>
 
 namespace vexil::txhub {
 

@@ -1,14 +1,14 @@
 #include "txhub/engine/file_convert.h"
-#include "txhub/jobs/resources.h"
-
-#include "signproto/memory_config.h"
-#include "txhub/jobs/job_folder.h"
 
 #include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <system_error>
 #include <vector>
+
+#include "signproto/memory_config.h"
+#include "txhub/jobs/job_folder.h"
+#include "txhub/jobs/resources.h"
 
 namespace vexil::txhub {
 

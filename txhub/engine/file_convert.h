@@ -39,12 +39,12 @@
 // "config.tbl" again instead of deleting it.
 #pragma once
 
-#include "txhub/jobs/operator_prompt.h"
-
 #include <ctime>
 #include <filesystem>
 #include <string>
 #include <string_view>
+
+#include "txhub/jobs/operator_prompt.h"
 
 namespace vexil::txhub {
 

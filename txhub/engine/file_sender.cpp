@@ -1,12 +1,12 @@
 #include "txhub/engine/file_sender.h"
 
+#include <algorithm>
+
 #include "signproto/control.h"
 #include "txhub/engine/link_session.h"
 #include "txhub/engine/sign_check.h"
 #include "txhub/jobs/resources.h"
 #include "txhub/jobs/send_job.h"
-
-#include <algorithm>
 
 namespace vexil::txhub {
 

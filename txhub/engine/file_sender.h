@@ -16,13 +16,13 @@
 // of the job or a peer on the same loop is seen in the middle of a file.
 #pragma once
 
-#include "platform/event_loop.h"
-#include "txhub/engine/run_host.h"
-
 #include <cstddef>
 #include <istream>
 #include <string>
 #include <vector>
+
+#include "platform/event_loop.h"
+#include "txhub/engine/run_host.h"
 
 namespace vexil::txhub {
 

@@ -1,5 +1,8 @@
 #include "txhub/engine/job_end.h"
 
+#include <algorithm>
+#include <system_error>
+
 #include "platform/profile.h"
 #include "txhub/engine/file_convert.h"
 #include "txhub/engine/file_sender.h"
@@ -12,9 +15,6 @@
 #include "txhub/jobs/resources.h"
 #include "txhub/jobs/send_job.h"
 #include "txhub/jobs/settings_keys.h"
-
-#include <algorithm>
-#include <system_error>
 
 namespace vexil::txhub {
 

@@ -13,13 +13,13 @@
 // queue, surface and clock it is made with.
 #pragma once
 
-#include "txhub/engine/resubmit.h"
-#include "txhub/engine/run_host.h"
-
 #include <filesystem>
 #include <istream>
 #include <string>
 #include <string_view>
+
+#include "txhub/engine/resubmit.h"
+#include "txhub/engine/run_host.h"
 
 namespace vexil::txhub {
 

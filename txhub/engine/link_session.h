@@ -14,13 +14,13 @@
 // record it points at stays the queue's.
 #pragma once
 
+#include <memory>
+#include <string>
+
 #include "ports/printer/printer_output.h"
 #include "txhub/engine/run_host.h"
 #include "txhub/engine/sign_link.h"
 #include "txhub/engine/site_link.h"
-
-#include <memory>
-#include <string>
 
 namespace vexil::txhub {
 

@@ -1,5 +1,9 @@
 #include "txhub/engine/modem_dial.h"
 
+#include <array>
+#include <cctype>
+#include <optional>
+
 #include "ports/serial/modem_commands.h"
 #include "ports/serial/serial_codes.h"
 #include "ports/serial/serial_io.h"
@@ -7,10 +11,6 @@
 #include "ports/serial/serial_wait.h"
 #include "txhub/jobs/resources.h"
 #include "txhub/jobs/send_job.h"
-
-#include <array>
-#include <cctype>
-#include <optional>
 
 namespace vexil::txhub {
 

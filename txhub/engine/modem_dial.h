@@ -29,11 +29,11 @@
 // command.
 #pragma once
 
-#include "ports/serial/serial_port.h"
-#include "txhub/engine/site_link.h"
-
 #include <string>
 #include <string_view>
+
+#include "ports/serial/serial_port.h"
+#include "txhub/engine/site_link.h"
 
 namespace vexil::txhub {
 

@@ -4,12 +4,12 @@
 // packets go out by pass-through, one raw job each. No answer comes back.
 #pragma once
 
+#include <string>
+
 #include "ports/printer/netuse_connections.h"
 #include "ports/printer/printer_messages.h"
 #include "ports/printer/printer_output.h"
 #include "txhub/engine/sign_link.h"
-
-#include <string>
 
 namespace vexil::txhub {
 

@@ -1,17 +1,17 @@
 #include "txhub/engine/resubmit.h"
 
-#include "platform/folders.h"
-#include "platform/process.h"
-#include "platform/profile.h"
-#include "txhub/engine/txlog.h"
-#include "txhub/jobs/send_job.h"
-
 #include <cctype>
 #include <cstdlib>
 #include <string>
 #include <unordered_map>
 #include <utility>
 #include <vector>
+
+#include "platform/folders.h"
+#include "platform/process.h"
+#include "platform/profile.h"
+#include "txhub/engine/txlog.h"
+#include "txhub/jobs/send_job.h"
 
 namespace vexil::txhub {
 

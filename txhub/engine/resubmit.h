@@ -13,12 +13,12 @@
 // rewritten.
 #pragma once
 
-#include "txhub/jobs/resubmit_names.h"
-
 #include <ctime>
 #include <filesystem>
 #include <functional>
 #include <string>
+
+#include "txhub/jobs/resubmit_names.h"
 
 namespace vexil::txhub {
 

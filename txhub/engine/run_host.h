@@ -13,11 +13,11 @@
 // the run keeps no pointer to one past that.
 #pragma once
 
-#include "platform/event_loop.h"
-
 #include <filesystem>
 #include <functional>
 #include <string_view>
+
+#include "platform/event_loop.h"
 
 namespace vexil::txhub {
 

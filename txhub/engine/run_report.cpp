@@ -1,11 +1,11 @@
 #include "txhub/engine/run_report.h"
 
+#include <string>
+
 #include "txhub/jobs/active_job_panel.h"
 #include "txhub/jobs/commands.h"
 #include "txhub/jobs/resources.h"
 #include "txhub/jobs/send_job.h"
-
-#include <string>
 
 namespace vexil::txhub {
 

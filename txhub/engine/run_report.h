@@ -10,12 +10,12 @@
 // whose send window closed between its files keeps the start of its first.
 #pragma once
 
+#include <ctime>
+#include <string_view>
+
 #include "txhub/engine/run_host.h"
 #include "txhub/engine/site_link.h"
 #include "txhub/engine/txlog.h"
-
-#include <ctime>
-#include <string_view>
 
 namespace vexil::txhub {
 

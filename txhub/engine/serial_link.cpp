@@ -1,5 +1,10 @@
 #include "txhub/engine/serial_link.h"
 
+#include <algorithm>
+#include <array>
+
+#include <poll.h>
+
 #include "ports/serial/serial_codes.h"
 #include "ports/serial/serial_io.h"
 #include "ports/serial/serial_library.h"
@@ -11,11 +16,6 @@
 #include "txhub/jobs/operator_prompt.h"
 #include "txhub/jobs/resources.h"
 #include "txhub/jobs/send_job.h"
-
-#include <algorithm>
-#include <array>
-
-#include <poll.h>
 
 namespace vexil::txhub {
 

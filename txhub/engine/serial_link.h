@@ -6,11 +6,11 @@
 // watches a modem's talk for "NO CARRIER", and dials and hangs up.
 #pragma once
 
-#include "ports/serial/serial_port.h"
-#include "txhub/engine/sign_link.h"
-
 #include <cstddef>
 #include <string>
+
+#include "ports/serial/serial_port.h"
+#include "txhub/engine/sign_link.h"
 
 namespace vexil::txhub {
 

@@ -1,13 +1,13 @@
 #include "txhub/engine/sign_check.h"
 
+#include <array>
+#include <span>
+
 #include "signproto/bracket.h"
 #include "signproto/packets.h"
 #include "signproto/status.h"
 #include "txhub/jobs/resources.h"
 #include "txhub/jobs/send_job.h"
-
-#include <array>
-#include <span>
 
 namespace vexil::txhub {
 

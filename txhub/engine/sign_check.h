@@ -38,16 +38,16 @@
 // file whose blocks did not all go out is never reported "OK".
 #pragma once
 
-#include "signproto/header.h"
-#include "signproto/notation.h"
-#include "txhub/engine/site_link.h"
-
 #include <cstddef>
 #include <ctime>
 #include <istream>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "signproto/header.h"
+#include "signproto/notation.h"
+#include "txhub/engine/site_link.h"
 
 namespace vexil::txhub {
 

@@ -18,16 +18,16 @@
 // gives a file whose link failed.
 #pragma once
 
-#include "platform/event_loop.h"
-#include "ports/common/link_error.h"
-#include "txhub/jobs/link_kind.h"
-
 #include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
+
+#include "platform/event_loop.h"
+#include "ports/common/link_error.h"
+#include "txhub/jobs/link_kind.h"
 
 namespace vexil::ports {
 struct PrinterSettings;

@@ -1,13 +1,13 @@
 #include "txhub/engine/sim_link.h"
 
+#include <system_error>
+#include <vector>
+
 #include "platform/folders.h"
 #include "platform/message_port.h"
 #include "platform/process.h"
 #include "txhub/jobs/commands.h"
 #include "txhub/jobs/job_folder.h"
-
-#include <system_error>
-#include <vector>
 
 namespace vexil::txhub {
 

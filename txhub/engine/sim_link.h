@@ -10,14 +10,14 @@
 // come, the payload is dropped without a message.
 #pragma once
 
-#include "platform/event_loop.h"
-#include "txhub/jobs/simulator_handover.h"
-
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
+
+#include "platform/event_loop.h"
+#include "txhub/jobs/simulator_handover.h"
 
 namespace vexil::txhub {
 

@@ -13,11 +13,11 @@
 // packets are framed, not where they go.
 #pragma once
 
-#include "platform/event_loop.h"
-#include "txhub/engine/sign_link.h"
-
 #include <functional>
 #include <string_view>
+
+#include "platform/event_loop.h"
+#include "txhub/engine/sign_link.h"
 
 namespace vexil::txhub {
 

@@ -1,14 +1,14 @@
 #include "txhub/engine/tcp_link.h"
 
-#include "txhub/engine/sign_check.h"
-#include "txhub/jobs/operator_prompt.h"
-#include "txhub/jobs/resources.h"
-#include "txhub/jobs/send_job.h"
-
 #include <array>
 #include <cstdio>
 #include <new>
 #include <span>
+
+#include "txhub/engine/sign_check.h"
+#include "txhub/jobs/operator_prompt.h"
+#include "txhub/jobs/resources.h"
+#include "txhub/jobs/send_job.h"
 
 namespace vexil::txhub {
 

@@ -5,10 +5,10 @@
 // next error check reports it ("Socket Error: %d") and clears it.
 #pragma once
 
+#include <memory>
+
 #include "ports/tcp/tcp_client.h"
 #include "txhub/engine/sign_link.h"
-
-#include <memory>
 
 namespace vexil::txhub {
 

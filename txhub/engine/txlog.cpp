@@ -1,13 +1,13 @@
 #include "txhub/engine/txlog.h"
 
+#include <cstdio>
+#include <fstream>
+#include <system_error>
+
 #include "platform/profile.h"
 #include "txhub/jobs/job_folder.h"
 #include "txhub/jobs/resources.h"
 #include "txhub/jobs/settings_keys.h"
-
-#include <cstdio>
-#include <fstream>
-#include <system_error>
 
 namespace vexil::txhub {
 

@@ -10,14 +10,14 @@
 // at its start.
 #pragma once
 
-#include "platform/clock.h"
-#include "txhub/jobs/operator_prompt.h"
-
 #include <ctime>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
+
+#include "platform/clock.h"
+#include "txhub/jobs/operator_prompt.h"
 
 namespace vexil::txhub {
 

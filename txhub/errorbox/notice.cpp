@@ -1,8 +1,8 @@
 #include "txhub/errorbox/notice.h"
 
-#include "platform/command_line.h"
-
 #include <vector>
+
+#include "platform/command_line.h"
 
 namespace vexil::errorbox {
 

@@ -5,14 +5,14 @@
 // open ever waits on a peer.
 #pragma once
 
-#include <sys/types.h>
-
 #include <cstddef>
 #include <filesystem>
 #include <istream>
 #include <memory>
 #include <streambuf>
 #include <string_view>
+
+#include <sys/types.h>
 
 namespace vexil::txhub {
 

@@ -1,11 +1,11 @@
 #include "txhub/jobs/job_folder.h"
 
-#include "txhub/jobs/job_file.h"
-
 #include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <system_error>
+
+#include "txhub/jobs/job_file.h"
 
 namespace vexil::txhub {
 

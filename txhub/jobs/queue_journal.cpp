@@ -1,7 +1,5 @@
 #include "txhub/jobs/queue_journal.h"
 
-#include "txhub/jobs/submission.h"
-
 #include <algorithm>
 #include <cerrno>
 #include <fstream>
@@ -10,6 +8,8 @@
 
 #include <fcntl.h>
 #include <unistd.h>
+
+#include "txhub/jobs/submission.h"
 
 namespace vexil::txhub {
 

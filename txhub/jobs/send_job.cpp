@@ -1,10 +1,10 @@
 #include "txhub/jobs/send_job.h"
 
-#include "txhub/jobs/job_folder.h"
-#include "txhub/jobs/link_kind.h"
-
 #include <climits>
 #include <system_error>
+
+#include "txhub/jobs/job_folder.h"
+#include "txhub/jobs/link_kind.h"
 
 namespace vexil::txhub {
 

@@ -2,14 +2,14 @@
 // records share a job number; the document's queue owns them.
 #pragma once
 
-#include "txhub/jobs/site_settings.h"
-#include "txhub/jobs/submission.h"
-
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "txhub/jobs/site_settings.h"
+#include "txhub/jobs/submission.h"
 
 namespace vexil::txhub {
 

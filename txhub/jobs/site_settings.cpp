@@ -1,9 +1,9 @@
 #include "txhub/jobs/site_settings.h"
 
+#include <climits>
+
 #include "txhub/jobs/link_kind.h"
 #include "txhub/jobs/submission.h"
-
-#include <climits>
 
 namespace vexil::txhub {
 

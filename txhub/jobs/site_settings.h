@@ -3,10 +3,10 @@
 // code, data bits, parity and pager header bytes from it.
 #pragma once
 
-#include "platform/profile.h"
-
 #include <string>
 #include <string_view>
+
+#include "platform/profile.h"
 
 namespace vexil::txhub {
 

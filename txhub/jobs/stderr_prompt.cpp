@@ -1,6 +1,6 @@
-#include "txhub/jobs/operator_prompt.h"
-
 #include <ostream>
+
+#include "txhub/jobs/operator_prompt.h"
 
 namespace vexil::txhub {
 

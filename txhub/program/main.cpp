@@ -1,5 +1,12 @@
 // txhub: the VexilNET Communications Manager. With a window (Qt) by default,
 // or without one (--headless) as a service. See options.h for the command line.
+#include <csignal>
+#include <iostream>
+#include <string_view>
+#include <vector>
+
+#include <QApplication>
+
 #include "platform/folders.h"
 #include "platform/message_port.h"
 #include "platform/poll_loop.h"
@@ -15,13 +22,6 @@
 #include "txhub/program/program.h"
 #include "txhub/ui/main_frame.h"
 #include "txhub/ui/qt_prompt.h"
-
-#include <QApplication>
-
-#include <csignal>
-#include <iostream>
-#include <string_view>
-#include <vector>
 
 #ifndef TXHUB_VERSION
 #define TXHUB_VERSION "unknown"

@@ -1,5 +1,14 @@
 #include "txhub/program/program.h"
 
+#include <csignal>
+#include <iostream>
+#include <memory>
+#include <set>
+#include <string>
+#include <system_error>
+
+#include <unistd.h>
+
 #include "platform/folders.h"
 #include "platform/message_port.h"
 #include "platform/profile.h"
@@ -16,15 +25,6 @@
 #include "txhub/jobs/send_job.h"
 #include "txhub/jobs/settings_keys.h"
 #include "txhub/jobs/submission.h"
-
-#include <csignal>
-#include <iostream>
-#include <memory>
-#include <set>
-#include <string>
-#include <system_error>
-
-#include <unistd.h>
 
 namespace vexil::txhub {
 

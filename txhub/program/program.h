@@ -4,15 +4,15 @@
 // not of a library: it joins the application and the engine.
 #pragma once
 
-#include "platform/event_loop.h"
-#include "txhub/app/app_state.h"
-#include "txhub/app/options.h"
-#include "txhub/jobs/operator_prompt.h"
-
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <string_view>
+
+#include "platform/event_loop.h"
+#include "txhub/app/app_state.h"
+#include "txhub/app/options.h"
+#include "txhub/jobs/operator_prompt.h"
 
 namespace vexil::txhub {
 

@@ -1,12 +1,12 @@
 #include "txhub/ui/about_dialog.h"
 
-#include "txhub/jobs/resources.h"
-#include "txhub/ui/frame_icons.h"
-
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
+
+#include "txhub/jobs/resources.h"
+#include "txhub/ui/frame_icons.h"
 
 #ifndef TXHUB_VERSION
 #define TXHUB_VERSION "unknown"

@@ -1,9 +1,6 @@
 #include "txhub/ui/error_log_dialog.h"
 
-#include "txhub/app/txhub_app.h"
-#include "txhub/jobs/resources.h"
-#include "txhub/ui/log_list.h"
-#include "txhub/ui/ui_text.h"
+#include <algorithm>
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -13,7 +10,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include <algorithm>
+#include "txhub/app/txhub_app.h"
+#include "txhub/jobs/resources.h"
+#include "txhub/ui/log_list.h"
+#include "txhub/ui/ui_text.h"
 
 namespace vexil::txhub {
 

@@ -5,13 +5,12 @@
 // modeless and delete themselves when closed; the model is ErrorLog.
 #pragma once
 
-#include "txhub/app/error_log.h"
-
-#include "txhub/ui/log_list.h"
+#include <vector>
 
 #include <QDialog>
 
-#include <vector>
+#include "txhub/app/error_log.h"
+#include "txhub/ui/log_list.h"
 
 class QListWidget;
 

@@ -1,13 +1,13 @@
 #include "txhub/ui/job_view_dialog.h"
 
-#include "txhub/ui/ui_text.h"
-
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include "txhub/ui/ui_text.h"
 
 namespace vexil::txhub {
 

@@ -6,9 +6,9 @@
 // 1057 IP port, 1023 "Will Send At: ", 1003 the files, 1010 the estimate.
 #pragma once
 
-#include "txhub/app/job_view.h"
-
 #include <QDialog>
+
+#include "txhub/app/job_view.h"
 
 namespace vexil::txhub {
 

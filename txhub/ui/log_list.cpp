@@ -1,14 +1,14 @@
 #include "txhub/ui/log_list.h"
 
-#include "txhub/jobs/resources.h"
-#include "txhub/ui/ui_text.h"
+#include <algorithm>
 
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
 
-#include <algorithm>
+#include "txhub/jobs/resources.h"
+#include "txhub/ui/ui_text.h"
 
 namespace vexil::txhub {
 

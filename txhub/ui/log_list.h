@@ -10,9 +10,9 @@
 // extent given, and the widest line where that is wider (so no text is cut).
 #pragma once
 
-#include <QListWidget>
-
 #include <vector>
+
+#include <QListWidget>
 
 namespace vexil::txhub {
 

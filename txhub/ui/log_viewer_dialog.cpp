@@ -1,10 +1,6 @@
 #include "txhub/ui/log_viewer_dialog.h"
-#include "txhub/jobs/resources.h"
 
-#include "txhub/app/log_viewer.h"
-#include "txhub/app/txhub_app.h"
-#include "txhub/ui/log_list.h"
-#include "txhub/ui/ui_text.h"
+#include <vector>
 
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -12,7 +8,11 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include <vector>
+#include "txhub/app/log_viewer.h"
+#include "txhub/app/txhub_app.h"
+#include "txhub/jobs/resources.h"
+#include "txhub/ui/log_list.h"
+#include "txhub/ui/ui_text.h"
 
 namespace vexil::txhub {
 

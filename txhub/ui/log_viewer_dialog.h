@@ -5,11 +5,11 @@
 // and do not stop the event loop.
 #pragma once
 
-#include "txhub/ui/log_list.h"
+#include <filesystem>
 
 #include <QDialog>
 
-#include <filesystem>
+#include "txhub/ui/log_list.h"
 
 class QFileDialog;
 class QListWidget;

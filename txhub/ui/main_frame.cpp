@@ -1,11 +1,7 @@
 #include "txhub/ui/main_frame.h"
 
-#include "platform/cp1252.h"
-#include "txhub/app/txhub_app.h"
-#include "txhub/app/txhub_view.h"
-#include "txhub/jobs/commands.h"
-#include "txhub/ui/frame_icons.h"
-#include "txhub/ui/ui_text.h"
+#include <string>
+#include <vector>
 
 #include <QCloseEvent>
 #include <QFormLayout>
@@ -15,8 +11,12 @@
 #include <QLabel>
 #include <QTreeWidget>
 
-#include <string>
-#include <vector>
+#include "platform/cp1252.h"
+#include "txhub/app/txhub_app.h"
+#include "txhub/app/txhub_view.h"
+#include "txhub/jobs/commands.h"
+#include "txhub/ui/frame_icons.h"
+#include "txhub/ui/ui_text.h"
 
 namespace vexil::txhub {
 

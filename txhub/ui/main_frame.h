@@ -8,13 +8,13 @@
 // "controlId" and is named "control<id>".
 #pragma once
 
-#include "platform/event_loop.h"
-#include "txhub/app/app_state.h"
+#include <functional>
+#include <map>
 
 #include <QWidget>
 
-#include <functional>
-#include <map>
+#include "platform/event_loop.h"
+#include "txhub/app/app_state.h"
 
 class QAction;
 class QBoxLayout;

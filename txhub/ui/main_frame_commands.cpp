@@ -2,6 +2,14 @@
 // the status bar with the commands' prompts, the port in use and the last
 // failure, and the routing of each command to its dialog or to the
 // application object.
+#include <QAction>
+#include <QBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QToolBar>
+
 #include "platform/folders.h"
 #include "txhub/app/help.h"
 #include "txhub/app/job_view.h"
@@ -18,14 +26,6 @@
 #include "txhub/ui/main_frame.h"
 #include "txhub/ui/options_dialog.h"
 #include "txhub/ui/ui_text.h"
-
-#include <QAction>
-#include <QBoxLayout>
-#include <QLabel>
-#include <QMenu>
-#include <QMenuBar>
-#include <QStatusBar>
-#include <QToolBar>
 
 namespace vexil::txhub {
 

@@ -1,8 +1,4 @@
 #include "txhub/ui/options_dialog.h"
-#include "txhub/jobs/resources.h"
-
-#include "txhub/app/log_options.h"
-#include "txhub/ui/ui_text.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -13,6 +9,10 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include "txhub/app/log_options.h"
+#include "txhub/jobs/resources.h"
+#include "txhub/ui/ui_text.h"
 
 namespace vexil::txhub {
 

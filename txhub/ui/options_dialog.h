@@ -5,9 +5,9 @@
 // (LogOptions); Cancel writes nothing.
 #pragma once
 
-#include <QDialog>
-
 #include <filesystem>
+
+#include <QDialog>
 
 class QCheckBox;
 class QLabel;

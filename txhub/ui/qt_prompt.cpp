@@ -1,13 +1,13 @@
 #include "txhub/ui/qt_prompt.h"
 
-#include "platform/cp1252.h"
-#include "txhub/jobs/commands.h"
-#include "txhub/jobs/resources.h"
+#include <memory>
 
 #include <QMessageBox>
 #include <QPushButton>
 
-#include <memory>
+#include "platform/cp1252.h"
+#include "txhub/jobs/commands.h"
+#include "txhub/jobs/resources.h"
 
 namespace vexil::txhub {
 

@@ -6,14 +6,14 @@
 // text as a count, so a burst of refused submissions opens one window.
 #pragma once
 
-#include "txhub/jobs/operator_prompt.h"
+#include <string>
+#include <utility>
+#include <vector>
 
 #include <QMessageBox>
 #include <QPointer>
 
-#include <string>
-#include <utility>
-#include <vector>
+#include "txhub/jobs/operator_prompt.h"
 
 class QWidget;
 

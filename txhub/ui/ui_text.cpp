@@ -1,11 +1,11 @@
 #include "txhub/ui/ui_text.h"
 
-#include "txhub/app/display_text.h"
-
 #include <QEvent>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOption>
+
+#include "txhub/app/display_text.h"
 
 namespace vexil::txhub {
 

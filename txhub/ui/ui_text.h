@@ -3,10 +3,10 @@
 // what does not fit (with the whole text as its tool tip).
 #pragma once
 
+#include <string_view>
+
 #include <QLabel>
 #include <QString>
-
-#include <string_view>
 
 class QWidget;
 

@@ -1,9 +1,9 @@
 // PALETTE resource 130, the bytes of a logical palette (layout in palette.h).
+#include <array>
+
 #include "vexilsim/charsets/builtin_resources.h"
 #include "vexilsim/charsets/palette.h"
 #include "vexilsim/charsets/resources.h"
-
-#include <array>
 
 namespace vexil::sim::detail {
 namespace {

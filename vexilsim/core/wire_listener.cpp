@@ -1,8 +1,8 @@
 #include "vexilsim/core/wire_listener.h"
 
-#include "platform/number_text.h"
-
 #include <vector>
+
+#include "platform/number_text.h"
 
 namespace vexil::sim {
 

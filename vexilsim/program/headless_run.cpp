@@ -1,9 +1,5 @@
 #include "vexilsim/program/headless_run.h"
 
-#include <QByteArray>
-#include <QFile>
-#include <QImage>
-
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
@@ -11,6 +7,10 @@
 #include <fstream>
 #include <iostream>
 #include <vector>
+
+#include <QByteArray>
+#include <QFile>
+#include <QImage>
 
 #include "platform/folders.h"
 #include "platform/message_port.h"

@@ -3,12 +3,12 @@
 // command line, startup.h for the steps before the window and
 // simulator_window.h for the window; wire_options.h for the lines it answers
 // on (TCP/IP, serial, pseudo-terminal) and for --headless (headless_run.h).
-#include <QApplication>
-
 #include <csignal>
 #include <iostream>
 #include <string_view>
 #include <vector>
+
+#include <QApplication>
 
 #include "platform/folders.h"
 #include "platform/message_port.h"

@@ -8,11 +8,11 @@
 // afresh.
 #pragma once
 
-#include <QDialog>
-#include <QElapsedTimer>
-
 #include <array>
 #include <string_view>
+
+#include <QDialog>
+#include <QElapsedTimer>
 
 #include "vexilsim/model/operator_texts.h"  // kCreditsLine
 

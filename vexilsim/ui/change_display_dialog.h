@@ -16,11 +16,11 @@
 // "Columns" or "Chars", "Rows"), so a screen reader says what each holds.
 #pragma once
 
-#include <QAbstractSpinBox>
-#include <QDialog>
-
 #include <functional>
 #include <string>
+
+#include <QAbstractSpinBox>
+#include <QDialog>
 
 #include "platform/profile.h"
 #include "vexilsim/model/display_catalogue.h"

@@ -1,5 +1,7 @@
 #include "vexilsim/ui/simulator_window.h"
 
+#include <cstring>
+
 #include <QAction>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
@@ -13,8 +15,6 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QWindow>
-
-#include <cstring>
 
 #include "platform/cp1252.h"
 #include "platform/qt/window_icon.h"

@@ -21,15 +21,15 @@
 // the event loop with 0.
 #pragma once
 
-#include <QImage>
-#include <QPoint>
-#include <QRect>
-#include <QWidget>
-
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <mutex>
+
+#include <QImage>
+#include <QPoint>
+#include <QRect>
+#include <QWidget>
 
 #include "platform/event_loop.h"
 #include "platform/message_port.h"

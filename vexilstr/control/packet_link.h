@@ -6,10 +6,10 @@
 // and the send of one packet are not interleaved with another user of the link.
 #pragma once
 
-#include "ports/common/link_error.h"
-
 #include <mutex>
 #include <string_view>
+
+#include "ports/common/link_error.h"
 
 namespace vexil::str {
 

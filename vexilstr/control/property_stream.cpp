@@ -1,9 +1,9 @@
 #include "vexilstr/control/property_stream.h"
 
-#include "vexilstr/control/control_texts.h"
-
 #include <bit>
 #include <optional>
+
+#include "vexilstr/control/control_texts.h"
 
 namespace vexil::str {
 

@@ -19,14 +19,14 @@
 // values are read and not applied: the control's extent is fixed.
 #pragma once
 
-#include "vexilstr/control/string_update_control.h"
-
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <span>
 #include <string>
 #include <string_view>
+
+#include "vexilstr/control/string_update_control.h"
 
 namespace vexil::str {
 

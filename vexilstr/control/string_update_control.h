@@ -12,15 +12,15 @@
 // Single-threaded, as the control's apartment: the host calls on one thread.
 #pragma once
 
-#include "vexilstr/control/settings.h"
-#include "vexilstr/control/packet_link.h"
-
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "vexilstr/control/packet_link.h"
+#include "vexilstr/control/settings.h"
 
 namespace vexil::str {
 

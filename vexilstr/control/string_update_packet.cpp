@@ -1,9 +1,9 @@
 #include "vexilstr/control/string_update_packet.h"
 
+#include <cstdio>
+
 #include "signproto/control.h"
 #include "signproto/packet_writer.h"
-
-#include <cstdio>
 
 namespace vexil::str {
 

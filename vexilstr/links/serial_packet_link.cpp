@@ -1,12 +1,12 @@
 #include "vexilstr/links/serial_packet_link.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "ports/serial/serial_codes.h"
 #include "ports/serial/serial_library.h"
 #include "ports/serial/serial_port.h"
 #include "ports/serial/serial_write_all.h"
-
-#include <algorithm>
-#include <cstdint>
 
 namespace vexil::str {
 

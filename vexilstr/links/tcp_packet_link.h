@@ -9,13 +9,13 @@
 // client's error record in lastFailure() (a peer that closed: ECONNRESET).
 #pragma once
 
-#include "platform/event_loop.h"
-#include "ports/tcp/tcp_client.h"
-#include "vexilstr/control/packet_link.h"
-
 #include <cstdint>
 #include <memory>
 #include <string>
+
+#include "platform/event_loop.h"
+#include "ports/tcp/tcp_client.h"
+#include "vexilstr/control/packet_link.h"
 
 namespace vexil::str {
 

@@ -1,12 +1,12 @@
 #include "vexilstr/pages/communication_page.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "platform/com/bstr.h"
 #include "vexilstr/control/settings.h"
 #include "vexilstr/pages/page_texts.h"
 #include "vexilstr/vexilstr.h"
-
-#include <cstdio>
-#include <cstdlib>
 
 namespace vexil::str::pages {
 

@@ -8,14 +8,14 @@
 // calls clicked, selectionChanged and textChanged for the user's actions.
 #pragma once
 
-#include "platform/com/unknown.h"
-#include "vexilstr/pages/dialog.h"
-
 #include <functional>
 #include <memory>
 #include <span>
 #include <string>
 #include <string_view>
+
+#include "platform/com/unknown.h"
+#include "vexilstr/pages/dialog.h"
 
 namespace vexil::str::pages {
 

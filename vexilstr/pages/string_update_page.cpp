@@ -1,10 +1,10 @@
 #include "vexilstr/pages/string_update_page.h"
 
+#include <cstdlib>
+
 #include "vexilstr/pages/communication_page.h"
 #include "vexilstr/pages/page_texts.h"
 #include "vexilstr/vexilstr.h"
-
-#include <cstdlib>
 
 namespace vexil::str::pages {
 

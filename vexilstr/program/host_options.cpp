@@ -1,9 +1,9 @@
 #include "vexilstr/program/host_options.h"
 
+#include <string_view>
+
 #include "platform/command_line.h"
 #include "platform/number_text.h"
-
-#include <string_view>
 
 namespace vexil::str::host {
 

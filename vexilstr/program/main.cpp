@@ -7,14 +7,6 @@
 // else the loader's search path. On a failure the
 // control's error description goes to standard error: exit 1; a bad command
 // line exits 2.
-#include "platform/com/error_info.h"
-#include "platform/com/ole.h"
-#include "platform/com/stream.h"
-#include "platform/cp1252.h"
-#include "platform/folders.h"
-#include "vexilstr/program/host_options.h"
-#include "vexilstr/vexilstr.h"
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -22,6 +14,14 @@
 #include <vector>
 
 #include <dlfcn.h>
+
+#include "platform/com/error_info.h"
+#include "platform/com/ole.h"
+#include "platform/com/stream.h"
+#include "platform/cp1252.h"
+#include "platform/folders.h"
+#include "vexilstr/program/host_options.h"
+#include "vexilstr/vexilstr.h"
 
 namespace {
 

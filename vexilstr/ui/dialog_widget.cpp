@@ -1,8 +1,5 @@
 #include "vexilstr/ui/dialog_widget.h"
 
-#include "platform/cp1252.h"
-#include "vexilstr/ui/company_logo.h"
-
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QGroupBox>
@@ -10,6 +7,9 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QRadioButton>
+
+#include "platform/cp1252.h"
+#include "vexilstr/ui/company_logo.h"
 
 namespace vexil::str::ui {
 

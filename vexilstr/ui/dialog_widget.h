@@ -3,11 +3,11 @@
 // font, showing the logic's DialogState and reporting the user's actions.
 #pragma once
 
-#include "vexilstr/pages/page_logic.h"
+#include <map>
 
 #include <QWidget>
 
-#include <map>
+#include "vexilstr/pages/page_logic.h"
 
 class QLabel;
 

@@ -1,11 +1,11 @@
 #include "vexilstr/ui/page_views.h"
 
-#include "platform/cp1252.h"
-#include "vexilstr/ui/dialog_widget.h"
-
 #include <QApplication>
 #include <QMessageBox>
 #include <QPointer>
+
+#include "platform/cp1252.h"
+#include "vexilstr/ui/dialog_widget.h"
 
 namespace vexil::str::ui {
 

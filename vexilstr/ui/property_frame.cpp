@@ -1,12 +1,12 @@
 #include "vexilstr/ui/property_frame.h"
 
+#include <atomic>
+
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
-
-#include <atomic>
 
 namespace vexil::str::ui {
 

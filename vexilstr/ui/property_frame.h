@@ -9,11 +9,11 @@
 // failing page is brought to the front. Apply is enabled while a page is dirty.
 #pragma once
 
-#include "platform/com/ole.h"
+#include <vector>
 
 #include <QDialog>
 
-#include <vector>
+#include "platform/com/ole.h"
 
 class QPushButton;
 class QTabWidget;

@@ -6,12 +6,6 @@
 //  - ReadCharTimedIdle: one 5-second read-char-timed wait with nothing
 //    arriving; counter "cpu_share" = processor time / elapsed time (a share
 //    of one core; a spinning wait would show about 1.0).
-#include "platform/poll_loop.h"
-#include "ports/serial/serial_io.h"
-#include "ports/serial/serial_library.h"
-
-#include <benchmark/benchmark.h>
-
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -28,6 +22,12 @@
 #include <pty.h>
 #include <termios.h>
 #include <unistd.h>
+
+#include <benchmark/benchmark.h>
+
+#include "platform/poll_loop.h"
+#include "ports/serial/serial_io.h"
+#include "ports/serial/serial_library.h"
 
 namespace {
 

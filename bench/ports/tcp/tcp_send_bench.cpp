@@ -3,14 +3,6 @@
 // loopback sink that reads and drops everything. BM_TcpClientBesidePlainSend
 // times both in turn in one run and prints the ratio of their medians, the
 // client's overhead; the other two give each rate on its own.
-#include "ports/tcp/tcp_client.h"
-
-#include "bench/bench_stats.h"
-#include "platform/poll_loop.h"
-#include "tests/support/loopback_socket.h"
-
-#include <benchmark/benchmark.h>
-
 #include <atomic>
 #include <chrono>
 #include <stdexcept>
@@ -21,6 +13,13 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include <benchmark/benchmark.h>
+
+#include "bench/bench_stats.h"
+#include "platform/poll_loop.h"
+#include "ports/tcp/tcp_client.h"
+#include "tests/support/loopback_socket.h"
 
 namespace {
 

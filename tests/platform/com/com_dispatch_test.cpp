@@ -1,10 +1,10 @@
-#include "platform/com/dispatch.h"
-#include "platform/com/error_info.h"
-#include "platform/com/type_info.h"
+#include <vector>
 
 #include <gtest/gtest.h>
 
-#include <vector>
+#include "platform/com/dispatch.h"
+#include "platform/com/error_info.h"
+#include "platform/com/type_info.h"
 
 namespace vexil::com {
 namespace {

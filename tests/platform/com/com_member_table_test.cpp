@@ -1,13 +1,13 @@
 // Member-table rows made from an interface's own members: Invoke reaches the
 // member through the row, arguments and results in the fields the row's
 // parameter list names.
-#include "platform/com/member_table.h"
-
-#include <gtest/gtest.h>
-
 #include <array>
 #include <optional>
 #include <string>
+
+#include <gtest/gtest.h>
+
+#include "platform/com/member_table.h"
 
 namespace vexil::com {
 namespace {

@@ -1,10 +1,10 @@
-#include "platform/com/connection_point.h"
-#include "platform/com/stream.h"
-#include "tests/support/files.h"
+#include <atomic>
 
 #include <gtest/gtest.h>
 
-#include <atomic>
+#include "platform/com/connection_point.h"
+#include "platform/com/stream.h"
+#include "tests/support/files.h"
 
 namespace vexil::com {
 namespace {

@@ -1,10 +1,10 @@
-#include "platform/com/bstr.h"
-#include "platform/com/com_types.h"
-#include "platform/com/variant.h"
+#include <cmath>
 
 #include <gtest/gtest.h>
 
-#include <cmath>
+#include "platform/com/bstr.h"
+#include "platform/com/com_types.h"
+#include "platform/com/variant.h"
 
 namespace vexil::com {
 namespace {

@@ -1,7 +1,4 @@
 #include "platform/stream_listener.h"
-#include "platform/virtual_loop.h"
-
-#include <gtest/gtest.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -13,6 +10,10 @@
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "platform/virtual_loop.h"
 
 namespace {
 

@@ -1,17 +1,17 @@
 // The event loops: virtual time, timers, posted calls, descriptor waits,
 // nesting and wake-up, and the signal watch.
-#include "platform/poll_loop.h"
-#include "platform/signals.h"
-#include "platform/virtual_loop.h"
-
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <csignal>
 #include <thread>
 #include <vector>
 
 #include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "platform/poll_loop.h"
+#include "platform/signals.h"
+#include "platform/virtual_loop.h"
 
 namespace vexil {
 namespace {

@@ -1,13 +1,12 @@
-#include "tests/platform/msgport/port_fixture.h"
-
-#include "platform/process.h"
-#include "platform/virtual_loop.h"
-
 #include <atomic>
 #include <chrono>
 #include <latch>
 
 #include <sys/stat.h>
+
+#include "platform/process.h"
+#include "platform/virtual_loop.h"
+#include "tests/platform/msgport/port_fixture.h"
 
 namespace {
 

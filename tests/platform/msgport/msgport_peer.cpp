@@ -4,11 +4,6 @@
 // answers as peer_protocol.h says. It exits 0 when asked to quit, 3 after
 // --life milliseconds (default 60000) so a failed test leaves nothing
 // behind, and 2 when the class cannot be registered.
-#include "tests/platform/msgport/peer_protocol.h"
-
-#include "platform/message_port.h"
-#include "platform/poll_loop.h"
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +12,10 @@
 
 #include <dirent.h>
 #include <unistd.h>
+
+#include "platform/message_port.h"
+#include "platform/poll_loop.h"
+#include "tests/platform/msgport/peer_protocol.h"
 
 namespace {
 

@@ -3,17 +3,9 @@
 // program, raw socket clients and a port served on a thread of its own.
 #pragma once
 
-#include "tests/platform/msgport/peer_protocol.h"
-
-#include "platform/message_port.h"
-#include "platform/poll_loop.h"
-#include "tests/support/files.h"
-#include "tests/support/scoped_env.h"
-
-#include <gtest/gtest.h>
-
 #include <array>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -30,7 +22,14 @@
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <csignal>
+
+#include <gtest/gtest.h>
+
+#include "platform/message_port.h"
+#include "platform/poll_loop.h"
+#include "tests/platform/msgport/peer_protocol.h"
+#include "tests/support/files.h"
+#include "tests/support/scoped_env.h"
 
 extern char** environ;
 

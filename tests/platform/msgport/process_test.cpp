@@ -1,12 +1,12 @@
-#include "tests/platform/msgport/port_fixture.h"
-
 #include "platform/process.h"
-#include "platform/virtual_loop.h"
 
 #include <chrono>
 
 #include <fcntl.h>
 #include <sys/stat.h>
+
+#include "platform/virtual_loop.h"
+#include "tests/platform/msgport/port_fixture.h"
 
 namespace {
 

@@ -1,15 +1,14 @@
 // The Qt-backed loop keeps the same contract as PollLoop.
-#include "platform/qt/qt_event_loop.h"
-
-#include <QCoreApplication>
-
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <thread>
 
 #include <poll.h>
 #include <unistd.h>
+
+#include <QCoreApplication>
+#include <gtest/gtest.h>
+
+#include "platform/qt/qt_event_loop.h"
 
 namespace vexil {
 namespace {

@@ -1,12 +1,11 @@
 // A message port served by the Qt event loop: accepted and read through
 // socket notifiers, with a bad peer first to show the per-connection watches.
-#include "tests/platform/msgport/port_fixture.h"
-
-#include "platform/qt/qt_event_loop.h"
+#include <atomic>
 
 #include <QCoreApplication>
 
-#include <atomic>
+#include "platform/qt/qt_event_loop.h"
+#include "tests/platform/msgport/port_fixture.h"
 
 namespace {
 

@@ -1,15 +1,15 @@
 // Redirections of LPT1-LPT3 in a private netuse.ini, the job's connect and
 // restore around them, and the network error messages.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
 #include "ports/printer/netuse_connections.h"
 #include "ports/printer/netuse_job.h"
 #include "ports/printer/printer_messages.h"
 #include "tests/support/files.h"
-
-#include <gtest/gtest.h>
-
-#include <filesystem>
-#include <string>
-#include <vector>
 
 namespace vexil::ports {
 namespace {

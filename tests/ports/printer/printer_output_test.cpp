@@ -3,6 +3,23 @@
 // the test, so the bytes that reach the "printer" can be compared.
 #include "ports/printer/printer_output.h"
 
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
 #include "ports/printer/netuse_connections.h"
 #include "ports/printer/printer_serial.h"
 #include "ports/serial/serial_library.h"
@@ -10,24 +27,6 @@
 #include "tests/support/loopback_peer.h"
 #include "tests/support/private_cupsd.h"
 #include "tests/support/scoped_env.h"
-
-#include <gtest/gtest.h>
-
-#include <chrono>
-#include <filesystem>
-#include <memory>
-#include <string>
-#include <vector>
-
-#include <cerrno>
-#include <csignal>
-#include <thread>
-
-#include <fcntl.h>
-#include <poll.h>
-#include <pty.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace vexil::ports {
 namespace {

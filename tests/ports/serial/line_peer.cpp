@@ -1,9 +1,9 @@
 #include "line_peer.h"
 
+#include <chrono>
+
 #include <poll.h>
 #include <unistd.h>
-
-#include <chrono>
 
 namespace serial_test {
 

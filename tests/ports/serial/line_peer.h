@@ -13,16 +13,16 @@
 //              "CONNECT 9600", "BUSY", "NO CARRIER" or nothing; or silent
 #pragma once
 
-#include "platform/event_loop.h"
-#include "platform/poll_loop.h"
-#include "tests/support/pty_pair.h"
-
 #include <atomic>
 #include <mutex>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
+
+#include "platform/event_loop.h"
+#include "platform/poll_loop.h"
+#include "tests/support/pty_pair.h"
 
 namespace serial_test {
 

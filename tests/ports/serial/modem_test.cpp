@@ -2,16 +2,15 @@
 // texts sent, the checks, and the reply wait of a negative response mode in
 // virtual time. The last test runs a whole dial and hang-up with the modem
 // on its own thread, in real time.
-#include "serial_fixture.h"
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "platform/poll_loop.h"
 #include "ports/serial/modem_commands.h"
 #include "ports/serial/serial_codes.h"
 #include "ports/serial/serial_io.h"
-
-#include <functional>
-#include <string>
-#include <vector>
+#include "serial_fixture.h"
 
 namespace serial_test {
 namespace {

@@ -2,12 +2,11 @@
 // allocation failure is real: this test program replaces the non-throwing
 // operator new (which the library allocates its ports with) by one that can
 // be told to fail one of its next calls.
-#include "serial_fixture.h"
-
-#include "ports/serial/serial_codes.h"
-
 #include <atomic>
 #include <new>
+
+#include "ports/serial/serial_codes.h"
+#include "serial_fixture.h"
 
 namespace {
 // 0: allocations succeed; n > 0: the n-th non-throwing allocation from now fails.

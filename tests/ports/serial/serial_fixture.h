@@ -7,16 +7,15 @@
 // answer inside the library's waits, at exact virtual ticks.
 #pragma once
 
-#include "line_peer.h"
+#include <string>
 
+#include <gtest/gtest.h>
+
+#include "line_peer.h"
 #include "platform/virtual_loop.h"
 #include "ports/serial/serial_library.h"
 #include "ports/serial/serial_port.h"
 #include "tests/support/device_map.h"
-
-#include <gtest/gtest.h>
-
-#include <string>
 
 namespace serial_test {
 

@@ -5,16 +5,16 @@
 //   hold  keeps the port until stdin ends, then closes it;
 //   exit  ends the process at once without closing (the library's exit
 //         handler must release the port).
-#include "ports/serial/serial_library.h"
-#include "ports/serial/serial_lock.h"
-#include "ports/serial/serial_posix_driver.h"
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include <unistd.h>
+
+#include "ports/serial/serial_library.h"
+#include "ports/serial/serial_lock.h"
+#include "ports/serial/serial_posix_driver.h"
 
 int main(int argc, char** argv) {
     if (argc != 3) {

@@ -1,10 +1,6 @@
 // Reads, writes and the timed line routines against a real pseudo-terminal,
 // with the far end played by the test or by a peer. Time-outs run in virtual
 // time; one test runs a slow peer on its own thread in real time.
-#include "serial_fixture.h"
-
-#include "platform/poll_loop.h"
-#include "ports/serial/serial_codes.h"
 #include "ports/serial/serial_io.h"
 
 #include <cerrno>
@@ -13,6 +9,10 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "platform/poll_loop.h"
+#include "ports/serial/serial_codes.h"
+#include "serial_fixture.h"
 
 namespace serial_test {
 namespace {

@@ -4,16 +4,15 @@
 // device; it keeps no parity or data bits, so those are seen in the driver's
 // kept settings through the dump. It has no modem lines, line errors or
 // real break: those read as nothing set, which is all a test here can show.
-#include "serial_fixture.h"
-
-#include "ports/serial/serial_codes.h"
-#include "ports/serial/serial_io.h"
-#include "ports/serial/serial_termios.h"
-
 #include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "ports/serial/serial_codes.h"
+#include "ports/serial/serial_io.h"
+#include "ports/serial/serial_termios.h"
+#include "serial_fixture.h"
 
 namespace serial_test {
 namespace {

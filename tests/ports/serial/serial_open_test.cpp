@@ -1,12 +1,6 @@
 // Opening and closing ports: result codes, exclusive use across this and
 // other programs (flock and the shared lock files), the base table of a port
 // that failed to open, and the exit handler.
-#include "serial_fixture.h"
-
-#include "ports/serial/serial_codes.h"
-#include "ports/serial/serial_lock.h"
-#include "ports/serial/serial_posix_driver.h"
-
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +18,11 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include "ports/serial/serial_codes.h"
+#include "ports/serial/serial_lock.h"
+#include "ports/serial/serial_posix_driver.h"
+#include "serial_fixture.h"
 
 extern char** environ;
 

@@ -3,15 +3,15 @@
 // against a line that drains at its speed behind the library's transmit
 // cap, played by a driver table over the test's virtual clock. Time-outs run
 // in virtual time.
-#include "serial_fixture.h"
-
-#include "ports/serial/serial_codes.h"
 #include "ports/serial/serial_write_all.h"
+
+#include <string>
 
 #include <sys/eventfd.h>
 #include <unistd.h>
 
-#include <string>
+#include "ports/serial/serial_codes.h"
+#include "serial_fixture.h"
 
 namespace serial_test {
 namespace {

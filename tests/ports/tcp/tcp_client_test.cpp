@@ -3,23 +3,22 @@
 // virtual time, so its 30-second time-out passes at once.
 #include "ports/tcp/tcp_client.h"
 
-#include "platform/poll_loop.h"
-#include "platform/virtual_loop.h"
-#include "tests/support/loopback_peer.h"
-
-#include <gtest/gtest.h>
-
 #include <array>
 #include <cerrno>
 #include <chrono>
 #include <string>
 #include <vector>
 
-#include <sys/time.h>
-
 #include <arpa/inet.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "platform/poll_loop.h"
+#include "platform/virtual_loop.h"
+#include "tests/support/loopback_peer.h"
 
 namespace vexil::ports {
 namespace {

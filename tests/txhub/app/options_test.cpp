@@ -1,9 +1,9 @@
 #include "txhub/app/options.h"
 
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace vexil::txhub {
 namespace {

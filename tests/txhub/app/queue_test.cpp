@@ -1,7 +1,12 @@
 // The document, the view and the application object driven together on
 // virtual time, with a stand-in engine that keeps the run's contract: pick
 // the next record, mark it sent, end its job after its last file.
+#include <cstdlib>
+
+#include <gtest/gtest.h>
+
 #include "platform/virtual_loop.h"
+#include "tests/txhub/txhub_fixtures.h"
 #include "txhub/app/txhub_app.h"
 #include "txhub/app/txhub_doc.h"
 #include "txhub/app/txhub_view.h"
@@ -9,12 +14,6 @@
 #include "txhub/jobs/commands.h"
 #include "txhub/jobs/resources.h"
 #include "txhub/jobs/simulator_handover.h"
-
-#include "tests/txhub/txhub_fixtures.h"
-
-#include <gtest/gtest.h>
-
-#include <cstdlib>
 
 namespace vexil::txhub {
 namespace {

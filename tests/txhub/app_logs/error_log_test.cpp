@@ -2,10 +2,10 @@
 // details, and Resubmit and Delete with their folders and the send queue.
 #include "txhub/app/error_log.h"
 
+#include <gmock/gmock.h>
+
 #include "logs_fixture.h"
 #include "txhub/jobs/job_folder.h"
-
-#include <gmock/gmock.h>
 
 namespace vexil::txhub::logs_test {
 namespace {

@@ -2,10 +2,10 @@
 // that are not plain logs, and the wait for the log writer in virtual time.
 #include "txhub/app/log_viewer.h"
 
+#include <gmock/gmock.h>
+
 #include "logs_fixture.h"
 #include "tests/support/calendar.h"
-
-#include <gmock/gmock.h>
 
 namespace vexil::txhub::logs_test {
 namespace {

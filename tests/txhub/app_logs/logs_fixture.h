@@ -3,6 +3,12 @@
 // started, for the Error Log, the viewer and the job-view models.
 #pragma once
 
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
 #include "platform/virtual_loop.h"
 #include "tests/support/files.h"
 #include "txhub/app/app_state.h"
@@ -11,12 +17,6 @@
 #include "txhub/app/txhub_view.h"
 #include "txhub/engine/run_host.h"
 #include "txhub/jobs/operator_prompt.h"
-
-#include <gtest/gtest.h>
-
-#include <memory>
-#include <string>
-#include <vector>
 
 namespace vexil::txhub::logs_test {
 

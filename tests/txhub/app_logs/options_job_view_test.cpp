@@ -1,15 +1,14 @@
 // The Options values written to the settings file, the job view's fields
 // and its estimate, and the display rule of texts from files.
+#include <cstdlib>
+
+#include <gmock/gmock.h>
+
+#include "logs_fixture.h"
 #include "txhub/app/display_text.h"
 #include "txhub/app/job_view.h"
 #include "txhub/app/log_options.h"
 #include "txhub/jobs/settings_keys.h"
-
-#include "logs_fixture.h"
-
-#include <gmock/gmock.h>
-
-#include <cstdlib>
 
 namespace vexil::txhub::logs_test {
 namespace {

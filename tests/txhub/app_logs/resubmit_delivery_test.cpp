@@ -2,16 +2,15 @@
 // COM2 that reports an error) is resubmitted from the Error Log and then
 // reaches the sign whole: config.tbl, run.seq and both message files, in
 // that order, and its folder and record go.
+#include <gmock/gmock.h>
+
+#include "logs_fixture.h"
 #include "platform/virtual_loop.h"
 #include "signproto/packet_writer.h"
 #include "tests/peers/sign_peers.h"
 #include "txhub/app/error_log.h"
 #include "txhub/engine/comm_run.h"
 #include "txhub/jobs/commands.h"
-
-#include "logs_fixture.h"
-
-#include <gmock/gmock.h>
 
 namespace vexil::txhub::logs_test {
 namespace {

@@ -8,12 +8,6 @@
 // limits.
 #pragma once
 
-#include "tests/peers/sign_peers.h"
-#include "tests/support/child_process.h"
-#include "tests/txhub/txhub_fixtures.h"
-
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -27,6 +21,12 @@
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "tests/peers/sign_peers.h"
+#include "tests/support/child_process.h"
+#include "tests/txhub/txhub_fixtures.h"
 
 namespace vexil::txhub::e2e {
 

@@ -1,16 +1,15 @@
 // txhub --headless over networks: a TCP sign on 127.0.0.1, the same sign on
 // a pty behind ser2net (as sites behind a terminal server are reached), and a
 // printer port whose queue is on a private cupsd.
-#include "e2e_fixture.h"
-
-#include "tests/support/loopback_peer.h"
-#include "tests/support/private_cupsd.h"
-
-#include <gmock/gmock.h>
-
 #include <fstream>
 #include <regex>
 #include <set>
+
+#include <gmock/gmock.h>
+
+#include "e2e_fixture.h"
+#include "tests/support/loopback_peer.h"
+#include "tests/support/private_cupsd.h"
 
 namespace vexil::txhub::e2e {
 namespace {

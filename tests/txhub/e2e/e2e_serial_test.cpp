@@ -1,11 +1,10 @@
 // txhub --headless over serial lines: a sign on a pty, a modem, a pager, and
 // the operator's removal of the active job.
-#include "e2e_fixture.h"
+#include <gmock/gmock.h>
 
+#include "e2e_fixture.h"
 #include "platform/profile.h"
 #include "signproto/packet_writer.h"
-
-#include <gmock/gmock.h>
 
 namespace vexil::txhub::e2e {
 namespace {

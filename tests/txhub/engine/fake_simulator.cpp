@@ -3,14 +3,14 @@
 // message brings to the file named by $FAKE_SIMULATOR_OUT (the code on the
 // first line, then the data), and exits after the following "show" request or
 // after 30 seconds.
-#include "platform/message_port.h"
-#include "platform/poll_loop.h"
-
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
+
+#include "platform/message_port.h"
+#include "platform/poll_loop.h"
 
 int main(int argc, char** argv) {
     if (argc != 3 || std::strcmp(argv[1], "-class") != 0) return 2;

@@ -3,20 +3,20 @@
 // a job folder.
 #include "txhub/engine/file_convert.h"
 
+#include <csignal>
+#include <functional>
+#include <vector>
+
+#include <sys/resource.h>
+
+#include <gtest/gtest.h>
+
 #include "signproto/memory_config.h"
 #include "signproto/notation.h"
 #include "signproto/packet_writer.h"
 #include "tests/support/calendar.h"
 #include "tests/support/files.h"
 #include "txhub/jobs/job_folder.h"
-
-#include <gtest/gtest.h>
-
-#include <csignal>
-#include <functional>
-#include <vector>
-
-#include <sys/resource.h>
 
 namespace vexil::txhub {
 namespace {

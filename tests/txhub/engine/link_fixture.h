@@ -4,6 +4,14 @@
 // grace for the peers' bytes to cross the pty or the socket).
 #pragma once
 
+#include <cstdlib>
+#include <ctime>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
 #include "platform/virtual_loop.h"
 #include "tests/peers/sign_peers.h"
 #include "tests/support/calendar.h"
@@ -11,14 +19,6 @@
 #include "txhub/engine/serial_link.h"
 #include "txhub/engine/site_link.h"
 #include "txhub/jobs/send_job.h"
-
-#include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <ctime>
-#include <memory>
-#include <string>
-#include <vector>
 
 namespace vexil::txhub::engine_test {
 

@@ -1,12 +1,12 @@
 // Dialing and hanging up through a fake Hayes modem on a pty, with a fake
 // sign behind it, in virtual time.
-#include "link_fixture.h"
-
 #include "txhub/engine/modem_dial.h"
-#include "txhub/engine/sign_check.h"
-#include "txhub/jobs/resources.h"
 
 #include <gmock/gmock.h>
+
+#include "link_fixture.h"
+#include "txhub/engine/sign_check.h"
+#include "txhub/jobs/resources.h"
 
 namespace vexil::txhub::engine_test {
 namespace {

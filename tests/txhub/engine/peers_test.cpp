@@ -1,10 +1,5 @@
 // The peers as the end-to-end tests use them: on a thread of their own in
 // real time, talked to over plain sockets and pty descriptors.
-#include "tests/peers/sign_peers.h"
-#include "tests/support/loopback_socket.h"
-
-#include <gtest/gtest.h>
-
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -12,6 +7,11 @@
 #include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "tests/peers/sign_peers.h"
+#include "tests/support/loopback_socket.h"
 
 namespace vexil::test_peers {
 namespace {

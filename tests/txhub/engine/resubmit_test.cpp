@@ -1,15 +1,15 @@
 // The record of a failed job in resubmit.ini, and the run's panel figures.
-#include "tests/txhub/txhub_fixtures.h"
-
-#include "platform/profile.h"
 #include "txhub/engine/resubmit.h"
-#include "txhub/engine/run_progress.h"
-#include "txhub/jobs/send_job.h"
+
+#include <cstdlib>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include "platform/profile.h"
+#include "tests/txhub/txhub_fixtures.h"
+#include "txhub/engine/run_progress.h"
+#include "txhub/jobs/send_job.h"
 
 namespace vexil::txhub {
 namespace {

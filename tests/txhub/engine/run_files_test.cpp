@@ -1,10 +1,6 @@
 // The job's files as the run finds them at their turn, not as they were when
 // the job was queued: replaced by a FIFO, a symbolic link, or renamed over
 // during the send.
-#include "run_fixture.h"
-
-#include <gmock/gmock.h>
-
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -12,6 +8,10 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <gmock/gmock.h>
+
+#include "run_fixture.h"
 
 namespace vexil::txhub::run_test {
 namespace {

@@ -5,6 +5,18 @@
 // real grace lets bytes cross a pty or a socket before virtual time jumps.
 #pragma once
 
+#include <cstdlib>
+#include <ctime>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
 #include "platform/profile.h"
 #include "platform/virtual_loop.h"
 #include "tests/peers/sign_peers.h"
@@ -15,18 +27,6 @@
 #include "txhub/app/txhub_view.h"
 #include "txhub/engine/comm_run.h"
 #include "txhub/jobs/commands.h"
-
-#include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <ctime>
-#include <functional>
-#include <memory>
-#include <string>
-#include <vector>
-
-#include <poll.h>
-#include <unistd.h>
 
 namespace vexil::txhub::run_test {
 

@@ -1,8 +1,8 @@
 // The run through a fake Hayes modem on a pty (COM1), with the fake sign
 // behind it, in virtual time.
-#include "run_fixture.h"
-
 #include <gmock/gmock.h>
+
+#include "run_fixture.h"
 
 namespace vexil::txhub::run_test {
 namespace {

@@ -1,9 +1,9 @@
 // Pager (wireless) jobs on a recorded line as COM1: packets framed by the
 // pager header and trailer, paced by the packet delay in virtual time; and
 // the operator removing the active job in the middle of its file.
-#include "run_fixture.h"
-
 #include <gmock/gmock.h>
+
+#include "run_fixture.h"
 
 namespace vexil::txhub::run_test {
 namespace {

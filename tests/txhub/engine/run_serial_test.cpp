@@ -1,10 +1,9 @@
 // The run over a serial line: a fake sign on a pty as COM2, in virtual time.
-#include "run_fixture.h"
+#include <gmock/gmock.h>
 
 #include "ports/serial/serial_library.h"
+#include "run_fixture.h"
 #include "signproto/packet_writer.h"
-
-#include <gmock/gmock.h>
 
 namespace vexil::txhub::run_test {
 namespace {

@@ -2,13 +2,6 @@
 // in virtual time: the whole job on one connection, files that hold zero
 // bytes, a peer that resets the connection in the middle of a file, and the
 // operator's removal of the job while a large block of it goes out.
-#include "run_fixture.h"
-
-#include <gmock/gmock.h>
-
-#include "ports/tcp/tcp_client.h"
-#include "tests/support/loopback_socket.h"
-
 #include <functional>
 #include <utility>
 #include <vector>
@@ -17,6 +10,12 @@
 #include <netinet/in.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+
+#include <gmock/gmock.h>
+
+#include "ports/tcp/tcp_client.h"
+#include "run_fixture.h"
+#include "tests/support/loopback_socket.h"
 
 namespace vexil::txhub::run_test {
 namespace {

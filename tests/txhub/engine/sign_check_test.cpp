@@ -1,15 +1,15 @@
 // Clearing, checking and clock setting against a fake sign on a pty (serial
 // sites) and on a loopback TCP port (TCP/IP sites), in virtual time.
-#include "link_fixture.h"
-
-#include "signproto/packet_writer.h"
 #include "txhub/engine/sign_check.h"
-#include "txhub/engine/tcp_link.h"
-#include "txhub/jobs/resources.h"
+
+#include <sstream>
 
 #include <gmock/gmock.h>
 
-#include <sstream>
+#include "link_fixture.h"
+#include "signproto/packet_writer.h"
+#include "txhub/engine/tcp_link.h"
+#include "txhub/jobs/resources.h"
 
 namespace vexil::txhub::engine_test {
 namespace {

@@ -1,16 +1,15 @@
 #include "txhub/engine/sim_link.h"
 
-#include "platform/poll_loop.h"
-#include "txhub/jobs/commands.h"
-
-#include "tests/txhub/port_receiver.h"
-#include "tests/txhub/txhub_fixtures.h"
-
-#include <gtest/gtest.h>
-
 #include <cstdlib>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/poll_loop.h"
+#include "tests/txhub/port_receiver.h"
+#include "tests/txhub/txhub_fixtures.h"
+#include "txhub/jobs/commands.h"
 
 namespace vexil::txhub {
 namespace {

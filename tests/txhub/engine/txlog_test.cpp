@@ -1,10 +1,10 @@
 #include "txhub/engine/txlog.h"
 
-#include "tests/txhub/txhub_fixtures.h"
+#include <cstdlib>
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include "tests/txhub/txhub_fixtures.h"
 
 namespace vexil::txhub {
 namespace {

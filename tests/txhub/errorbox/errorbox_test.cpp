@@ -3,13 +3,12 @@
 // test's own (with a configuration that activates nothing), and the
 // notification service is this test process, which records every Notify
 // call it is sent.
-#include "tests/support/child_process.h"
-#include "tests/support/files.h"
-#include "tests/support/programs.h"
-#include "tests/support/scoped_env.h"
-#include "txhub/errorbox/notice.h"
-#include "txhub/errorbox/ui/desktop_notice.h"
-#include "txhub/errorbox/ui/notice_window.h"
+#include <chrono>
+#include <csignal>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include <QApplication>
 #include <QDBusArgument>
@@ -19,16 +18,16 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <csignal>
-#include <memory>
-#include <optional>
-#include <string>
-#include <vector>
+#include "tests/support/child_process.h"
+#include "tests/support/files.h"
+#include "tests/support/programs.h"
+#include "tests/support/scoped_env.h"
+#include "txhub/errorbox/notice.h"
+#include "txhub/errorbox/ui/desktop_notice.h"
+#include "txhub/errorbox/ui/notice_window.h"
 
 namespace vexil::errorbox {
 namespace {

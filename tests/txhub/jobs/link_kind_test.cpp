@@ -1,9 +1,9 @@
 #include "txhub/jobs/link_kind.h"
 
+#include <gtest/gtest.h>
+
 #include "txhub/jobs/send_job.h"
 #include "txhub/jobs/site_settings.h"
-
-#include <gtest/gtest.h>
 
 namespace vexil::txhub {
 namespace {

@@ -1,7 +1,8 @@
 #include "txhub/jobs/send_window.h"
-#include "txhub/jobs/job_folder.h"
 
 #include <gtest/gtest.h>
+
+#include "txhub/jobs/job_folder.h"
 
 namespace vexil::txhub {
 namespace {

@@ -1,9 +1,9 @@
 #include "txhub/jobs/site_settings.h"
-#include "txhub/jobs/send_job.h"
-
-#include "tests/txhub/txhub_fixtures.h"
 
 #include <gtest/gtest.h>
+
+#include "tests/txhub/txhub_fixtures.h"
+#include "txhub/jobs/send_job.h"
 
 namespace vexil::txhub {
 namespace {

@@ -1,8 +1,8 @@
 #include "txhub/jobs/submission.h"
 
-#include <gtest/gtest.h>
-
 #include <string>
+
+#include <gtest/gtest.h>
 
 namespace vexil::txhub {
 namespace {

@@ -2,19 +2,6 @@
 // failures at once, second starts that cannot be served, headless copies
 // that must end. Real processes, message ports in a runtime folder of the
 // test's own, a serial sign on a pseudo-terminal.
-#include "platform/message_port.h"
-#include "platform/poll_loop.h"
-#include "platform/profile.h"
-#include "txhub/jobs/commands.h"
-
-#include "tests/support/child_process.h"
-#include "tests/support/device_map.h"
-#include "tests/support/pty_pair.h"
-#include "tests/txhub/program/txhub_process.h"
-#include "tests/txhub/txhub_fixtures.h"
-
-#include <gtest/gtest.h>
-
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -27,6 +14,18 @@
 #include <thread>
 
 #include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "platform/message_port.h"
+#include "platform/poll_loop.h"
+#include "platform/profile.h"
+#include "tests/support/child_process.h"
+#include "tests/support/device_map.h"
+#include "tests/support/pty_pair.h"
+#include "tests/txhub/program/txhub_process.h"
+#include "tests/txhub/txhub_fixtures.h"
+#include "txhub/jobs/commands.h"
 
 namespace vexil::txhub {
 namespace {

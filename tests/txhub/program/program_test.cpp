@@ -1,21 +1,20 @@
 // The txhub program end to end: real processes, real message ports in a
 // runtime folder of the test's own, the window under the offscreen platform.
-#include "platform/message_port.h"
-#include "txhub/jobs/commands.h"
-
-#include "tests/support/child_process.h"
-#include "tests/txhub/port_receiver.h"
-#include "tests/txhub/program/txhub_process.h"
-#include "tests/txhub/txhub_fixtures.h"
-
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <thread>
 
 #include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "platform/message_port.h"
+#include "tests/support/child_process.h"
+#include "tests/txhub/port_receiver.h"
+#include "tests/txhub/program/txhub_process.h"
+#include "tests/txhub/txhub_fixtures.h"
+#include "txhub/jobs/commands.h"
 
 namespace vexil::txhub {
 namespace {

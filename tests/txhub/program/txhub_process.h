@@ -2,14 +2,14 @@
 // condition in real time.
 #pragma once
 
-#include "tests/support/child_process.h"
-
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "tests/support/child_process.h"
 
 namespace vexil::txhub::test {
 

@@ -1,13 +1,8 @@
 // The main window under the offscreen platform, bound to a real application
 // object, with the real message boxes.
 #include "txhub/ui/main_frame.h"
-#include "platform/qt/qt_event_loop.h"
-#include "txhub/app/txhub_app.h"
-#include "txhub/app/txhub_view.h"
-#include "txhub/jobs/commands.h"
-#include "txhub/ui/qt_prompt.h"
 
-#include "tests/txhub/txhub_fixtures.h"
+#include <cstdlib>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -15,10 +10,14 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QTreeWidget>
-
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include "platform/qt/qt_event_loop.h"
+#include "tests/txhub/txhub_fixtures.h"
+#include "txhub/app/txhub_app.h"
+#include "txhub/app/txhub_view.h"
+#include "txhub/jobs/commands.h"
+#include "txhub/ui/qt_prompt.h"
 
 namespace vexil::txhub {
 namespace {

@@ -2,6 +2,15 @@
 // the real message boxes; helpers to find the windows it opens.
 #pragma once
 
+#include <cstdlib>
+#include <memory>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QTest>
+#include <gtest/gtest.h>
+
 #include "platform/profile.h"
 #include "platform/virtual_loop.h"
 #include "tests/support/files.h"
@@ -12,16 +21,6 @@
 #include "txhub/jobs/commands.h"
 #include "txhub/ui/main_frame.h"
 #include "txhub/ui/qt_prompt.h"
-
-#include <QAbstractButton>
-#include <QApplication>
-#include <QMessageBox>
-#include <QTest>
-
-#include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <memory>
 
 namespace vexil::txhub::dialogs_test {
 

@@ -1,16 +1,15 @@
 // The Error Log and Details dialogs on real resubmit.ini files.
-#include "dialogs_fixture.h"
-
 #include "txhub/ui/error_log_dialog.h"
+
+#include <filesystem>
 
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTreeWidget>
-
 #include <gmock/gmock.h>
 
-#include <filesystem>
+#include "dialogs_fixture.h"
 
 namespace vexil::txhub::dialogs_test {
 namespace {

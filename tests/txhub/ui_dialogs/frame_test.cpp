@@ -1,10 +1,7 @@
 // The frame's commands as the operator uses them: the menu with its
 // accelerators and prompts, the tool bar, View, Remove and Exit, the status
 // bar's port and failure, About and the help.
-#include "dialogs_fixture.h"
-
-#include "tests/support/scoped_env.h"
-#include "txhub/ui/about_dialog.h"
+#include <filesystem>
 
 #include <QAction>
 #include <QLabel>
@@ -13,10 +10,11 @@
 #include <QStatusBar>
 #include <QToolBar>
 #include <QTreeWidget>
-
 #include <gmock/gmock.h>
 
-#include <filesystem>
+#include "dialogs_fixture.h"
+#include "tests/support/scoped_env.h"
+#include "txhub/ui/about_dialog.h"
 
 namespace vexil::txhub::dialogs_test {
 namespace {

@@ -1,14 +1,6 @@
 // The Transmission Log viewer on virtual time, and the Options dialog.
-#include "dialogs_fixture.h"
-
-#include "txhub/ui/log_list.h"
-
-#include <QScrollBar>
-
 #include <algorithm>
 #include <vector>
-
-#include "tests/support/calendar.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -18,8 +10,11 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QScrollBar>
-
 #include <gmock/gmock.h>
+
+#include "dialogs_fixture.h"
+#include "tests/support/calendar.h"
+#include "txhub/ui/log_list.h"
 
 namespace vexil::txhub::dialogs_test {
 namespace {

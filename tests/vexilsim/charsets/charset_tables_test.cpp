@@ -1,12 +1,12 @@
 // The built-in CHARSET tables: their headers and sizes, the fit of every
 // glyph in its table, and the shape rules that keep a set legible.
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "vexilsim/charsets/font_bank.h"
 #include "vexilsim/charsets/resources.h"

@@ -1,11 +1,12 @@
 // FontBank: loading by resource id and the six steps of the character lookup.
-#include <gtest/gtest.h>
+#include "vexilsim/charsets/font_bank.h"
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
-#include "vexilsim/charsets/font_bank.h"
+#include <gtest/gtest.h>
+
 #include "vexilsim/charsets/resources.h"
 
 using namespace vexil::sim;

@@ -1,17 +1,17 @@
 // The glyph names the generator hands to the tools, and the glyph sheet
 // that labels every cell with them.
-#include <gtest/gtest.h>
-
-#include <QImage>
-#include <QString>
+#include "vexilsim/charsets/glyph_names.h"
 
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <string_view>
 
+#include <QImage>
+#include <QString>
+#include <gtest/gtest.h>
+
 #include "vexilsim/charsets/font_bank.h"
-#include "vexilsim/charsets/glyph_names.h"
 #include "vexilsim/charsets/resources.h"
 
 namespace vexil::sim {

@@ -10,8 +10,6 @@
 //   - a small letter with an accent above is the small letter from the
 //     small letters' top down, the accent above it (so that it never takes
 //     the body of its capital).
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <map>
@@ -20,6 +18,8 @@
 #include <tuple>
 #include <utility>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "vexilsim/charsets/font_bank.h"
 #include "vexilsim/charsets/resources.h"

@@ -1,11 +1,11 @@
 // Reading the glyph source text and encoding it into CHARSET bytes: what
 // the build's generator relies on to refuse a mistaken drawing.
-#include <gtest/gtest.h>
+#include "vexilsim/charsets/glyph_source.h"
 
 #include <string>
 #include <vector>
 
-#include "vexilsim/charsets/glyph_source.h"
+#include <gtest/gtest.h>
 
 using namespace vexil::sim;
 

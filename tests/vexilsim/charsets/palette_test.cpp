@@ -1,9 +1,10 @@
 // PALETTE resource 130, byte for byte, and reading a logical palette.
-#include <gtest/gtest.h>
+#include "vexilsim/charsets/palette.h"
 
 #include <vector>
 
-#include "vexilsim/charsets/palette.h"
+#include <gtest/gtest.h>
+
 #include "vexilsim/charsets/resources.h"
 
 using namespace vexil::sim;

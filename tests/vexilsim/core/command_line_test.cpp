@@ -1,11 +1,12 @@
 // The simulator's command line, the display it starts with, and the window
 // rules that need no window (zoom fitting, placement, spin steps, credits).
-#include <gtest/gtest.h>
+#include "vexilsim/core/command_line.h"
 
 #include <string_view>
 #include <vector>
 
-#include "vexilsim/core/command_line.h"
+#include <gtest/gtest.h>
+
 #include "vexilsim/core/window_rules.h"
 
 namespace vexil::sim {

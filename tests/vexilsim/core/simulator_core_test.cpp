@@ -1,16 +1,17 @@
 // SimulatorCore: sizing and the three copy-data codes, on the real sign
 // model and renderer; the threaded case runs the real effects thread.
-#include <gtest/gtest.h>
+#include "vexilsim/core/simulator_core.h"
 
 #include <atomic>
 #include <chrono>
 #include <thread>
 
+#include <gtest/gtest.h>
+
 #include "platform/profile.h"
 #include "tests/support/files.h"
 #include "tests/vexilsim/sim_test_support.h"
 #include "vexilsim/core/resource_ids.h"
-#include "vexilsim/core/simulator_core.h"
 #include "vexilsim/model/display_catalogue.h"
 
 namespace vexil::sim {

@@ -1,13 +1,13 @@
 // DisplayCatalogue over a real settings file in a temporary folder.
 #include "vexilsim/model/display_catalogue.h"
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include <unistd.h>
+
+#include <gtest/gtest.h>
 
 namespace vexil::sim {
 namespace {

@@ -1,9 +1,9 @@
 // DisplayConfig: its text form and the capability queries.
 #include "vexilsim/model/display_config.h"
 
-#include <gtest/gtest.h>
-
 #include <string>
+
+#include <gtest/gtest.h>
 
 namespace vexil::sim {
 namespace {

@@ -4,12 +4,12 @@
 // thread reading while packets arrive.
 #include "vexilsim/model/sign_display.h"
 
-#include <gtest/gtest.h>
-
 #include <atomic>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "signproto/packet_writer.h"
 #include "words.h"

@@ -1,13 +1,13 @@
 // The starter catalogue: what a new settings file, or one whose catalogue is
 // empty, offers in the Change Display dialog.
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <string>
 
 #include <unistd.h>
+
+#include <gtest/gtest.h>
 
 #include "vexilsim/model/display_catalogue.h"
 #include "vexilsim/model/display_limits.h"

@@ -2,10 +2,10 @@
 // capabilities that it needs, in tables of (display, text, words).
 #include "vexilsim/model/text_compiler.h"
 
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "words.h"
 

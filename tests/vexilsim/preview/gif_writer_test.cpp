@@ -1,17 +1,17 @@
 // The preview's GIF writer, read back by Qt's GIF reader (frame by frame,
 // composed as a viewer shows them) and recognised by file(1).
-#include <gtest/gtest.h>
-
-#include <QGuiApplication>
-#include <QImage>
-#include <QImageReader>
+#include "vexilsim/preview/gif_writer.h"
 
 #include <cstdio>
 #include <memory>
 #include <random>
 
+#include <QGuiApplication>
+#include <QImage>
+#include <QImageReader>
+#include <gtest/gtest.h>
+
 #include "tests/support/files.h"
-#include "vexilsim/preview/gif_writer.h"
 
 namespace vexil::sim {
 namespace {

@@ -1,12 +1,12 @@
 // The preview's command line: options anywhere among the payloads, and the
 // words it refuses.
-#include <gtest/gtest.h>
+#include "vexilsim/preview/preview_options.h"
 
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "vexilsim/preview/preview_options.h"
+#include <gtest/gtest.h>
 
 namespace vexil::sim {
 namespace {

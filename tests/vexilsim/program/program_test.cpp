@@ -1,11 +1,11 @@
 // The vexilsim program end to end: a real process on the offscreen
 // platform, reached through its real message port in a runtime folder of
 // the test's own, with its settings file in a temporary folder.
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <csignal>
 #include <thread>
+
+#include <gtest/gtest.h>
 
 #include "platform/message_port.h"
 #include "platform/profile.h"

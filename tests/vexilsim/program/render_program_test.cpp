@@ -1,13 +1,12 @@
 // vexilsim-render as a program: its arguments, its errors, and the files
 // and dot dump it writes.
-#include <gtest/gtest.h>
+#include <algorithm>
+#include <sstream>
 
 #include <QGuiApplication>
 #include <QImage>
 #include <QImageReader>
-
-#include <algorithm>
-#include <sstream>
+#include <gtest/gtest.h>
 
 #include "tests/support/files.h"
 #include "tests/support/programs.h"

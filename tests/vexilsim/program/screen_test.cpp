@@ -12,10 +12,6 @@
 // copies atom names with strndup from buffers without a terminator, which
 // strndup allows but strict string checks report: the simulator started
 // here runs without those checks.
-#include <gtest/gtest.h>
-
-#include <xcb/xcb.h>
-
 #include <chrono>
 #include <csignal>
 #include <cstdint>
@@ -28,6 +24,9 @@
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
+
+#include <gtest/gtest.h>
+#include <xcb/xcb.h>
 
 #include "platform/message_port.h"
 #include "platform/profile.h"

@@ -3,12 +3,12 @@
 // Real time is involved, so every wait has a generous limit.
 #include "vexilsim/render/effects_thread.h"
 
-#include <gtest/gtest.h>
-
 #include <atomic>
 #include <chrono>
 #include <functional>
 #include <thread>
+
+#include <gtest/gtest.h>
 
 #include "render_fixture.h"
 

@@ -2,10 +2,10 @@
 // double-height rules of 24 and 32 rows, double width, double stroke,
 // shadow, fixed width, blanks, descenders, the colour sequences and the
 // fitting to a divided display.
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "vexilsim/model/command_stream.h"
 #include "vexilsim/model/display_config.h"

@@ -3,9 +3,9 @@
 // the flashing phase; a wipe and a roll half-way; scroll's line holds;
 // flashing dots 25 frames lit and 25 dark; flash and hold without text;
 // twinkle's holes; colour cycle's rows; the starburst.
-#include <gtest/gtest.h>
-
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "render_fixture.h"
 

@@ -3,10 +3,10 @@
 // always equals the whole screen image in its colours, whatever changed
 // and whichever table was used; and a playing renderer that stops
 // presenting while its page holds still.
-#include <gtest/gtest.h>
-
 #include <random>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "render_fixture.h"
 #include "vexilsim/charsets/palette.h"

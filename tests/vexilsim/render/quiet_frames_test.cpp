@@ -2,14 +2,14 @@
 // counts them in without stepping each one ends every stepped frame where
 // one ticked frame by frame is, on screen, in its dots and in its counters;
 // and the effects thread sleeps through them at the frames' own pace.
-#include <gtest/gtest.h>
-
 #include <atomic>
 #include <chrono>
 #include <functional>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "render_fixture.h"
 #include "vexilsim/render/effects_thread.h"

@@ -11,8 +11,6 @@
 // is never taken as a pass); look at the frames before keeping them, e.g.
 // `vexilsim-render --display "G,48,16,3,7FFF,3FF,77" --seed 1
 // --time "2004-01-03 13:05:00" --frames N --png out.png PAYLOAD`.
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -21,6 +19,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "render_fixture.h"
 

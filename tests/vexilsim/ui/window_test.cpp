@@ -2,8 +2,6 @@
 // platform: sizing and the commands, copy-data and show messages, what is
 // painted, what is saved on close, the Change Display dialog's rules and
 // the About dialog's credits.
-#include <gtest/gtest.h>
-
 #include <QApplication>
 #include <QGuiApplication>
 #include <QLabel>
@@ -11,6 +9,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <gtest/gtest.h>
 
 #include "platform/profile.h"
 #include "platform/qt/qt_event_loop.h"

@@ -2,11 +2,6 @@
 // a poll loop that the test turns: connections at once, their limit, a
 // packet too long, a silent peer; a pseudo-terminal behind a link and an
 // opened serial device.
-#include "vexilsim/core/wire_listener.h"
-#include "vexilsim/core/wire_serial.h"
-
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <functional>
 
@@ -17,11 +12,15 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include "platform/poll_loop.h"
 #include "signproto/status.h"
 #include "tests/support/files.h"
 #include "tests/support/loopback_socket.h"
 #include "tests/support/pty_pair.h"
+#include "vexilsim/core/wire_listener.h"
+#include "vexilsim/core/wire_serial.h"
 
 namespace vexil::sim {
 namespace {

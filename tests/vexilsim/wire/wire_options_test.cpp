@@ -1,12 +1,12 @@
 // The simulator's two-dash options, beside its own flags, and the words it
 // refuses.
-#include <gtest/gtest.h>
+#include "vexilsim/core/wire_options.h"
 
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "vexilsim/core/wire_options.h"
+#include <gtest/gtest.h>
 
 namespace vexil::sim {
 namespace {

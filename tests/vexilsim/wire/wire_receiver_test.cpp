@@ -2,11 +2,11 @@
 // stream, split anywhere, with garbage between them, cut off, and too long.
 #include "vexilsim/core/wire_receiver.h"
 
-#include <gtest/gtest.h>
-
 #include <cctype>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace vexil::sim {
 namespace {

@@ -3,15 +3,15 @@
 // with the bytes that its description gives, sent by the test, so the
 // simulator's side holds whether or not the sender is built; and with the
 // real program from VEXIL_BIN_DIR, skipped with a message while it is not.
-#include "tests/support/loopback_socket.h"
-#include "wire_e2e_fixture.h"
+#include <cstdio>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <cstdio>
+#include "tests/support/loopback_socket.h"
+#include "wire_e2e_fixture.h"
 
 namespace vexil::sim::wire_e2e {
 namespace {

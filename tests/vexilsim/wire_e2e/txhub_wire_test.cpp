@@ -1,15 +1,14 @@
 // The Communications Manager's full transmission run (clear errors, blocks,
 // error check, clock) into the simulator over TCP/IP and over a
 // pseudo-terminal named in the device map.
-#include "wire_e2e_fixture.h"
-
-#include <gmock/gmock.h>
-
 #include <cstdlib>
 #include <ctime>
 
+#include <gmock/gmock.h>
+
 #include "signproto/packet_writer.h"
 #include "tests/support/device_map.h"
+#include "wire_e2e_fixture.h"
 
 namespace vexil::sim::wire_e2e {
 namespace {

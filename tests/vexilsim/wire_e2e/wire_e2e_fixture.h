@@ -7,8 +7,6 @@
 // folder, settings, runtime folder, device map.
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -17,6 +15,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "tests/support/child_process.h"
 #include "tests/support/files.h"

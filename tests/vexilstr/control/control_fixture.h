@@ -2,12 +2,12 @@
 // recording event sink, for the tests of the control's logic.
 #pragma once
 
-#include "vexilstr/control/string_update_control.h"
-
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "vexilstr/control/string_update_control.h"
 
 namespace vexil::str::test {
 

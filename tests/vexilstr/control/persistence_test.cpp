@@ -1,10 +1,10 @@
-#include "control_fixture.h"
-#include "vexilstr/control/control_texts.h"
-#include "vexilstr/control/property_stream.h"
+#include <cstring>
 
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include "control_fixture.h"
+#include "vexilstr/control/control_texts.h"
+#include "vexilstr/control/property_stream.h"
 
 namespace vexil::str {
 namespace {

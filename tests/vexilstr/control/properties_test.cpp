@@ -1,10 +1,10 @@
-#include "control_fixture.h"
-#include "vexilstr/control/control_texts.h"
-#include "vexilstr/control/settings.h"
+#include <functional>
 
 #include <gtest/gtest.h>
 
-#include <functional>
+#include "control_fixture.h"
+#include "vexilstr/control/control_texts.h"
+#include "vexilstr/control/settings.h"
 
 namespace vexil::str {
 namespace {

@@ -1,8 +1,8 @@
+#include <gtest/gtest.h>
+
 #include "control_fixture.h"
 #include "vexilstr/control/control_texts.h"
 #include "vexilstr/control/string_update_packet.h"
-
-#include <gtest/gtest.h>
 
 namespace vexil::str {
 namespace {

@@ -1,10 +1,8 @@
 // The Designer plugin as Qt loads it: QPluginLoader for the widget box's
 // view of it, QFormBuilder for a form that uses the control, the control
 // in the form writing to a pseudo-terminal sign.
-#include "tests/support/device_map.h"
-#include "tests/support/files.h"
-#include "tests/support/pty_pair.h"
-#include "tests/support/scoped_env.h"
+#include <cstdlib>
+#include <filesystem>
 
 #include <QApplication>
 #include <QFile>
@@ -14,11 +12,12 @@
 #include <QWidget>
 #include <QtDesigner/QDesignerFormEditorInterface>
 #include <QtUiPlugin/QDesignerCustomWidgetInterface>
-
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
+#include "tests/support/device_map.h"
+#include "tests/support/files.h"
+#include "tests/support/pty_pair.h"
+#include "tests/support/scoped_env.h"
 
 namespace vexil::str::test {
 namespace {

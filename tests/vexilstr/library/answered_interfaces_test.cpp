@@ -1,13 +1,13 @@
 // The pointer the control hands out for each interface it answers: the
 // table pointer of that interface's own base in the object, where an
 // interface that others derive from comes with the one that heads its group.
-#include "vexilstr/control_object.h"
-#include "vexilstr/control_object_class.h"
+#include <functional>
+#include <set>
 
 #include <gtest/gtest.h>
 
-#include <functional>
-#include <set>
+#include "vexilstr/control_object.h"
+#include "vexilstr/control_object_class.h"
 
 namespace vexil::str::test {
 namespace {

@@ -2,18 +2,18 @@
 // control made through DllGetClassObject and its class factory.
 #pragma once
 
-#include "platform/com/connection_point.h"
-#include "platform/com/error_info.h"
-#include "platform/com/ole.h"
-#include "vexilstr/vexilstr.h"
-
-#include <gtest/gtest.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include <dlfcn.h>
+
+#include <gtest/gtest.h>
+
+#include "platform/com/connection_point.h"
+#include "platform/com/error_info.h"
+#include "platform/com/ole.h"
+#include "vexilstr/vexilstr.h"
 
 namespace vexil::str::test {
 

@@ -2,16 +2,16 @@
 // vtable of IVexilStringUpdateCtrl as vexilstr.h lays it out (read from the
 // compiler through pointers to its members), the DISPIDs hosts are built
 // against, and the type information the control hands out.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
 #include "platform/com/type_info.h"
 #include "vexilstr/control_object.h"
 #include "vexilstr/type_library.h"
 #include "vexilstr/vexilstr.h"
-
-#include <gtest/gtest.h>
-
-#include <cstring>
-#include <string>
-#include <vector>
 
 #if !defined(__GXX_ABI_VERSION)
 #error "slotOf reads pointers to members as the Itanium C++ ABI lays them out"

@@ -1,14 +1,14 @@
 // The control's object shell through the real library: its interfaces,
 // error information, notifications, persistence, extent, drawing and type
 // information.
+#include <atomic>
+#include <vector>
+
 #include "library_fixture.h"
 #include "platform/com/stream.h"
 #include "platform/profile.h"
 #include "tests/support/files.h"
 #include "tests/support/scoped_env.h"
-
-#include <atomic>
-#include <vector>
 
 namespace vexil::str::test {
 namespace {

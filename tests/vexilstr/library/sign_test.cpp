@@ -1,17 +1,6 @@
 // UpdateString end to end through the real library: a pseudo-terminal sign,
 // TCP sinks on loopback (one that drops the connection), the simulator's
 // message port, a port held by another program, and the vexilstr host.
-#include "library_fixture.h"
-#include "platform/message_port.h"
-#include "platform/poll_loop.h"
-#include "tests/support/child_process.h"
-#include "tests/support/device_map.h"
-#include "tests/support/files.h"
-#include "tests/support/loopback_peer.h"
-#include "tests/support/loopback_socket.h"
-#include "tests/support/pty_pair.h"
-#include "tests/support/scoped_env.h"
-
 #include <chrono>
 #include <future>
 #include <mutex>
@@ -23,6 +12,17 @@
 #include <spawn.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include "library_fixture.h"
+#include "platform/message_port.h"
+#include "platform/poll_loop.h"
+#include "tests/support/child_process.h"
+#include "tests/support/device_map.h"
+#include "tests/support/files.h"
+#include "tests/support/loopback_peer.h"
+#include "tests/support/loopback_socket.h"
+#include "tests/support/pty_pair.h"
+#include "tests/support/scoped_env.h"
 
 extern char** environ;
 

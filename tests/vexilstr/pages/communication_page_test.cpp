@@ -1,6 +1,7 @@
 // The communication page: initialisation from the control, mode switching,
 // dirty rules and Apply with its order and its stops.
 #include "vexilstr/pages/communication_page.h"
+
 #include "page_fixture.h"
 #include "platform/com/ole.h"
 

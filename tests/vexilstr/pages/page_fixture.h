@@ -2,15 +2,15 @@
 // whose window is a recording of what the page asked to show.
 #pragma once
 
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
 #include "platform/com/bstr.h"
 #include "vexilstr/control_object.h"
 #include "vexilstr/pages/page_logic.h"
 #include "vexilstr/vexilstr.h"
-
-#include <gtest/gtest.h>
-
-#include <string>
-#include <vector>
 
 namespace vexil::str::test {
 

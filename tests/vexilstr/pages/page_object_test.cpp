@@ -1,11 +1,12 @@
 // The page objects: the page protocol of the object layer over the logic.
 #include "vexilstr/page_object.h"
+
+#include <atomic>
+
 #include "page_fixture.h"
 #include "platform/com/ole.h"
 #include "vexilstr/module.h"
 #include "vexilstr/pages/string_update_page.h"
-
-#include <atomic>
 
 namespace vexil::str::test {
 namespace {

@@ -1,13 +1,14 @@
 // The registration scripts against a registry file.
 #include "vexilstr/registration.h"
-#include "platform/profile.h"
-#include "tests/support/files.h"
-
-#include <gtest/gtest.h>
 
 #include <fstream>
 #include <map>
 #include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "platform/profile.h"
+#include "tests/support/files.h"
 
 namespace vexil::str::test {
 namespace {

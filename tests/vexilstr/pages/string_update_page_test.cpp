@@ -1,5 +1,6 @@
 // The string-update page: the sign address and its two messages; the about page.
 #include "vexilstr/pages/string_update_page.h"
+
 #include "page_fixture.h"
 
 namespace vexil::str::test {

@@ -1,10 +1,10 @@
 // The host's command line: its options, one TEXT, and the words it refuses.
 #include "vexilstr/program/host_options.h"
 
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace vexil::str::host {
 namespace {

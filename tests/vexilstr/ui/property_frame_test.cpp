@@ -1,7 +1,6 @@
 // The property frame over the library's three pages, under the offscreen
 // platform, driven with the mouse and keys as a user would.
 #include "vexilstr/ui/property_frame.h"
-#include "tests/vexilstr/library/library_fixture.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -13,6 +12,8 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+
+#include "tests/vexilstr/library/library_fixture.h"
 
 namespace vexil::str::test {
 namespace {

@@ -2,17 +2,17 @@
 // Error Log (Alt+E) of the Communications Manager resubmits it. A desktop
 // notification through the session bus when a notification service takes
 // it (then errorbox ends at once); else a small window until OK.
-#include "txhub/errorbox/notice.h"
-#include "txhub/errorbox/ui/desktop_notice.h"
-#include "txhub/errorbox/ui/notice_window.h"
+#include <cstdlib>
+#include <iostream>
+#include <memory>
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDBusConnection>
 
-#include <cstdlib>
-#include <iostream>
-#include <memory>
+#include "txhub/errorbox/notice.h"
+#include "txhub/errorbox/ui/desktop_notice.h"
+#include "txhub/errorbox/ui/notice_window.h"
 
 namespace {
 

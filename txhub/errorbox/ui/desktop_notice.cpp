@@ -1,11 +1,11 @@
 #include "txhub/errorbox/ui/desktop_notice.h"
 
-#include "txhub/errorbox/notice.h"
-
 #include <QDBusArgument>
 #include <QDBusMessage>
 #include <QStringList>
 #include <QVariantMap>
+
+#include "txhub/errorbox/notice.h"
 
 namespace vexil::errorbox {
 

@@ -1,13 +1,13 @@
 #include "txhub/errorbox/ui/notice_window.h"
 
-#include "platform/qt/window_icon.h"
-#include "txhub/errorbox/notice.h"
-
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QStyle>
+
+#include "platform/qt/window_icon.h"
+#include "txhub/errorbox/notice.h"
 
 namespace vexil::errorbox {
 

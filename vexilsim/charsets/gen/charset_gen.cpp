@@ -9,8 +9,6 @@
 // Exits 0 after writing the output; 1 with "file: line N: message" on
 // standard error when a source is unreadable or wrong, or two sources
 // claim one id (nothing is written then); 2 on a usage error.
-#include "vexilsim/charsets/glyph_source.h"
-
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -18,6 +16,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "vexilsim/charsets/glyph_source.h"
 
 namespace {
 

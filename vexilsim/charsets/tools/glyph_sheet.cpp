@@ -11,6 +11,12 @@
 // Runs without a display (Qt's offscreen platform unless QT_QPA_PLATFORM
 // says otherwise). Exits 0 when every sheet was written, 1 when one could
 // not be, 2 on a usage error.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <span>
+#include <string>
+
 #include <QColor>
 #include <QDir>
 #include <QFont>
@@ -20,12 +26,6 @@
 #include <QPainter>
 #include <QString>
 #include <QStringList>
-
-#include <algorithm>
-#include <cstdio>
-#include <cstdlib>
-#include <span>
-#include <string>
 
 #include "vexilsim/charsets/font_bank.h"
 #include "vexilsim/charsets/glyph_names.h"

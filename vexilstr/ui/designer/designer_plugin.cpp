@@ -1,7 +1,5 @@
 #include "vexilstr/ui/designer/designer_plugin.h"
 
-#include "vexilstr/ui/designer/string_update_widget.h"
-
 #include <QAction>
 #include <QExtensionFactory>
 #include <QExtensionManager>
@@ -12,6 +10,8 @@
 #include <QtDesigner/QDesignerFormWindowCursorInterface>
 #include <QtDesigner/QDesignerFormWindowInterface>
 #include <QtDesigner/QDesignerTaskMenuExtension>
+
+#include "vexilstr/ui/designer/string_update_widget.h"
 
 namespace vexil::str::ui {
 

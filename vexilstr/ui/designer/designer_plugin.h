@@ -4,9 +4,8 @@
 // and writes what they changed back into the form.
 #pragma once
 
-#include <QtUiPlugin/QDesignerCustomWidgetInterface>
-
 #include <QObject>
+#include <QtUiPlugin/QDesignerCustomWidgetInterface>
 
 class QDesignerFormEditorInterface;
 

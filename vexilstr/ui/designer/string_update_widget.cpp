@@ -1,18 +1,18 @@
 #include "vexilstr/ui/designer/string_update_widget.h"
 
-#include "platform/com/error_info.h"
-#include "platform/com/ole.h"
-#include "vexilstr/ui/property_frame.h"
-#include "vexilstr/vexilstr.h"
-
-#include <QImage>
-#include <QPainter>
-
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include <dlfcn.h>
+
+#include <QImage>
+#include <QPainter>
+
+#include "platform/com/error_info.h"
+#include "platform/com/ole.h"
+#include "vexilstr/ui/property_frame.h"
+#include "vexilstr/vexilstr.h"
 
 namespace vexil::str::ui {
 

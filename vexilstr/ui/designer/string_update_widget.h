@@ -6,9 +6,9 @@
 // VEXILSTR_LIBRARY names, else the one the system's loader finds.
 #pragma once
 
-#include "platform/com/unknown.h"
-
 #include <QWidget>
+
+#include "platform/com/unknown.h"
 
 namespace vexil::str {
 class IVexilStringUpdateCtrl;
