@@ -84,3 +84,28 @@ function(vexil_install_program target)
   add_custom_target(${target}_icons ALL DEPENDS ${pngs})
   set_property(GLOBAL APPEND PROPERTY VEXIL_DESKTOP_PROGRAMS ${name})
 endfunction()
+
+# vexil_window_icon(target name): compiles packaging/icons/<name>.svg, drawn
+# in PNG at VEXIL_WINDOW_ICON_SIZES, into `target` as the Qt resources
+# :/vexil/window-icons/<name>/<size>.png, which vexil::windowIcon(name)
+# (platform/qt/window_icon.h) reads. So a window shows the picture of its
+# program's desktop entry, drawn by the build from the same file.
+set(VEXIL_WINDOW_ICON_SIZES 16 24 32 48 64)
+function(vexil_window_icon target name)
+  find_program(VEXIL_RSVG_CONVERT rsvg-convert REQUIRED)
+  set(svg ${VEXIL_PACKAGING_DIR}/icons/${name}.svg)
+  set(folder ${CMAKE_CURRENT_BINARY_DIR}/window-icons/${name})
+  set(pngs)
+  foreach(size ${VEXIL_WINDOW_ICON_SIZES})
+    set(png ${folder}/${size}.png)
+    add_custom_command(OUTPUT ${png}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${folder}
+      COMMAND ${VEXIL_RSVG_CONVERT} -w ${size} -h ${size} -o ${png} ${svg}
+      DEPENDS ${svg} VERBATIM)
+    list(APPEND pngs ${png})
+  endforeach()
+  qt_add_resources(${target} ${target}_window_icon_${name}
+    PREFIX /vexil/window-icons/${name}
+    BASE ${folder}
+    FILES ${pngs})
+endfunction()

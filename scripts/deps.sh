@@ -22,13 +22,15 @@ if [ "$what" = test ]; then
     clang libclang-rt-14-dev      # the fuzz build
     python3                       # the layering check
     clang-format                  # the format check (Debian 12's is clang-format 14)
-    trayer xdotool                # the notification area and the mouse of the launcher bar's tray test
+    trayer xdotool                # the notification area, and the mouse and keys of the tray and AT-SPI tests
     libxcb1-dev                   # reads the screen of the simulator's screen test
-    dbus-daemon                   # a private session bus for errorbox's notification test
+    dbus-daemon                   # a private session bus for errorbox's notification test and the AT-SPI tests (dbus-run-session)
+    at-spi2-core                  # the accessibility bus (at-spi-bus-launcher) that the AT-SPI tests read windows through
+    python3-pyatspi               # the AT-SPI client of tests/support/atspi_session.py (with python3-gi)
+    x11-utils                     # xprop reads the window icons of the AT-SPI tests
     lintian desktop-file-utils appstream  # the package test's checkers
     man-db                        # reads the installed manual pages
     systemd                       # systemd-analyze checks the user unit
-    at-spi2-core python3-pyatspi  # the accessibility bus and its Python client: window tests read the real windows
   )
 fi
 

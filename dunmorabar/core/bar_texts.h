@@ -45,7 +45,7 @@ inline constexpr std::string_view kAskAnimation =
 
 /// File-open dialogs: Qt filter lists, ";;" between filters. Program files
 /// here have no ending, so "All Files" is every name; "Executable Files"
-/// lists the files that may be run.
+/// lists the folders and the files that may be run.
 inline constexpr std::string_view kProgramFilterAll = "All Files (*)";
 inline constexpr std::string_view kProgramFilterExecutable = "Executable Files (*)";
 inline constexpr std::string_view kSkinFilterAll = "All Files (*)";

@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -16,6 +17,7 @@
 #include <QPainterPath>
 #include <QRegion>
 #include <QScreen>
+#include <QShortcut>
 #include <QWindow>
 
 #include "dunmorabar/core/bar_texts.h"
@@ -79,6 +81,11 @@ BarWindow::BarWindow(ProfileFile& settings, Options options)
         connect(b, &QAbstractButton::clicked, this, [this, id = entry.id] { press(id); });
     }
     buildMenu();
+    // From the keyboard the menu opens with the Menu key (Qt makes it a
+    // keyboard request for the context menu) and with Shift+F10, made one
+    // here.
+    auto* menuKey = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), this);
+    connect(menuKey, &QShortcut::activated, this, [this] { showMenuFromKeyboard(); });
     layOut();
     addTrayIcon();
     restorePosition();
@@ -224,6 +231,19 @@ void BarWindow::setAlwaysOnTop(bool on) {
 bool BarWindow::alwaysOnTop() const { return windowFlags().testFlag(Qt::WindowStaysOnTopHint); }
 
 void BarWindow::showMenuAt(QPoint globalPos) { menu_->popup(globalPos); }
+
+void BarWindow::showMenuFromKeyboard() {
+    // Under the bar's left end, where a menu bar's menu would open (the menu
+    // moves above the bar when the screen ends below it).
+    menu_->popup(mapToGlobal(QPoint(0, height())));
+    menu_->setActiveAction(menu_->actions().value(0));
+}
+
+void BarWindow::contextMenuEvent(QContextMenuEvent* event) {
+    // The right button opens the menu on its release (mouseReleaseEvent).
+    if (event->reason() == QContextMenuEvent::Keyboard) showMenuFromKeyboard();
+    else event->ignore();
+}
 
 void BarWindow::showAndRaise() {
     if (isMinimized()) showNormal();

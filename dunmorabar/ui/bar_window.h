@@ -1,7 +1,7 @@
 // The launcher bar's window: borderless, with rounded corners, five picture
-// buttons, dragged by its background, a menu on the right button and in the
-// notification area. It restores its settings when made and saves them when
-// it closes (bar_state.h says what is saved when).
+// buttons, dragged by its background, a menu on the right button, on the
+// keyboard's Menu key and Shift+F10, and in the notification area. It restores its settings when made and saves them
+// when it closes (bar_state.h says what is saved when).
 #pragma once
 
 #include <array>
@@ -55,6 +55,9 @@ public:
 
     /// Shows the bar's menu at `globalPos` (not modal).
     void showMenuAt(QPoint globalPos);
+    /// Shows the menu under the bar with its first item active, as the
+    /// Menu key and Shift+F10 do.
+    void showMenuFromKeyboard();
     /// Shows the bar and brings it to the front (the tray's double-click).
     void showAndRaise();
     /// What the tray icon's clicks do.
@@ -80,6 +83,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:

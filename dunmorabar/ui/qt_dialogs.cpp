@@ -2,8 +2,10 @@
 
 #include <QAbstractItemView>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QListView>
 #include <QMessageBox>
+#include <QSortFilterProxyModel>
 #include <QTreeView>
 
 #include "dunmorabar/core/bar_texts.h"
@@ -13,6 +15,38 @@ namespace vexil::dunmorabar {
 namespace {
 
 QString qs(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+
+/// What the file dialog lists under "Executable Files": folders, to go
+/// through, and the files that may be run; under "All Files", everything.
+/// The dialog's own permission filter cannot say this: asked for
+/// executables, its model also hides every entry that is readable or
+/// writable, which is every entry.
+class ProgramFilesOnly final : public QSortFilterProxyModel {
+public:
+    using QSortFilterProxyModel::QSortFilterProxyModel;
+
+    void setProgramsOnly(bool on) {
+        if (on == programsOnly_) return;
+        programsOnly_ = on;
+        invalidateRowsFilter();
+    }
+
+    /// The file system model sorts (folders first, names as numbers read);
+    /// the proxy keeps its order.
+    void sort(int column, Qt::SortOrder order) override { sourceModel()->sort(column, order); }
+
+protected:
+    bool filterAcceptsRow(int row, const QModelIndex& parent) const override {
+        if (!programsOnly_) return true;
+        const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+        if (!files) return true;
+        const QFileInfo entry = files->fileInfo(files->index(row, 0, parent));
+        return entry.isDir() || entry.isExecutable();
+    }
+
+private:
+    bool programsOnly_ = false;
+};
 
 /// Runs a non-native open dialog with `filters`, the second one selected.
 QString openFile(QFileDialog& dialog, const QStringList& filters) {
@@ -50,16 +84,16 @@ bool QtLaunchDialogs::askYesNo(std::string_view question) {
 std::optional<std::filesystem::path> QtLaunchDialogs::chooseProgram(const ProgramEntry& entry) {
     QFileDialog dialog(parent_, qs(texts::kChooseProgramTitle));
     dialog.setAccessibleName(qs(texts::kChooseProgramTitle));
-    // "Executable Files" lists only what may be run (program files have no
-    // ending to filter on here); "All Files" lists everything.
+    // "Executable Files" lists the folders and what may be run (program
+    // files have no ending to filter on here); "All Files" lists everything.
     const QStringList filters = {qs(texts::kProgramFilterAll), qs(texts::kProgramFilterExecutable)};
-    const auto executableOnly = [&dialog, &filters](const QString& filter) {
-        QDir::Filters f = QDir::AllDirs | QDir::Files | QDir::NoDot;
-        if (filter == filters.value(1)) f |= QDir::Executable;
-        dialog.setFilter(f);
-    };
-    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, executableOnly);
-    executableOnly(filters.value(1));
+    dialog.setFilter(QDir::AllDirs | QDir::Files | QDir::NoDot);
+    auto* programs = new ProgramFilesOnly(&dialog);
+    dialog.setProxyModel(programs);
+    QObject::connect(&dialog, &QFileDialog::filterSelected, programs, [programs, &filters](const QString& filter) {
+        programs->setProgramsOnly(filter == filters.value(1));
+    });
+    programs->setProgramsOnly(true);
     dialog.selectFile(qs(entry.program));
     const QString chosen = openFile(dialog, filters);
     if (chosen.isEmpty()) return std::nullopt;

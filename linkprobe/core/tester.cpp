@@ -59,6 +59,16 @@ void Tester::halt() {
     host_.setCaption(text::kStart);
 }
 
+void Tester::setStatus(std::string status) {
+    status_ = std::move(status);
+    host_.setStatus(status_);
+}
+
+void Tester::stoppedBy(const Message& message) {
+    if (!status_.empty()) setStatus(text::kPassDone + passNumber_.text() + text::kStopped + message.text);
+    host_.showMessage(message);
+}
+
 void Tester::stop() {
     halt();
     // A connection that is only being made or is up is closed; a send under
@@ -111,7 +121,7 @@ void Tester::passSent(Mode mode, std::size_t bytes, TickMs started) {
     report.number = passNumber_.text();
     report.bytes = bytes;
     report.elapsedMs = loop_.clock().ticks() - started;
-    host_.setStatus(completeText(report));
+    setStatus(completeText(report));
     passNumber_.advance();
     host_.passSent(report);
 }
@@ -119,10 +129,10 @@ void Tester::passSent(Mode mode, std::size_t bytes, TickMs started) {
 void Tester::serialPass(const Setup& setup, const std::function<bool()>& stopRequested) {
     if (setup.ports.empty()) {
         halt();
-        host_.showMessage({text::kWindowTitle, text::kNoComPort, Message::Icon::Information});
+        stoppedBy({text::kWindowTitle, text::kNoComPort, Message::Icon::Information});
         return;
     }
-    host_.setStatus(text::kSending + passNumber_.text());
+    setStatus(text::kSending + passNumber_.text());
     const TickMs started = loop_.clock().ticks();
     const PassOutcome outcome =
         serial_.run(setup.ports, setup.settingsText, setup.broadcast, passNumber_.text(), stopRequested);
@@ -135,7 +145,7 @@ void Tester::serialPass(const Setup& setup, const std::function<bool()>& stopReq
         stopPassTimer();
         const bool wasRunning = running_ && !stopRequested();
         if (wasRunning) halt();
-        if (wasRunning) host_.showMessage({text::kWindowTitle, outcome.error, Message::Icon::Information});
+        if (wasRunning) stoppedBy({text::kWindowTitle, outcome.error, Message::Icon::Information});
         break;
     }
     case PassOutcome::Result::Stopped: break;
@@ -147,8 +157,7 @@ bool Tester::connect(const Setup& setup, const std::function<bool()>& stopReques
     const auto port = portNumber(trimmed(setup.portText));
     if (host.empty() || !port) {
         halt();
-        host_.showMessage(
-            {text::kWindowTitle, host.empty() ? text::kNoIpAddress : text::kBadPort, Message::Icon::Information});
+        stoppedBy({text::kWindowTitle, host.empty() ? text::kNoIpAddress : text::kBadPort, Message::Icon::Information});
         return false;
     }
     connectFailed_ = false;
@@ -176,7 +185,7 @@ void Tester::tcpPass(const Setup& setup, const std::function<bool()>& stopReques
     if (tcp_.state() == ProbeConnection::State::Closed && !connect(setup, stopRequested)) return;
     if (tcp_.state() != ProbeConnection::State::Connected) return;
 
-    host_.setStatus(text::kSending + passNumber_.text());
+    setStatus(text::kSending + passNumber_.text());
     const TickMs started = loop_.clock().ticks();
     std::size_t bytes = 0;
     const int first = setup.broadcast ? 0 : kFirstAddress;
@@ -189,8 +198,7 @@ void Tester::tcpPass(const Setup& setup, const std::function<bool()>& stopReques
                 if (stopRequested() || loop_.quitting()) return;
                 tcp_.close();
                 halt();
-                host_.showMessage(
-                    {text::kWindowTitle, text::kSendFailed + tcp_.failureText(), Message::Icon::Information});
+                stoppedBy({text::kWindowTitle, text::kSendFailed + tcp_.failureText(), Message::Icon::Information});
                 return;
             }
             bytes += w.size();
@@ -212,8 +220,8 @@ void Tester::connectionWatch() {
     tcp_.close();
     loop_.wake();
     if (st == ProbeConnection::State::Error)
-        host_.showMessage({text::kSocketErrorTitle, text::kSocketError, Message::Icon::Error});
-    else host_.showMessage({text::kTimeoutTitle, text::kTimeout, Message::Icon::Error});
+        stoppedBy({text::kSocketErrorTitle, text::kSocketError, Message::Icon::Error});
+    else stoppedBy({text::kTimeoutTitle, text::kTimeout, Message::Icon::Error});
 }
 
 void Tester::enablePassTimer() {

@@ -3,6 +3,12 @@
 // nothing of windows: what the operator set comes from a TesterHost, which
 // also shows the caption, the status line and the messages.
 //
+// The status line tells of the passes: "Sending" while one goes out, then
+// "Complete". An error that stops the tester replaces that line with what
+// stopped it ("Broadcast # 3 Stopped: " and the message's text), so neither
+// a "Sending" that will not end nor an older "Complete" stays under the
+// message; a line still empty (no pass began) stays empty.
+//
 // Passes never overlap. The pass timer only marks a pass as due; a pass that
 // comes due while one is running starts when that one has finished (at most
 // one waits). Every pass runs from the event loop as a posted call, and its
@@ -108,6 +114,10 @@ private:
     void stopPassTimer();
     /// Running cleared, the pass timer stopped, the caption "Start".
     void halt();
+    void setStatus(std::string status);
+    /// Shows the message of an error that stopped the tester, after the
+    /// status line has been told (see above).
+    void stoppedBy(const Message& message);
 
     EventLoop& loop_;
     TesterHost& host_;
@@ -123,6 +133,7 @@ private:
     EventLoop::Id passTimer_ = 0;
     EventLoop::Id watchTimer_ = 0;
     TickMs watchDue_ = 0;
+    std::string status_;  ///< what the status line shows
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

@@ -24,10 +24,12 @@ inline constexpr char kStatusName[] = "Status";
 inline constexpr char kSerialFrameName[] = "Serial ports";
 inline constexpr char kTcpFrameName[] = "TCP/IP connection";
 
-// Status line: kSending + pass number; kPassDone + pass number + kComplete.
+// Status line: kSending + pass number; kPassDone + pass number + kComplete;
+// after an error, kPassDone + pass number + kStopped + what the message said.
 inline constexpr char kSending[] = "Sending Broadcast #  ";
 inline constexpr char kPassDone[] = "Broadcast # ";
 inline constexpr char kComplete[] = " Complete";
+inline constexpr char kStopped[] = " Stopped: ";
 
 inline constexpr char kNoComPort[] = "You must have at least one Com Port selected to start sending.";
 inline constexpr char kSocketErrorTitle[] = "Socket Error";

@@ -18,6 +18,7 @@
 
 #include "linkprobe/core/line_settings.h"
 #include "linkprobe/core/texts.h"
+#include "platform/qt/window_icon.h"
 
 namespace vexil::probe {
 
@@ -54,6 +55,8 @@ QLineEdit* addTextBox(QFormLayout* form, const char* label, const char* objectNa
 ProbeWindow::ProbeWindow(EventLoop& loop, QWidget* parent) : QWidget(parent), tester_(loop, *this) {
     setWindowTitle(QString::fromLatin1(text::kWindowTitle));
     setAccessibleName(windowTitle());
+    // The messages, the window's children, show it too.
+    setWindowIcon(vexil::windowIcon("linkprobe"));
     // A fixed border with the close button only.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
@@ -148,7 +151,13 @@ Setup ProbeWindow::setup() {
 
 void ProbeWindow::setCaption(std::string_view caption) { startStop_->setText(qs(caption)); }
 
-void ProbeWindow::setStatus(std::string_view status) { status_->setText(qs(status)); }
+void ProbeWindow::setStatus(std::string_view status) {
+    status_->setText(qs(status));
+    // A line longer than the field shows its start ("Broadcast # 3 Stopped:
+    // ..."); the whole line is the tip.
+    status_->setCursorPosition(0);
+    status_->setToolTip(status_->text());
+}
 
 void ProbeWindow::showMessage(const Message& message) {
     // Shown without waiting: the tester goes on (it has stopped already).

@@ -9,6 +9,8 @@
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QImage>
@@ -18,6 +20,7 @@
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
 #include <QWindow>
 #include <gtest/gtest.h>
 
@@ -26,6 +29,7 @@
 #include "dunmorabar/core/geometry.h"
 #include "dunmorabar/ui/bar_window.h"
 #include "dunmorabar/ui/picture_button.h"
+#include "dunmorabar/ui/qt_dialogs.h"
 #include "tests/dunmorabar/bar_fixtures.h"
 
 namespace vexil::dunmorabar {
@@ -326,6 +330,58 @@ TEST_F(WindowTest, UnknownFolderAsksWithTheRealDialogsAndKeepsTheChosenFolder) {
     bar->exitAction()->trigger();
     EXPECT_FALSE(bar->isVisible());
     EXPECT_EQ(settings.getString(kSectionPaths, kKeyInstallPath), install.string());
+}
+
+TEST_F(WindowTest, TheProgramDialogListsFoldersAndProgramsThenEverythingUnderAllFiles) {
+    const auto suite = env.dir() / "suite";
+    std::filesystem::create_directories(suite / "tools");
+    QStringList programs;
+    for (int n = 1; n <= 90; ++n) {
+        const QString name = QStringLiteral("prog%1").arg(n, 2, 10, QLatin1Char('0'));
+        programs << name;
+        test::writeFile(suite / name.toStdString(), "#!/bin/sh\n");
+        std::filesystem::permissions(suite / name.toStdString(), std::filesystem::perms::owner_all);
+    }
+    test::writeFile(suite / "readme.txt", "not a program\n");
+    const QString folder = QString::fromStdString(suite.string());
+
+    // The folders first, then the files, as the file system model sorts.
+    const std::string programsOnly = "..,tools," + programs.join(',').toStdString();
+    const std::string everything = programsOnly + ",readme.txt";
+    // What the detail view lists once it has read and sorted the folder
+    // (the last listing seen, when it never comes to `want`).
+    const auto listing = [](QFileDialog* dialog, const std::string& want) {
+        auto* view = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+        std::string names;
+        (void)QTest::qWaitFor(
+            [&] {
+                QStringList rows;
+                const QModelIndex root = view->rootIndex();
+                for (int row = 0; row < view->model()->rowCount(root); ++row)
+                    rows << view->model()->index(row, 0, root).data().toString();
+                names = rows.join(',').toStdString();
+                return names == want;
+            },
+            5000);
+        return names;
+    };
+    std::string executables;
+    std::string all;
+    QtLaunchDialogs dialogs(nullptr);
+    onNextModal([&](QWidget* w) {
+        auto* dialog = qobject_cast<QFileDialog*>(w);
+        ASSERT_NE(dialog, nullptr);
+        dialog->setDirectory(folder);
+        executables = listing(dialog, programsOnly);
+        // The operator picks "All Files" in the list of types.
+        auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+        QTest::keyClick(types, Qt::Key_Up);
+        all = listing(dialog, everything);
+        dialog->reject();
+    });
+    EXPECT_FALSE(dialogs.chooseProgram(programEntry(ButtonId::Editor)));
+    EXPECT_EQ(executables, programsOnly);
+    EXPECT_EQ(all, everything);
 }
 
 TEST_F(WindowTest, DesktopWithoutTraySaysSoOnceAndTheBarStillWorks) {

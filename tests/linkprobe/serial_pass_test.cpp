@@ -158,6 +158,31 @@ TEST_F(SerialPassTest, PortFailuresStopTheTesterNamingPortDeviceAndCause) {
     EXPECT_TRUE(host.reports.empty());
 }
 
+TEST_F(SerialPassTest, AnErrorReplacesTheStatusLineOfThePassWithWhatStoppedIt) {
+    // A pass that fails on its port would leave "Sending" standing; one
+    // complete pass, and then no port checked, an older "Complete".
+    test::LineCollector far(com1);
+    host.current.broadcast = true;
+    host.current.ports = {1};
+    tester.start();
+    runFor(1'000);
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.statuses.back().second,
+              "Broadcast #  Stopped: COM2 (" + map.missing(1) + "): port hardware not present");
+
+    host.current.ports = {0};
+    tester.start();
+    ASSERT_TRUE(runUntil([&] { return host.reports.size() == 1; }, 2'000));
+    tester.stop();
+    host.current.ports.clear();
+    tester.start();
+    runFor(1'000);
+    ASSERT_EQ(host.messages.size(), 2u);
+    EXPECT_EQ(host.statuses.back().second,
+              "Broadcast # 1 Stopped: You must have at least one Com Port selected to start sending.");
+    EXPECT_FALSE(tester.running());
+}
+
 TEST_F(SerialPassTest, StopInTheMiddleOfAPassClosesThePortBeforeTheLastAddress) {
     // Fill the line until it takes no more, then make a little room: the
     // pass gets some addresses out and then waits for the far end.

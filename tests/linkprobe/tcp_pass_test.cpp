@@ -135,6 +135,35 @@ TEST_F(TcpPassTest, ARefusedConnectionIsASocketErrorFiveSecondsAfterStart) {
     EXPECT_TRUE(host.statuses.empty());
 }
 
+TEST_F(TcpPassTest, AConnectErrorAfterCompletePassesReplacesTheirStatusLine) {
+    {
+        LoopbackPeer sink(LoopbackPeer::Mode::Collect);
+        target(sink.port());
+        host.current.broadcast = true;
+        tester.start();
+        ASSERT_TRUE(runUntil([&] { return host.reports.size() == 1; }, 2'000));
+        tester.stop();
+    }
+    ASSERT_EQ(host.statuses.back().second.rfind("Broadcast #  Complete (", 0), 0u) << host.statuses.back().second;
+    struct Case {
+        std::uint16_t port;
+        const char* status;
+    };
+    const FullBacklog silent;
+    ASSERT_TRUE(silent.ok());
+    for (const Case& c :
+         {Case{test_support::unusedPort(), "Broadcast # 1 Stopped: Error connecting to IP Address and/or Port"},
+          Case{silent.port(),
+               "Broadcast # 1 Stopped: Timeout occurred while attempting to connect to IP Address and/or Port"}}) {
+        target(c.port);
+        host.messages.clear();
+        tester.start();
+        ASSERT_TRUE(runUntil([&] { return !host.messages.empty(); }, 20'000));
+        EXPECT_EQ(host.statuses.back().second, c.status);
+        EXPECT_FALSE(tester.running());
+    }
+}
+
 TEST_F(TcpPassTest, ASilentAddressTimesOutFiveSecondsAfterStart) {
     const FullBacklog silent;
     ASSERT_TRUE(silent.ok());

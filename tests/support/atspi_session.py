@@ -12,37 +12,44 @@ In the script:
 
     import atspi_session as at
 
-    class Window(at.TestCase):                 # unittest, one session per case
+    class Window(at.TestCase):      # unittest; one accessibility bus a script
         def test_names(self):
             app = self.session.start("vexilsim", ["-class", "T"],
                                      env={"VEXILSIM_INI": self.scratch / "sim.ini"})
-            frame = app.find(role="filler", name="Vexil Q410")
+            app.find(role="filler", name="Vexil Q410")
             app.key("ctrl+d", window="Vexil Q410")   # real keys, through the X server
             dialog = app.find(role="dialog", name="Change Display")
             spin = app.find(role="spin button", within=dialog)
-            self.assertEqual(at.name(spin), "Columns")
-            self.assertEqual(app.icon_sizes("Change Display"), [16, 32, 48, 64])
+            self.assertEqual((at.name(spin), at.value(spin)), ("Columns", 120))
+            self.assertEqual(app.icon_sizes("Change Display"), [16, 24, 32, 48, 64])
+            mark = app.mark()
+            app.key("Escape", "shift+F10", window="Vexil Q410")
+            menu = app.shown(role="popup menu", since=mark)  # popups are no child
 
     if __name__ == "__main__":
         at.main()
 
 What it gives:
-  Session.start(program, args, env)   starts a program of VEXIL_BIN_DIR (or a
-        path) with Qt's bridge on, on the xcb platform, HOME and XDG_* in the
-        case's scratch folder; returns an App once the program shows up on the
+  Session.start(program, args, env, cwd)  starts a program of VEXIL_BIN_DIR
+        (or a path) with Qt's bridge on, on the xcb platform, HOME and XDG_*
+        in the case's scratch folder (`self.scratch`, also its working folder
+        unless `cwd` is given); returns an App once the program shows up on the
         accessibility bus. Every program is stopped (SIGTERM, then SIGKILL) by
         its own process id when the case ends.
   App.find / find_all / wait_gone      waits for accessible objects by role,
         name (a string, or a callable that tests the name) and a predicate,
-        inside `within` (default: the whole program); `showing=True` keeps
-        to objects on the screen.
+        inside `within` (default: the whole program); `showing_only=True`
+        keeps to objects on the screen.
+  App.mark / shown / focused           what the program showed or focused
+        after a mark, from the bus's events: how a popup menu is found, as it
+        is no child of its program's tree.
   App.window_ids / focus / key         the program's X windows by title (its
         own process only), input focus, and keys typed through the X server
         (xdotool), so Qt sees them as a user's.
   App.icon_sizes(title)                the sizes of the window's icon
         (_NET_WM_ICON), [] when it has none.
-  name, role, value, text, extents, press, click, children  small readers
-        and actions on one accessible object.
+  name, role, value, text, extents, press, hover, click, children  small
+        readers and actions on one accessible object.
   wait_until(fn, what)                 polls until fn() is true, else fails
         the case saying `what`.
   Session.look(label)                  with VEXIL_ATSPI_SHOTS=<folder>, a
@@ -172,16 +179,19 @@ def press(acc, action=None):
         raise AssertionError(f"{role(acc)} {name(acc)!r}: action {names[index]!r} refused")
 
 
+def hover(acc):
+    """Moves the mouse over the middle of the object, through the X server
+    (xdotool): what shows a menu item's status-bar prompt or a tool tip."""
+    x, y, w, h = extents(acc)
+    subprocess.run(["xdotool", "mousemove", "--sync", str(x + w // 2), str(y + h // 2)], check=True, capture_output=True)
+
+
 def click(acc, button=1):
     """Clicks the middle of the object with the mouse, through the X server
     (xdotool): how a list entry is chosen, since Qt's lists offer no
     selection to AT-SPI."""
-    x, y, w, h = extents(acc)
-    subprocess.run(
-        ["xdotool", "mousemove", "--sync", str(x + w // 2), str(y + h // 2), "click", str(button)],
-        check=True,
-        capture_output=True,
-    )
+    hover(acc)
+    subprocess.run(["xdotool", "click", str(button)], check=True, capture_output=True)
 
 
 def describe(acc, depth=0, limit=6):
@@ -357,12 +367,15 @@ class App:
 class Session:
     """The accessibility bus on this session bus, and the programs started on it."""
 
-    def __init__(self, scratch):
+    def __init__(self):
         if not os.environ.get("DISPLAY") or not os.environ.get("DBUS_SESSION_BUS_ADDRESS"):
             raise RuntimeError("run under xvfb-run and dbus-run-session (see vexil_atspi_test)")
-        self.scratch = Path(scratch)
+        # The session's own files; each case sets `scratch`, where its
+        # programs keep theirs.
+        self.folder = Path(tempfile.mkdtemp(prefix="vx-atspi-"))
+        self.scratch = self.folder
         self.apps = []
-        with open(self.scratch / "at-spi-bus-launcher.err", "w") as errors:
+        with open(self.folder / "at-spi-bus-launcher.err", "w") as errors:
             self.launcher = subprocess.Popen(
                 [LAUNCHER, "--launch-immediately"], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=errors
             )
@@ -404,8 +417,9 @@ class Session:
             return p
         return Path(os.environ.get("VEXIL_BIN_DIR", ".")) / program
 
-    def start(self, program, args=(), env=None):
-        """Starts the program and waits until it is on the accessibility bus."""
+    def start(self, program, args=(), env=None, cwd=None):
+        """Starts the program (in `cwd`, else the scratch folder) and waits
+        until it is on the accessibility bus."""
         home = self.scratch / "home"
         runtime = self.scratch / "runtime"
         for d in (home, self.scratch / "config", self.scratch / "data"):
@@ -432,7 +446,12 @@ class Session:
         err = self.scratch / f"{label}.{len(self.apps)}.err"
         with open(self.scratch / f"{label}.{len(self.apps)}.out", "w") as out, open(err, "w") as errors:
             process = subprocess.Popen(
-                [str(path), *map(str, args)], env=full, stdin=subprocess.DEVNULL, stdout=out, stderr=errors
+                [str(path), *map(str, args)],
+                env=full,
+                cwd=str(cwd or self.scratch),
+                stdin=subprocess.DEVNULL,
+                stdout=out,
+                stderr=errors,
             )
         app = App(self, process, label, err)
         self.apps.append(app)
@@ -459,6 +478,7 @@ class Session:
             except subprocess.TimeoutExpired:
                 self.launcher.kill()
                 self.launcher.wait()
+        shutil.rmtree(self.folder, ignore_errors=True)
 
 
 _session = None
@@ -472,7 +492,7 @@ class TestCase(unittest.TestCase):
     def setUpClass(cls):
         global _session
         if _session is None:
-            _session = Session(tempfile.mkdtemp(prefix="vexil-atspi-"))
+            _session = Session()
 
     def setUp(self):
         # Short: the message ports' socket paths lie under it.

@@ -18,6 +18,9 @@ inline constexpr std::string_view kBody =
     "Error Log (Alt+E) in the Communications Manager to resubmit it.";
 /// The icon of the notification (a freedesktop icon name).
 inline constexpr std::string_view kIconName = "dialog-error";
+/// The icon of the fallback window: the Communications Manager's
+/// (packaging/icons/txhub.svg, as platform/qt/window_icon.h names it).
+inline constexpr std::string_view kWindowIconName = "txhub";
 /// What errorbox prints when neither a notification service nor a display
 /// can take the notice.
 inline constexpr std::string_view kNowhereText =

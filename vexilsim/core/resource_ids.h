@@ -28,6 +28,10 @@ enum class CopyDataCode : std::uint64_t {
 // --- resources --------------------------------------------------------------
 
 inline constexpr int kIconMain = 128;
+/// Icon 128 as the build draws it: packaging/icons/vexilsim.svg, by the name
+/// that platform/qt/window_icon.h looks it up with. The window and its
+/// dialogs carry it.
+inline constexpr std::string_view kIconMainName = "vexilsim";
 inline constexpr int kAcceleratorTable = 155;
 inline constexpr int kContextMenu = 156;
 inline constexpr int kChangeDisplayDialog = 157;

@@ -65,6 +65,10 @@ inline constexpr std::string_view kNameWithCommaMessage = "Display names may not
 // --- the About dialog (100) ------------------------------------------------------
 
 inline constexpr std::string_view kAboutCaption = "About VexilSim";
+/// The word before the file version, on its line.
+inline constexpr std::string_view kAboutVersionLabel = "Version";
+/// The accessible name of the program's icon in the dialog.
+inline constexpr std::string_view kAboutIconName = "VexilSim icon";
 /// The hidden credits line.
 inline constexpr std::string_view kCreditsLine =
     "VexilSim: every dot hand-placed by the Vexil sign suite team. Thank you for holding on!";

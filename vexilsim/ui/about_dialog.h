@@ -1,6 +1,8 @@
-// The About dialog (100): the file description, legal notice, file version
-// and special-build text of the program's version information (made by
-// the build, version_info.h) in controls 1000-1003. Holding the left mouse
+// The About dialog (100): the program's icon beside the file description
+// (in bold), legal notice, file version (after the word "Version") and
+// special-build text of the program's version information (made by the
+// build, version_info.h) in controls 1000-1003, and OK; a fixed size that
+// fits its texts with the style's margins. Holding the left mouse
 // button on the dialog for more than 9.999 s and less than 12 s replaces
 // the legal notice with a credits line; any other press starts the timing
 // afresh.

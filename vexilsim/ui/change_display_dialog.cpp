@@ -1,5 +1,6 @@
 #include "vexilsim/ui/change_display_dialog.h"
 
+#include <QAccessible>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -25,6 +26,22 @@ QString fromBytes(std::string_view bytes) { return QString::fromStdU16String(vex
 
 constexpr int kMaxFieldDigits = 4;
 
+/// A label's text as the name of the field it labels: without the access
+/// key's '&' and the closing ':'.
+QString fieldName(const QLabel* label) {
+    QString name = label->text();
+    name.remove(QLatin1Char('&'));
+    if (name.endsWith(QLatin1Char(':'))) name.chop(1);
+    return name;
+}
+
+/// `label` labels `field`: the field takes its name, and the label's access
+/// key moves the focus to it.
+void labelField(QLabel* label, QWidget* field) {
+    label->setBuddy(field);
+    field->setAccessibleName(fieldName(label));
+}
+
 }  // namespace
 
 // --- SizeSpinBox -----------------------------------------------------------
@@ -32,6 +49,11 @@ constexpr int kMaxFieldDigits = 4;
 SizeSpinBox::SizeSpinBox(QWidget* parent) : QAbstractSpinBox(parent) {
     setButtonSymbols(QAbstractSpinBox::UpDownArrows);
     setCorrectionMode(QAbstractSpinBox::CorrectToPreviousValue);
+    // A screen reader hears of every new value, typed, stepped or set.
+    connect(lineEdit(), &QLineEdit::textChanged, this, [this] {
+        QAccessibleValueChangeEvent event(this, value());
+        QAccessible::updateAccessibility(&event);
+    });
 }
 
 void SizeSpinBox::setRange(int lower, int upper) {
@@ -86,12 +108,18 @@ ChangeDisplayDialog::ChangeDisplayDialog(vexil::ProfileFile& settings, const Dis
     eight_->setEnabled(false);
     buttons_ = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
 
+    auto* listLabel = new QLabel(fromBytes(kLabelDisplayList), this);
+    labelField(listLabel, list_);
+    labelField(firstLabel_, first_);
+    auto* rowsLabel = new QLabel(fromBytes(kLabelRows), this);
+    labelField(rowsLabel, second_);
+
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(fromBytes(kLabelDisplayList), this));
+    layout->addWidget(listLabel);
     layout->addWidget(list_);
     auto* sizes = new QFormLayout();
     sizes->addRow(firstLabel_, first_);
-    sizes->addRow(new QLabel(fromBytes(kLabelRows), this), second_);
+    sizes->addRow(rowsLabel, second_);
     layout->addLayout(sizes);
     auto* colours = new QGroupBox(fromBytes(kLabelColours), this);
     auto* colourRow = new QHBoxLayout(colours);
@@ -135,7 +163,7 @@ void ChangeDisplayDialog::select(int row) {
     }
     const DisplayConfig& head = entries[static_cast<std::size_t>(row)].head;
     if (head.rows != 0 || head.columns >= 0) {
-        firstLabel_->setText(fromBytes(kLabelColumns));
+        labelFirstField(kLabelColumns);
         first_->setValue(head.columns);
         second_->setValue(head.rows);
         if (head.columns == 0) {
@@ -143,7 +171,7 @@ void ChangeDisplayDialog::select(int row) {
             second_->setRange(kFullMatrixRowStep, kFullMatrixMaxRows);
         }
     } else {
-        firstLabel_->setText(fromBytes(kLabelChars));
+        labelFirstField(kLabelChars);
         first_->setRange(kCharMatrixCharStep, kCharMatrixMaxChars);
         second_->setRange(kCharMatrixLineStep, kCharMatrixMaxLines);
         first_->clear();
@@ -156,6 +184,11 @@ void ChangeDisplayDialog::select(int row) {
     second_->setEnabled(isTemplate);
     single_->setEnabled(isTemplate);
     three_->setEnabled(isTemplate);
+}
+
+void ChangeDisplayDialog::labelFirstField(std::string_view text) {
+    firstLabel_->setText(fromBytes(text));
+    labelField(firstLabel_, first_);
 }
 
 void ChangeDisplayDialog::tryAccept() {

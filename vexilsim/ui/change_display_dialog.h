@@ -11,6 +11,9 @@
 // sets the spins to 8-104 and 2-60 and clears the first field. The size
 // fields and the "Single" and "Three" choices are enabled only for
 // templates; "Eight" never is. An empty catalogue disables OK.
+//
+// The list and the size fields are named by their labels ("Display",
+// "Columns" or "Chars", "Rows"), so a screen reader says what each holds.
 #pragma once
 
 #include <functional>
@@ -33,8 +36,14 @@ namespace vexil::sim {
 
 /// An edit field with a spin whose arrows step in multiples of its lower
 /// limit (window_rules.h spinStep). The field holds digits only and may be
-/// empty (value 0), as a plain edit field with a spin buddy can.
+/// empty (value 0), as a plain edit field with a spin buddy can. Its value
+/// is the property that screen readers read as the spin button's value.
 class SizeSpinBox final : public QAbstractSpinBox {
+    Q_OBJECT
+    Q_PROPERTY(int value READ value WRITE setValue USER true)
+    Q_PROPERTY(int minimum READ lower)
+    Q_PROPERTY(int maximum READ upper)
+
 public:
     explicit SizeSpinBox(QWidget* parent = nullptr);
 
@@ -85,6 +94,8 @@ public:
 
 private:
     void select(int row);
+    /// Shows `text` on the first field's label and names the field by it.
+    void labelFirstField(std::string_view text);
 
     vexil::ProfileFile& settings_;
     DisplayCatalogue catalogue_;

@@ -13,9 +13,11 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QShortcut>
 #include <QWindow>
 
 #include "platform/cp1252.h"
+#include "platform/qt/window_icon.h"
 #include "vexilsim/core/window_rules.h"
 #include "vexilsim/model/display_catalogue.h"
 #include "vexilsim/model/operator_texts.h"
@@ -42,6 +44,8 @@ SimulatorWindow::SimulatorWindow(vexil::EventLoop& loop, vexil::ProfileFile sett
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_NoSystemBackground);
     setFocusPolicy(Qt::StrongFocus);
+    // Icon 128; the dialogs, the window's children, show it too.
+    setWindowIcon(vexil::windowIcon(kIconMainName));
     core_.setTwentyFourHourClock(startup.twentyFourHour);
 
     // Menu 156 and accelerators 155: the actions carry the shortcuts, so a
@@ -60,6 +64,10 @@ SimulatorWindow::SimulatorWindow(vexil::EventLoop& loop, vexil::ProfileFile sett
     actions_[Command::MakeSmaller]->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_PageDown));
     actions_[Command::TwentyFourHourClock]->setCheckable(true);
     actions_[Command::StayOnTop]->setCheckable(true);
+    // Qt turns the Menu key into a keyboard request for the menu; Shift+F10,
+    // the other key for it, is made one here.
+    auto* menuKey = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), this);
+    connect(menuKey, &QShortcut::activated, this, [this] { showMenu(QPoint(0, 0)); });
 
     core_.setChangedCallback([this](const DotRect& pixels) { screenChanged(pixels); });
     core_.setClock(startup.clock);
@@ -287,6 +295,10 @@ void SimulatorWindow::contextMenuEvent(QContextMenuEvent* event) {
     // request only inside the client area.
     QPoint at = event->pos();
     if (event->reason() == QContextMenuEvent::Keyboard) at = QPoint(0, 0);
+    showMenu(at);
+}
+
+void SimulatorWindow::showMenu(QPoint at) {
     if (!rect().contains(at)) return;
     updateActions();
     menu_->exec(mapToGlobal(at));

@@ -1,6 +1,7 @@
 // SimulatorWindow: the simulator's only window, the picture of one LED
 // sign. A fixed-size window (no resizable frame, a minimise box) whose
-// client area is the renderer's screen image; a context menu (156) and
+// client area is the renderer's screen image; a context menu (156), opened
+// by the right button or from the keyboard (the Menu key, Shift+F10), and
 // accelerators (155) with the six commands; the Change Display and About
 // dialogs; the copy-data messages of other programs through its message
 // port; its position, zoom, clock format and stay-on-top state in the
@@ -96,6 +97,9 @@ private:
     void placeAtStart();
     void keepOnScreen();
     void setStayOnTop(bool on);
+    /// The context menu at `at` (client coordinates), when it lies inside
+    /// the client area.
+    void showMenu(QPoint at);
     void changeDisplay();
     void showAbout();
     void showAndRaise();

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QStyle>
 
+#include "platform/qt/window_icon.h"
 #include "txhub/errorbox/notice.h"
 
 namespace vexil::errorbox {
@@ -19,6 +20,8 @@ QString text(std::string_view s) { return QString::fromUtf8(s.data(), static_cas
 NoticeWindow::NoticeWindow(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("errorNotice"));
     setWindowTitle(text(kAppName));
+    // The window speaks for the Communications Manager: its icon.
+    setWindowIcon(vexil::windowIcon(kWindowIconName));
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
 
     auto* icon = new QLabel(this);

@@ -1,5 +1,6 @@
 // The notice as a small window, where no notification service runs: an
-// error icon, the headline and the text, and OK, which closes it.
+// error icon, the headline and the text, and OK, which closes it. The
+// window carries the Communications Manager's icon.
 #pragma once
 
 #include <QDialog>
