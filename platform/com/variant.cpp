@@ -75,6 +75,7 @@ HRESULT readSource(const VARIANT& v, Source& out) {
     case VT_BSTR: {
         const BSTR b = byRef ? *v.pbstrVal : v.bstrVal;
         out.kind = Source::Text;
+        out.isNull = b == nullptr;
         if (b) out.text.assign(b, SysStringLen(b));
         return S_OK;
     }
@@ -204,6 +205,8 @@ HRESULT changeType(VARIANT& dst, const VARIANT& src, WORD flags, VARTYPE vt) {
             break;
         case Source::Number: text = numberText(s.number, srcIsFloat); break;
         }
+        // A null string stays null: "no value" is not the empty text.
+        if (s.isNull) break;
         out.bstrVal = allocBstr(text);
         if (!out.bstrVal) return E_OUTOFMEMORY;
         break;

@@ -82,7 +82,8 @@ HRESULT variantCopy(VARIANT& dst, const VARIANT& src);
 /// Converts `src` to type `vt` into `dst` (cleared first; `dst` may be
 /// `src`). DISP_E_TYPEMISMATCH when no conversion exists or a text is not
 /// a number, DISP_E_OVERFLOW when the value does not fit, DISP_E_BADVARTYPE
-/// for a type this layer does not know.
+/// for a type this layer does not know. A null BSTR converted to VT_BSTR
+/// stays null.
 HRESULT changeType(VARIANT& dst, const VARIANT& src, WORD flags, VARTYPE vt);
 
 /// Owns one VARIANT.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 
 #include "ports/serial/serial_codes.h"
 #include "ports/serial/serial_library.h"
@@ -40,8 +41,8 @@ serial::StopBits stopBitsOf(float value) {
 
 }  // namespace
 
-SerialPacketLink::SerialPacketLink(const SerialSettings& settings, EventLoop& loop)
-    : settings_(settings), loop_(loop) {}
+SerialPacketLink::SerialPacketLink(const SerialSettings& settings, EventLoop& loop, PortOpener opener)
+    : settings_(settings), loop_(loop), opener_(std::move(opener)) {}
 
 SerialPacketLink::~SerialPacketLink() { Close(); }
 
@@ -54,7 +55,7 @@ bool SerialPacketLink::Open() {
     const int index = portIndexOf(settings_.comPort.get());
     if (index < 0) return fail(serial::kInvalidPort);
     // Opened on a line that every port takes; the control's line follows.
-    serial::SerialPort* port = serial::openPort(index, 9600, 'N', 8, 1, &loop_);
+    serial::SerialPort* port = opener_ ? opener_(index, loop_) : serial::openPort(index, 9600, 'N', 8, 1, &loop_);
     if (const int status = port->status(); status != serial::kSuccess) {
         fail(status, port);
         port->close();

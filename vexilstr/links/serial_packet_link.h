@@ -16,6 +16,8 @@
 // behind it, in lastFailure().
 #pragma once
 
+#include <functional>
+
 #include "platform/event_loop.h"
 #include "vexilstr/control/packet_link.h"
 #include "vexilstr/control/settings.h"
@@ -28,8 +30,13 @@ namespace vexil::str {
 
 class SerialPacketLink final : public PacketLink {
 public:
+    /// Opens the port of `portIndex` (0 = COM1) on `loop` with a line every
+    /// port takes; never null, the status tells how it went. Empty: the
+    /// serial library's openPort.
+    using PortOpener = std::function<ports::serial::SerialPort*(int portIndex, EventLoop& loop)>;
+
     /// `settings` and `loop` must outlive the link.
-    SerialPacketLink(const SerialSettings& settings, EventLoop& loop);
+    SerialPacketLink(const SerialSettings& settings, EventLoop& loop, PortOpener opener = {});
     ~SerialPacketLink() override;
 
     bool Open() override;
@@ -43,6 +50,7 @@ private:
 
     const SerialSettings& settings_;
     EventLoop& loop_;
+    PortOpener opener_;
     ports::serial::SerialPort* port_ = nullptr;
 };
 

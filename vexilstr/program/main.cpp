@@ -5,8 +5,14 @@
 // The library is VEXILSTR_LIBRARY when set, else libvexilstr.so beside this
 // program, in the installed module folder (../lib/<multiarch>/vexil) or in ../lib,
 // else the loader's search path. On a failure the
-// control's error description goes to standard error: exit 1; a bad command
-// line exits 2.
+// control's error description goes to standard error with the option it
+// came from: exit 1; a bad command line exits 2.
+//
+// Text from the command line is read in the locale's encoding and handed to
+// the control as wide strings, as any host hands its own. A device path
+// given to --serial reaches the control as COM1 of a private device map (a
+// temporary file named by VEXIL_PORTS for this process only).
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +20,7 @@
 #include <vector>
 
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include "platform/com/error_info.h"
 #include "platform/com/ole.h"
@@ -21,6 +28,7 @@
 #include "platform/cp1252.h"
 #include "platform/folders.h"
 #include "vexilstr/program/host_options.h"
+#include "vexilstr/program/stored_control.h"
 #include "vexilstr/vexilstr.h"
 
 namespace {
@@ -64,10 +72,11 @@ class Host {
 public:
     Host(Library& lib, IDispatch* control) : lib_(lib), control_(control) {}
 
-    VARIANT text(const std::string& ansi) {
+    /// A BSTR of command-line text (checked to be valid in the locale).
+    VARIANT text(const std::string& localeText) {
         VARIANT v{};
         v.vt = VT_BSTR;
-        const std::u16string wide = vexil::cp1252::toUtf16(ansi);
+        const std::u16string wide = host::fromLocale(localeText).value_or(u"");
         v.bstrVal = lib_.allocString(wide.c_str());
         return v;
     }
@@ -84,21 +93,23 @@ public:
         return v;
     }
 
-    /// Puts a property by its name; false (message printed) when it fails.
-    bool put(const char16_t* name, VARIANT value) {
+    /// Puts a property by its name; false (message printed after `origin`,
+    /// the option it came from) when it fails.
+    bool put(const char16_t* name, VARIANT value, const std::string& origin) {
         DISPID putId = DISPID_PROPERTYPUT;
         DISPPARAMS p{&value, &putId, 1, 1};
-        return invoke(name, DISPATCH_PROPERTYPUT, p, value.vt == VT_BSTR ? &value : nullptr, 1);
+        return invoke(name, DISPATCH_PROPERTYPUT, p, value.vt == VT_BSTR ? &value : nullptr, 1, origin);
     }
     /// Calls a method by its name with `args` in declaration order.
-    bool call(const char16_t* name, std::vector<VARIANT> args) {
+    bool call(const char16_t* name, std::vector<VARIANT> args, const std::string& origin) {
         std::vector<VARIANT> reversed(args.rbegin(), args.rend());
         DISPPARAMS p{reversed.empty() ? nullptr : reversed.data(), nullptr, static_cast<UINT>(reversed.size()), 0};
-        return invoke(name, DISPATCH_METHOD, p, reversed.data(), reversed.size());
+        return invoke(name, DISPATCH_METHOD, p, reversed.data(), reversed.size(), origin);
     }
 
 private:
-    bool invoke(const char16_t* name, WORD flags, DISPPARAMS& p, VARIANT* owned, std::size_t ownedCount) {
+    bool invoke(const char16_t* name, WORD flags, DISPPARAMS& p, VARIANT* owned, std::size_t ownedCount,
+                const std::string& origin) {
         std::u16string n(name);
         LPOLESTR names[] = {n.data()};
         DISPID id = 0;
@@ -114,7 +125,7 @@ private:
         else
             message = "error 0x" + hex(static_cast<std::uint32_t>(h)) + " from " +
                       vexil::cp1252::toUtf8(vexil::cp1252::fromUtf16(n));
-        std::fprintf(stderr, "vexilstr: %s\n", message.c_str());
+        std::fprintf(stderr, "vexilstr: %s: %s\n", origin.c_str(), message.c_str());
         lib_.freeString(e.bstrDescription);
         lib_.freeString(e.bstrSource);
         lib_.freeString(e.bstrHelpFile);
@@ -148,13 +159,13 @@ int run(const host::Options& o) {
     Host ctl(lib, control.get());
 
     if (o.load) {
-        HRESULT opened = S_OK;
-        Ref<IStream> in = Ref<IStream>::adopt(openFileStream(*o.load, STGM_READ, &opened));
-        Ref<IPersistStreamInit> persist = control.query<IPersistStreamInit>();
-        if (!in) {
-            std::fprintf(stderr, "vexilstr: cannot read %s\n", o.load->c_str());
+        const std::optional<std::string> bytes = host::readStoredControl(*o.load, error);
+        if (!bytes) {
+            std::fprintf(stderr, "vexilstr: --load %s: %s\n", o.load->c_str(), error.c_str());
             return 1;
         }
+        Ref<IStream> in = Ref<IStream>::adopt(newMemoryStream(*bytes));
+        Ref<IPersistStreamInit> persist = control.query<IPersistStreamInit>();
         if (HRESULT loaded = persist->Load(in.get()); failed(loaded)) {
             Ref<IErrorInfo> info;
             std::string why = "the file holds no settings of the control";
@@ -166,46 +177,90 @@ int run(const host::Options& o) {
                 if (d) why = vexil::cp1252::toUtf8(vexil::cp1252::fromUtf16(d));
                 lib.freeString(d);
             }
-            std::fprintf(stderr, "vexilstr: %s: %s\n", o.load->c_str(), why.c_str());
+            std::fprintf(stderr, "vexilstr: --load %s: %s\n", o.load->c_str(), why.c_str());
             return 1;
         }
     }
 
+    auto said = [](const char* flag, const std::string& value) { return std::string(flag) + " " + value; };
     bool ok = true;
-    if (o.serial) ok = ok && ctl.put(u"ConnectMode", Host::number(0)) && ctl.put(u"SerialComPort", ctl.text(*o.serial));
-    if (o.tcpHost)
-        ok = ok && ctl.put(u"ConnectMode", Host::number(1)) && ctl.put(u"NetworkAddress", ctl.text(*o.tcpHost)) &&
-             ctl.put(u"NetworkPort", Host::number(static_cast<std::int16_t>(*o.tcpPort)));
-    if (o.baud) ok = ok && ctl.put(u"SerialBaudRate", Host::number(*o.baud));
-    if (o.parity) ok = ok && ctl.put(u"SerialParity", ctl.text(*o.parity));
-    if (o.dataBits) ok = ok && ctl.put(u"SerialDataBits", Host::number(*o.dataBits));
-    if (o.stopBits) ok = ok && ctl.put(u"SerialStopBits", Host::real(*o.stopBits));
-    if (o.address) ok = ok && ctl.put(u"SignAddress", Host::number(*o.address));
+    if (o.serial)
+        ok = ok && ctl.put(u"ConnectMode", Host::number(0), said("--serial", *o.serial)) &&
+             ctl.put(u"SerialComPort", ctl.text(host::isDevicePath(*o.serial) ? "COM1" : *o.serial),
+                     said("--serial", *o.serial));
+    if (o.tcpHost) {
+        const std::string tcp = said("--tcp", *o.tcpHost + ":" + std::to_string(*o.tcpPort));
+        ok = ok && ctl.put(u"ConnectMode", Host::number(1), tcp) &&
+             ctl.put(u"NetworkAddress", ctl.text(*o.tcpHost), tcp) &&
+             ctl.put(u"NetworkPort", Host::number(static_cast<std::int16_t>(*o.tcpPort)), tcp);
+    }
+    if (o.baud) ok = ok && ctl.put(u"SerialBaudRate", Host::number(*o.baud), said("--baud", std::to_string(*o.baud)));
+    if (o.parity) ok = ok && ctl.put(u"SerialParity", ctl.text(*o.parity), said("--parity", *o.parity));
+    if (o.dataBits)
+        ok = ok &&
+             ctl.put(u"SerialDataBits", Host::number(*o.dataBits), said("--data-bits", std::to_string(*o.dataBits)));
+    if (o.stopBits) {
+        char stop[16];
+        std::snprintf(stop, sizeof stop, "%g", static_cast<double>(*o.stopBits));
+        ok = ok && ctl.put(u"SerialStopBits", Host::real(*o.stopBits), said("--stop-bits", stop));
+    }
+    if (o.address)
+        ok = ok && ctl.put(u"SignAddress", Host::number(*o.address), said("--address", std::to_string(*o.address)));
     if (!ok) return 1;
 
+    if (o.text) {
+        if (!ctl.call(u"Initialize", {}, "the link")) return 1;
+        if (!ctl.call(u"UpdateString",
+                      {ctl.text(o.label), ctl.text(*o.text), Host::number(o.colour), Host::number(o.flash ? 1 : 0)},
+                      "the sign"))
+            return 1;
+    }
+    // Stored only once the text was sent (or when there was none to send).
     if (o.save) {
-        HRESULT opened = S_OK;
-        Ref<IStream> out = Ref<IStream>::adopt(openFileStream(*o.save, STGM_CREATE | STGM_WRITE, &opened));
+        Ref<IStream> out = Ref<IStream>::adopt(newMemoryStream());
         Ref<IPersistStreamInit> persist = control.query<IPersistStreamInit>();
-        if (!out || failed(persist->Save(out.get(), 1)) || failed(out->Commit(0))) {
-            std::fprintf(stderr, "vexilstr: cannot write %s\n", o.save->c_str());
+        const std::optional<std::string> bytes =
+            succeeded(persist->Save(out.get(), 1)) ? memoryStreamBytes(out.get()) : std::nullopt;
+        if (!bytes) error = "the control did not give its settings";
+        if (!bytes || !host::writeStoredControl(*o.save, *bytes, error)) {
+            std::fprintf(stderr, "vexilstr: --save %s: %s\n", o.save->c_str(), error.c_str());
             return 1;
         }
     }
-    if (!o.text) return 0;
-    if (!ctl.call(u"Initialize", {})) return 1;
-    if (!ctl.call(u"UpdateString",
-                  {ctl.text(o.label), ctl.text(*o.text), Host::number(o.colour), Host::number(o.flash ? 1 : 0)}))
-        return 1;
     return 0;
 }
+
+// A device path as COM1 of a device map of this process's own; removed at exit.
+class PrivateDeviceMap {
+public:
+    bool make(const std::string& device) {
+        const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+        std::string name = std::string(runtime && *runtime ? runtime : "/tmp") + "/vexilstr-ports-XXXXXX";
+        const int fd = ::mkstemp(name.data());
+        if (fd < 0) return false;
+        path_ = name;
+        const std::string text = "[Ports]\nCOM1=" + device + "\n";
+        const bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+        ::close(fd);
+        return ok && ::setenv("VEXIL_PORTS", path_.c_str(), 1) == 0;
+    }
+    ~PrivateDeviceMap() {
+        if (!path_.empty()) ::unlink(path_.c_str());
+    }
+
+private:
+    std::string path_;
+};
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    std::setlocale(LC_CTYPE, "");
     std::vector<std::string> args(argv + 1, argv + argc);
     if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
         std::fputs(host::kUsage, stdout);
+        std::fputs("\n", stdout);
+        std::fputs(host::kHelp, stdout);
         return 0;
     }
     if (!args.empty() && args[0] == "--version") {
@@ -217,6 +272,11 @@ int main(int argc, char** argv) {
     if (!options) {
         std::fprintf(stderr, "vexilstr: %s\n%s", error.c_str(), host::kUsage);
         return 2;
+    }
+    PrivateDeviceMap devices;
+    if (options->serial && host::isDevicePath(*options->serial) && !devices.make(*options->serial)) {
+        std::fprintf(stderr, "vexilstr: --serial %s: no private device map can be made\n", options->serial->c_str());
+        return 1;
     }
     return run(*options);
 }

@@ -164,6 +164,28 @@ TEST(Variant, ByReferenceArgumentsAreRead) {
     EXPECT_EQ(dst.lVal, 7);
 }
 
+TEST(Variant, ANullStringConvertsToANullStringAndTheEmptyOneToAnEmptyOne) {
+    BSTR none = nullptr;
+    VARIANT direct = text(nullptr), byRef;
+    variantInit(byRef);
+    byRef.vt = VT_BSTR | VT_BYREF;
+    byRef.pbstrVal = &none;
+    for (const VARIANT* src : {&direct, &byRef}) {
+        VARIANT dst;
+        variantInit(dst);
+        ASSERT_EQ(changeType(dst, *src, 0, VT_BSTR), S_OK);
+        EXPECT_EQ(dst.vt, VT_BSTR);
+        EXPECT_EQ(dst.bstrVal, nullptr);
+    }
+    VARIANT empty = text(u""), dst;
+    variantInit(dst);
+    ASSERT_EQ(changeType(dst, empty, 0, VT_BSTR), S_OK);
+    ASSERT_NE(dst.bstrVal, nullptr);
+    EXPECT_EQ(SysStringLen(dst.bstrVal), 0u);
+    variantClear(dst);
+    variantClear(empty);
+}
+
 TEST(Variant, CopyIsDeepAndConversionInPlaceKeepsNoStaleString) {
     Variant a(std::optional<std::u16string_view>(u"12"));
     Variant b(a);

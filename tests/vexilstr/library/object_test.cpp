@@ -219,6 +219,79 @@ TEST(Object, DispatchByNamesConvertsArgumentsAndReportsThroughTheException) {
     EXPECT_EQ(result.iVal, 255);
 }
 
+// A null string is "no value", kept apart from the empty text the same way
+// whether it comes through the vtable or through Invoke (a script host's
+// VT_BSTR with a null pointer).
+TEST(Object, ANullStringMeansTheSameThroughInvokeAsThroughTheVtable) {
+    struct Case {
+        const char16_t* name;
+        HRESULT (IVexilStringUpdateCtrl::*put)(BSTR);
+        HRESULT expected;         // of the put
+        const char16_t* text;     // the error text of a refused put
+        HRESULT initializeInTcp;  // Initialize in TCP/IP mode afterwards
+    };
+    const Case cases[] = {
+        {u"SerialComPort", &IVexilStringUpdateCtrl::put_SerialComPort, E_UNEXPECTED,
+         u"Error: Unhandled exception caught in put_SerialComPort.", S_OK},
+        {u"SerialParity", &IVexilStringUpdateCtrl::put_SerialParity, E_UNEXPECTED,
+         u"Error: Unhandled exception caught in put_SerialParity.", S_OK},
+        {u"NetworkAddress", &IVexilStringUpdateCtrl::put_NetworkAddress, S_OK, nullptr, E_UNEXPECTED},
+    };
+    for (const Case& c : cases) {
+        for (const bool throughInvoke : {false, true}) {
+            SCOPED_TRACE(std::string(c.name, c.name + std::char_traits<char16_t>::length(c.name)) +
+                         (throughInvoke ? " through Invoke" : " through the vtable"));
+            Ref<IVexilStringUpdateCtrl> control = newControl();
+            LibString address(u"127.0.0.1");
+            ASSERT_EQ(control->put_NetworkAddress(address.get()), S_OK);  // a value for null to replace
+            std::u16string name = c.name;
+            LPOLESTR names[] = {name.data()};
+            DISPID id = 0;
+            ASSERT_EQ(control->GetIDsOfNames(GUID_NULL, names, 1, 0, &id), S_OK);
+
+            std::u16string error;
+            if (throughInvoke) {
+                VARIANT v{};
+                v.vt = VT_BSTR;
+                v.bstrVal = nullptr;
+                DISPID putId = DISPID_PROPERTYPUT;
+                DISPPARAMS p{&v, &putId, 1, 1};
+                EXCEPINFO e{};
+                const HRESULT h = control->Invoke(id, GUID_NULL, 0, DISPATCH_PROPERTYPUT, &p, nullptr, &e, nullptr);
+                if (failed(c.expected)) {
+                    EXPECT_EQ(h, DISP_E_EXCEPTION);
+                    EXPECT_EQ(e.scode, c.expected);
+                    if (e.bstrDescription) error.assign(e.bstrDescription, SysStringLen(e.bstrDescription));
+                } else {
+                    EXPECT_EQ(h, c.expected);
+                }
+                library().freeString(e.bstrDescription);
+                library().freeString(e.bstrSource);
+            } else {
+                EXPECT_EQ(((*control).*c.put)(nullptr), c.expected);
+                if (failed(c.expected)) error = lastError();
+            }
+            if (c.text) {
+                EXPECT_EQ(error, c.text);
+            }
+
+            // What reads back through Invoke: the old value after a refusal, null after a null address.
+            VARIANT result{};
+            DISPPARAMS none{nullptr, nullptr, 0, 0};
+            ASSERT_EQ(control->Invoke(id, GUID_NULL, 0, DISPATCH_PROPERTYGET, &none, &result, nullptr, nullptr), S_OK);
+            EXPECT_EQ(result.vt, VT_BSTR);
+            EXPECT_EQ(result.bstrVal == nullptr, c.expected == S_OK);
+            library().freeString(result.bstrVal);
+
+            ASSERT_EQ(control->put_ConnectMode(1), S_OK);
+            EXPECT_EQ(control->Initialize(), c.initializeInTcp);
+            if (failed(c.initializeInTcp)) {
+                EXPECT_EQ(lastError(), u"Error: Unhandled exception caught in Initialize.");
+            }
+        }
+    }
+}
+
 TEST(Object, PersistenceRoundTripsThroughAStreamAndAStorage) {
     Ref<IVexilStringUpdateCtrl> a = newControl();
     LibString address(u"sign.example"), port(u"COM5"), parity(u"Even");

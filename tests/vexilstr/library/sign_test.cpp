@@ -11,6 +11,7 @@
 #include <netinet/in.h>
 #include <spawn.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "library_fixture.h"
@@ -341,17 +342,106 @@ TEST(Host, SavedSettingsComeBackAndFailuresSayWhy) {
                                           "0\x1C"
                                           "3X\x04"));
 
-    r = runHost({"--serial", "COM4", "--baud", "9601", "X"});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("Error: Invalid SerialBaudRate setting."), std::string::npos) << r.err;
+    r = runHost({"--serial", "COM4", "--baud", "9601", "X"});  // refused before the control is made
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("--baud 9601: the speed must be one of 110,"), std::string::npos) << r.err;
     r = runHost({"--serial", "COM9", "X"});  // mapped to a missing device
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("Error: Could not communicate with sign."), std::string::npos) << r.err;
+    // A send that failed stores nothing.
+    r = runHost({"--serial", "COM9", "--save", (dir / "unsent.ctl").string(), "X"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_FALSE(std::filesystem::exists(dir / "unsent.ctl"));
     test_support::writeFile(dir / "junk", "not settings");
     r = runHost({"--load", (dir / "junk").string(), "X"});
     EXPECT_EQ(r.status, 1);
     r = runHost({"--color"});
     EXPECT_EQ(r.status, 2);
+}
+
+// The command line's text in the locale's encoding reaches the sign as the
+// same Windows-1252 bytes as the same text through the API.
+TEST(Host, AccentedTextGoesAsTheApiSendsItAndADevicePathNamesTheLine) {
+    NoSimulator sim;
+    DeviceMap devices;
+    PtyPair pty;
+    devices.map("COM3", pty.slavePath());
+    Ref<IVexilStringUpdateCtrl> c = serialControl(u"COM3");
+    ASSERT_EQ(update(*c, u"A", u"caf\u00E9\u20AC\u0416", 1, 0), S_OK);  // the last one Windows-1252 lacks
+    const std::string api = pty.received();
+    EXPECT_EQ(api.substr(11, 6), "caf\xE9\x80?");
+    c.reset();
+
+    test_support::ScopedEnv env;
+    env.set("LC_ALL", "C.UTF-8");
+    HostRun r = runHost({"--serial", "COM3", "--address", "1", "caf\xC3\xA9\xE2\x82\xAC\xD0\x96"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(pty.received(), api);
+
+    // The same line by its device path, not through the map's COM3.
+    r = runHost({"--serial", pty.slavePath(), "--address", "1", "caf\xC3\xA9\xE2\x82\xAC\xD0\x96"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(pty.received(), api);
+}
+
+// What --load and --save refuse: anything but a regular file of a stored
+// control's size, looked at before a byte is read or written.
+TEST(Host, LoadAndSaveTakeOnlyRegularFilesOfAStoredControlsSize) {
+    NoSimulator sim;
+    test_support::TempDir dir;
+    const auto sparse = dir / "sparse.ctl";
+    {
+        const int fd = ::open(sparse.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::ftruncate(fd, off_t{3} << 30), 0);  // 3 GiB of nothing
+        ::close(fd);
+    }
+    const auto fifo = dir / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::filesystem::create_directory(dir / "folder");
+    struct Case {
+        std::string file;
+        std::string says;
+    };
+    const Case loads[] = {
+        {sparse.string(), "larger than 64 KiB, not a stored control"},
+        {"/dev/zero", "a device, not a stored control"},
+        {(dir / "folder").string(), "a folder, not a stored control"},
+        {fifo.string(), "a FIFO, not a stored control"},
+    };
+    for (const Case& c : loads) {
+        HostRun r = runHost({"--load", c.file, "X"});
+        EXPECT_EQ(r.status, 1) << c.file;
+        EXPECT_NE(r.err.find("--load " + c.file + ": " + c.says), std::string::npos) << r.err;
+    }
+
+    // --save over a FIFO or a device leaves it as it is; over a hard link it
+    // writes a new file and the partner keeps its content. The device is a
+    // pty of the test's own, never a node that others use.
+    PtyPair pty;
+    const Case saves[] = {
+        {fifo.string(), "a FIFO: nothing written"},
+        {pty.slavePath(), "a device: nothing written"},
+    };
+    for (const Case& c : saves) {
+        HostRun r = runHost({"--address", "7", "--save", c.file});
+        EXPECT_EQ(r.status, 1) << c.file;
+        EXPECT_NE(r.err.find("--save " + c.file + ": " + c.says), std::string::npos) << r.err;
+    }
+    struct stat st {};
+    ASSERT_EQ(::stat(fifo.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    ASSERT_EQ(::stat(pty.slavePath().c_str(), &st), 0);
+    EXPECT_TRUE(S_ISCHR(st.st_mode));
+
+    const auto first = dir / "first.ctl", partner = dir / "partner.ctl";
+    ASSERT_EQ(runHost({"--address", "1", "--save", first.string()}).status, 0);
+    std::filesystem::create_hard_link(first, partner);
+    const std::string before = test_support::fileText(partner);
+    ASSERT_EQ(runHost({"--address", "2", "--save", first.string()}).status, 0);
+    EXPECT_EQ(test_support::fileText(partner), before);
+    EXPECT_NE(test_support::fileText(first), before);
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(first.string() + ".tmp")));
 }
 
 }  // namespace
