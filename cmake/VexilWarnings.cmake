@@ -26,7 +26,7 @@ endif()
 
 # vexil_library(name SOURCES ... [DEPS ...]): a static library of the project
 # with its folder's parent on the include path, so headers are included as
-# "platform/profile.h", "signproto/packet.h" and so on.
+# "platform/profile.h", "signproto/packets.h" and so on.
 function(vexil_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
   add_library(${name} STATIC ${ARG_SOURCES})

@@ -1,9 +1,10 @@
 // The thread's error information: the description of the last failure of
 // an interface call, set by the failing object and read by its caller.
 //
-// Each thread holds at most one error object. setErrorInfo replaces it
-// (null clears it); getErrorInfo hands it to the caller and clears the
-// thread's slot, as the platform does. An object that sets error
+// Each thread holds at most one error object. SetErrorInfo
+// (setThreadErrorInfo) replaces it (null clears it); GetErrorInfo
+// (takeThreadErrorInfo) hands it to the caller and clears the thread's
+// slot, as the platform does. An object that sets error
 // information answers ISupportErrorInfo for the interface concerned.
 #pragma once
 

@@ -25,7 +25,7 @@ std::string lowerCase(std::string text) {
     return text;
 }
 
-// The job's section, in the order of resubmit::kJobKeys.
+// The job's section, its keys in the order resubmit_names.h lists them.
 std::vector<std::pair<const char*, std::string>> sectionOf(const SendJob& job, std::time_t stamp) {
     namespace r = resubmit;
     std::string when = TxLog::ctimeText(stamp);

@@ -4,9 +4,10 @@
 // current DisplayConfig.
 //
 // Threads and locks. Packets arrive on the window's thread, which is the
-// only one that calls the modifying members (parsePayload, clearAll,
-// rebuild, setConfig). The renderer's thread calls only the members marked
-// "any thread". Two std::mutex locks guard what both threads see:
+// only one that calls the modifying members (parsePayload, clearAll and
+// rebuild, which also switches the config). The renderer's thread calls
+// only the members marked "any thread". Two std::mutex locks guard what
+// both threads see:
 //   - the string lock guards the string-file store; a new string file is
 //     compiled outside it, swapped in under it, and the old one is freed
 //     after it is released;
