@@ -18,7 +18,7 @@ GOOD = {
     "txhub/ui/main_frame.cpp": '#include <QMainWindow>\n#include "txhub/app/txhub_doc.h"\n',
     "txhub/program/main.cpp": '#include <QApplication>\n#include "txhub/ui/main_frame.h"\n',
     "vexilsim/render/renderer.cpp": '#include "vexilsim/model/sign_display.h"\n',
-    "vexilstr/links/serial_link.cpp": '#include "ports/serial/serial_port.h"\n',
+    "vexilstr/links/serial_packet_link.cpp": '#include "ports/serial/serial_port.h"\n',
     "vexilstr/links/tcp_packet_link.cpp": '#include "vexilstr/control/packet_link.h"\n',
     "vexilstr/pages/page_logic.cpp": '#include "vexilstr/vexilstr.h"\n#include "vexilstr/control/settings.h"\n',
     "vexilstr/control_object.cpp": '#include "vexilstr/ui/property_frame.h"\n#include "vexilstr/links/system_links.h"\n',
@@ -34,11 +34,11 @@ GOOD = {
 
 BAD = [
     ("a core library includes Qt", "vexilsim/render/renderer.cpp", "#include <QImage>\n"),
-    ("the engine includes the document", "txhub/engine/run_end.cpp", '#include "txhub/app/txhub_doc.h"\n'),
-    ("the engine includes the view", "txhub/engine/run_send.cpp", '#include "txhub/app/txhub_view.h"\n'),
+    ("the engine includes the document", "txhub/engine/job_end.cpp", '#include "txhub/app/txhub_doc.h"\n'),
+    ("the engine includes the view", "txhub/engine/file_sender.cpp", '#include "txhub/app/txhub_view.h"\n'),
     ("a model includes the renderer", "vexilsim/model/sign_display.cpp", '#include "vexilsim/render/renderer.h"\n'),
     ("a library includes a program folder", "txhub/app/txhub_app.cpp", '#include "txhub/program/program.h"\n'),
-    ("the links include a program", "ports/tcp/tcp_client.cpp", '#include "txhub/engine/strings.h"\n'),
+    ("the links include a program", "ports/tcp/tcp_client.cpp", '#include "txhub/engine/sign_link.h"\n'),
     ("one program reaches into another", "linkprobe/core/pass.cpp", '#include "txhub/engine/site_link.h"\n'),
     ("the platform includes the protocol", "platform/loop.cpp", '#include "signproto/packets.h"\n'),
     ("the protocol includes a link", "signproto/reader.cpp", '#include "ports/serial/serial_port.h"\n'),
@@ -55,7 +55,7 @@ BAD = [
      '#include "vexilstr/control_object.h"\n'),
     ("the control includes a link", "vexilstr/control/string_update_control.cpp",
      '#include "vexilstr/links/system_links.h"\n'),
-    ("a link includes the property pages", "vexilstr/links/serial_sign_link.cpp",
+    ("a link includes the property pages", "vexilstr/links/serial_packet_link.cpp",
      '#include "vexilstr/pages/page_logic.h"\n'),
     ("the pages' logic includes a window", "vexilstr/pages/dialog.cpp", '#include "vexilstr/ui/dialog_widget.h"\n'),
     ("the network tester's core includes its window", "linkprobe/core/tester.cpp",
@@ -76,7 +76,7 @@ BAD = [
     ("the job model includes the application", "txhub/jobs/job_folder.cpp", '#include "txhub/app/txhub_doc.h"\n',
      ),
     ("the job model includes a window", "txhub/jobs/queue_journal.cpp", '#include "txhub/ui/main_frame.h"\n'),
-    ("the engine includes the application", "txhub/engine/run_end.cpp",
+    ("the engine includes the application", "txhub/engine/job_end.cpp",
      '#include "txhub/app/job_view.h"\n'),
 ]
 
