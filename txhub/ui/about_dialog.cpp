@@ -1,10 +1,9 @@
 #include "txhub/ui/about_dialog.h"
 
-#include <QDialogButtonBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "platform/qt/about_box.h"
 #include "txhub/jobs/resources.h"
 #include "txhub/ui/frame_icons.h"
 
@@ -40,16 +39,7 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
     texts->addWidget(product);
     texts->addWidget(notice);
     texts->addWidget(build);
-    auto* top = new QHBoxLayout;
-    top->setSpacing(kIconGap);
-    top->addWidget(icon, 0, Qt::AlignTop);
-    top->addLayout(texts);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(top);
-    layout->addWidget(buttons);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+    layOutAboutBox(*this, icon, texts, kIconGap);
 }
 
 }  // namespace vexil::txhub

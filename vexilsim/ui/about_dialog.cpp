@@ -1,11 +1,11 @@
 #include "vexilsim/ui/about_dialog.h"
 
-#include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QVBoxLayout>
 
+#include "platform/qt/about_box.h"
 #include "platform/qt/window_icon.h"
 #include "vexilsim/core/resource_ids.h"
 #include "vexilsim/core/window_rules.h"
@@ -58,16 +58,7 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
     auto* icon = new QLabel(this);
     icon->setPixmap(windowIcon().pixmap(kAboutIconSize, kAboutIconSize));
     icon->setAccessibleName(fromUtf8(kAboutIconName));
-    auto* top = new QHBoxLayout;
-    top->setSpacing(kAboutIconGap);
-    top->addWidget(icon, 0, Qt::AlignTop);
-    top->addLayout(column);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(top);
-    layout->addWidget(buttons);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+    layOutAboutBox(*this, icon, column, kAboutIconGap);
 }
 
 QLabel* AboutDialog::control(int id) const {
