@@ -92,6 +92,15 @@ struct GUID {
 using IID = GUID;
 using CLSID = GUID;
 
+/// Whether a GUID reference is bound to nothing: a C caller passes these
+/// by pointer, and may pass NULL. The empty asm keeps the compiler from
+/// taking the check away on the grounds that a reference is always bound.
+inline bool isNull(const GUID& g) {
+    const GUID* p = &g;
+    asm("" : "+r"(p));
+    return p == nullptr;
+}
+
 constexpr bool operator==(const GUID& a, const GUID& b) {
     if (a.Data1 != b.Data1 || a.Data2 != b.Data2 || a.Data3 != b.Data3) return false;
     for (int i = 0; i < 8; ++i)
