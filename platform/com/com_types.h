@@ -92,11 +92,11 @@ struct GUID {
 using IID = GUID;
 using CLSID = GUID;
 
-/// Whether a GUID reference is bound to nothing: a C caller passes these
-/// by pointer, and may pass NULL. The empty asm keeps the compiler from
-/// taking the check away on the grounds that a reference is always bound.
-inline bool isNull(const GUID& g) {
-    const GUID* p = &g;
+/// Whether the address of a GUID reference is null: a C caller passes GUIDs
+/// by pointer, and may pass NULL (call as isNull(&iid)). The empty asm keeps
+/// the compiler from taking the check away on the grounds that a reference
+/// is always bound.
+inline bool isNull(const GUID* p) {
     asm("" : "+r"(p));
     return p == nullptr;
 }

@@ -103,7 +103,7 @@ constexpr AnsweredInterface<Object> answer(const IID& iid) {
 template <const auto& Table, class Object>
 HRESULT queryInterface(Object& object, const IID& iid, void** out) {
     if (!out) return E_POINTER;
-    if (isNull(iid)) return *out = nullptr, E_POINTER;
+    if (isNull(&iid)) return *out = nullptr, E_POINTER;
     void* found = nullptr;
     [&]<std::size_t... N>(std::index_sequence<N...>) {
         (void)((*Table[N].iid == iid && (found = Table[N].pointer(object), true)) || ...);
