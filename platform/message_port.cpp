@@ -37,6 +37,10 @@ constexpr std::size_t kReadBudget = 1024 * 1024;
 constexpr std::size_t kReadChunk = 256 * 1024;
 /// Connections being read at once; beyond that, new ones wait in the backlog.
 constexpr std::size_t kMaxConnections = 128;
+/// What a large request leaves of the budget: room for a short request on
+/// every connection, so large ones never keep a short one out.
+constexpr std::size_t kShortRoom = kMaxConnections * kReadChunk;
+static_assert(kShortRoom < kPortBufferBudget);
 /// Pause after accept() fails for lack of descriptors or memory, instead of
 /// spinning on a listening socket that stays readable.
 constexpr TickMs kAcceptRetryMs = 100;
@@ -236,11 +240,14 @@ public:
         rules.whenFull = StreamListener::WhenFull::WaitForRoom;
         rules.acceptRestMs = kAcceptRetryMs;
         rules.fullRetryMs = kEvictIdleMs;
+        rules.silentConnections = kPortSilentConnections;
+        rules.bufferBudget = kPortBufferBudget;
         StreamListener::Handlers handlers;
         handlers.admit = samePeerUser;  // another user's peer is closed unanswered
         handlers.opened = [this](StreamListener::Id id, int) { opened(id); };
         handlers.readable = [this](StreamListener::Id id) { readable(id); };
         handlers.mayEvict = [this](StreamListener::Id id) { return idle(id); };
+        handlers.standing = [this](StreamListener::Id id) { return standing(id); };
         handlers.closing = [this](StreamListener::Id id) {
             forget(id);
             sendReply(listener_->descriptor(id), 0);
@@ -258,6 +265,15 @@ public:
     }
 
     const std::string& className() const override { return name_; }
+
+    PortLoad load() const override {
+        PortLoad l;
+        l.connections = listener_->openConnections();
+        l.silent = listener_->silentConnections();
+        l.reservedBytes = listener_->reservedBytes();
+        for (const auto& [id, c] : conns_) l.bufferedBytes += c.message.data.size();
+        return l;
+    }
 
 private:
     using Id = StreamListener::Id;
@@ -288,6 +304,14 @@ private:
         if (loop_.clock().ticks() - listener_->openedAt(id) < kEvictIdleMs) return false;
         pollfd p{listener_->descriptor(id), POLLIN, 0};
         return ::poll(&p, 1, 0) <= 0;
+    }
+
+    /// A connection without its header gives its place before one part of
+    /// the way there; one whose header came is in its request.
+    StreamListener::Standing standing(Id id) const {
+        const auto it = conns_.find(id);
+        if (it == conns_.end() || it->second.headerHave >= kHeaderSize) return StreamListener::Standing::Held;
+        return it->second.headerHave == 0 ? StreamListener::Standing::Silent : StreamListener::Standing::Partial;
     }
 
     /// Drops what was read of the connection's request and its deadlines.
@@ -340,7 +364,6 @@ private:
         auto it = conns_.find(id);
         if (it == conns_.end()) return;
         Connection& c = it->second;
-        const int fd = listener_->descriptor(id);
         std::size_t budget = kReadBudget;
         while (budget > 0) {
             unsigned char* dst;
@@ -354,15 +377,10 @@ private:
                 dst = reinterpret_cast<unsigned char*>(c.message.data.data()) + c.dataHave;
                 want = std::min(c.message.data.size() - c.dataHave, budget);
             }
-            const ssize_t n = ::recv(fd, dst, want, 0);
-            if (n < 0) {
-                if (errno == EINTR) continue;
-                if (errno == EAGAIN || errno == EWOULDBLOCK) return;
-                take(id);  // reset by the peer: nobody to answer
-                return;
-            }
+            const long n = listener_->receive(id, reinterpret_cast<char*>(dst), want);
+            if (n < 0) return;  // nothing more yet
             if (n == 0) {
-                finish(id, 0);  // short frame
+                finish(id, 0);  // short frame, or reset by the peer
                 return;
             }
             const auto got = static_cast<std::size_t>(n);
@@ -370,7 +388,9 @@ private:
             if (c.headerHave < kHeaderSize) {
                 c.headerHave += got;
                 if (c.headerHave == kHeaderSize) {
-                    if (!acceptHeader(c)) {
+                    // The data's room comes from the budget all connections share.
+                    if (!acceptHeader(c) ||
+                        !listener_->reserve(id, c.dataLength, c.dataLength > kReadChunk ? kShortRoom : 0)) {
                         finish(id, 0);
                         return;
                     }

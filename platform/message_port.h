@@ -22,7 +22,10 @@
 // read without blocking, on the loop. When the receiver reads as many
 // connections as it takes at once, a new one takes the place of the oldest
 // that has not sent its header yet, so idle connections never keep a good
-// sender waiting.
+// sender waiting; nor are more than kPortSilentConnections connections
+// that have sent nothing kept (the first of them goes). The data of all
+// requests being read at once takes at most kPortBufferBudget bytes: a
+// header announcing more than is left of it is refused (result 0).
 //
 // The folder is created with mode 0700 and refused when it is a symbolic
 // link, belongs to another user or lets others in. Registrations of one
@@ -30,6 +33,7 @@
 // at once over a stale socket cannot both take the class.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -61,6 +65,18 @@ inline constexpr TickMs kPortSendTimeoutMs = 30'000;
 inline constexpr TickMs kPortReceiveTimeoutMs = 10'000;
 /// How long it waits for a request's header: a sender writes it at once.
 inline constexpr TickMs kPortHeaderTimeoutMs = 2'000;
+/// What the data of all requests being read at once may take together.
+inline constexpr std::size_t kPortBufferBudget = std::size_t{256} * 1024 * 1024;
+/// Connections that have sent nothing yet that the receiver keeps.
+inline constexpr std::size_t kPortSilentConnections = 16;
+
+/// What a port holds now.
+struct PortLoad {
+    std::size_t connections = 0;    ///< connections being read
+    std::size_t silent = 0;         ///< of them, those that have sent nothing
+    std::size_t reservedBytes = 0;  ///< budget taken by the headers read
+    std::size_t bufferedBytes = 0;  ///< data buffered
+};
 
 /// True when `name` may name a class: letters, digits, '.', '_' and '-' only,
 /// not empty, and neither "." nor ".." (which would name folders).
@@ -91,6 +107,7 @@ public:
                                                       std::uint32_t maxData = kMaxPortData);
     virtual ~MessagePort() = default;
     virtual const std::string& className() const = 0;
+    virtual PortLoad load() const = 0;
 
 protected:
     MessagePort() = default;

@@ -286,6 +286,13 @@ bool ProfileFile::hasKey(std::string_view section, std::string_view key) const {
 
 namespace {
 
+/// A name folded to one letter case, to compare names in a set.
+std::string folded(std::string_view name) {
+    std::string out(trim(name));
+    for (char& c : out) c = static_cast<char>(cp1252::toLower(static_cast<unsigned char>(c)));
+    return out;
+}
+
 // Key and value pairs of `section` in `text`, each key once (its first line).
 std::vector<std::pair<std::string, std::string>> entriesOf(const std::string& text, std::string_view section) {
     const std::vector<Line> lines = splitLines(text);
@@ -297,10 +304,24 @@ std::vector<std::pair<std::string, std::string>> entriesOf(const std::string& te
     std::unordered_set<std::string> seen;
     for (std::size_t i = header + 1; i < end; ++i) {
         if (lines[i].kind != Kind::Key) continue;
-        std::string folded(trim(lines[i].name));
-        for (char& c : folded) c = static_cast<char>(cp1252::toLower(static_cast<unsigned char>(c)));
-        if (seen.insert(std::move(folded)).second) out.emplace_back(lines[i].name, unquote(lines[i].value));
+        if (seen.insert(folded(lines[i].name)).second) out.emplace_back(lines[i].name, unquote(lines[i].value));
     }
+    return out;
+}
+
+// Section names of `text` in order, each once (its first header), in one
+// pass: a file of many sections costs no more than its lines.
+std::vector<std::string> sectionsOf(const std::string& text) {
+    std::vector<std::string> out;
+    std::unordered_set<std::string> seen;
+    for (const Line& l : splitLines(text))
+        if (l.kind == Kind::Section && seen.insert(folded(l.name)).second) out.emplace_back(l.name);
+    return out;
+}
+
+std::vector<std::string> keysOf(const std::string& text, std::string_view section) {
+    std::vector<std::string> out;
+    for (auto& [k, v] : entriesOf(text, section)) out.push_back(std::move(k));
     return out;
 }
 
@@ -476,20 +497,15 @@ bool ProfileEdit::replaceSection(std::string_view section,
     return true;
 }
 
-std::vector<std::string> ProfileFile::sections() const {
-    const Snapshot snap(path_);
-    std::vector<std::string> out;
-    for (std::size_t i = 0; i < snap.lines.size(); ++i)
-        if (snap.lines[i].kind == Kind::Section && findSection(snap.lines, snap.lines[i].name) == i)
-            out.emplace_back(snap.lines[i].name);
-    return out;
-}
+std::vector<std::string> ProfileFile::sections() const { return sectionsOf(readFile(path_).text); }
 
 std::vector<std::string> ProfileFile::keys(std::string_view section) const {
-    std::vector<std::string> out;
-    for (auto& [k, v] : entries(section)) out.push_back(std::move(k));
-    return out;
+    return keysOf(readFile(path_).text, section);
 }
+
+std::vector<std::string> ProfileEdit::sections() const { return sectionsOf(text_); }
+
+std::vector<std::string> ProfileEdit::keys(std::string_view section) const { return keysOf(text_, section); }
 
 std::vector<std::pair<std::string, std::string>> ProfileFile::entries(std::string_view section) const {
     return entriesOf(readFile(path_).text, section);

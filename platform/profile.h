@@ -64,6 +64,10 @@ public:
     explicit ProfileEdit(std::string text);
     std::string getString(std::string_view section, std::string_view key, std::string_view def = {}) const;
     std::vector<std::pair<std::string, std::string>> entries(std::string_view section) const;
+    /// Section names in text order, as written, each name once.
+    std::vector<std::string> sections() const;
+    /// Key names of a section in text order, as written, each name once.
+    std::vector<std::string> keys(std::string_view section) const;
     /// False when a name cannot be stored.
     bool writeString(std::string_view section, std::string_view key, std::optional<std::string_view> value);
     bool deleteSection(std::string_view section);

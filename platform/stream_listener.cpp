@@ -53,6 +53,7 @@ long StreamListener::receive(Id id, char* buffer, std::size_t length) {
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return -1;
     if (n <= 0) return 0;
     it->second.lastHeard = loop_.clock().ticks();
+    if (!std::exchange(it->second.heard, true)) --unheard_;
     return static_cast<long>(n);
 }
 
@@ -97,13 +98,34 @@ void StreamListener::waitForRoom() {
     });
 }
 
+bool StreamListener::inputWaits(Id id) const {
+    const int fd = descriptor(id);
+    if (fd < 0) return false;
+    pollfd p{fd, POLLIN, 0};
+    return ::poll(&p, 1, 0) > 0 && (p.revents & POLLIN);
+}
+
+bool StreamListener::reserve(Id id, std::size_t bytes, std::size_t leave) {
+    const auto it = connections_.find(id);
+    if (it == connections_.end()) return false;
+    const std::size_t left = rules_.bufferBudget - reserved_;
+    if (rules_.bufferBudget && (left < leave || bytes > left - leave)) return false;
+    it->second.reserved += bytes;
+    reserved_ += bytes;
+    return true;
+}
+
 void StreamListener::acceptReady() {
-    const bool waits = rules_.whenFull == WhenFull::WaitForRoom;
     while (acceptWatch_) {
-        if (waits && connections_.size() >= rules_.connections && !makeRoom()) {
-            // Full, and nobody may give way: the rest waits in the backlog.
-            waitForRoom();
-            break;
+        if (connections_.size() >= rules_.connections) {
+            // Room is made only for a connection that is there.
+            pollfd p{fd_, POLLIN, 0};
+            if (::poll(&p, 1, 0) <= 0) break;
+            if (!makeRoom()) {
+                // Full, and nobody may give way: the rest waits in the backlog.
+                waitForRoom();
+                break;
+            }
         }
         const int fd = ::accept4(fd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (fd < 0) {
@@ -115,7 +137,6 @@ void StreamListener::acceptReady() {
             ::close(fd);
             continue;
         }
-        if (!waits && connections_.size() >= rules_.connections) makeRoom();
         const Id id = nextId_++;
         Connection c;
         c.fd = fd;
@@ -125,27 +146,46 @@ void StreamListener::acceptReady() {
         });
         connections_.emplace(id, c);
         ++accepted_;
+        ++unheard_;
         if (handlers_.opened) handlers_.opened(id, fd);
+        boundSilence();
     }
     updateIdleTimer();
 }
 
+StreamListener::Standing StreamListener::standingOf(Id id) const {
+    if (handlers_.standing) return handlers_.standing(id);
+    const auto it = connections_.find(id);
+    return it != connections_.end() && (it->second.heard || inputWaits(id)) ? Standing::Talking : Standing::Silent;
+}
+
 bool StreamListener::makeRoom() {
-    if (connections_.empty()) return false;
-    if (rules_.whenFull == WhenFull::CloseIdlest) {
-        const auto idlest =
-            std::min_element(connections_.begin(), connections_.end(),
-                             [](const auto& a, const auto& b) { return a.second.lastHeard < b.second.lastHeard; });
-        evict(idlest->first);
-        return true;
-    }
+    const bool waits = rules_.whenFull == WhenFull::WaitForRoom;
+    Id chosen = 0;
+    Standing best = Standing::Held;
+    TickMs bestHeard = 0;
     for (const auto& [id, c] : connections_) {
-        if (handlers_.mayEvict && handlers_.mayEvict(id)) {
-            evict(id);
-            return true;
+        const Standing s = standingOf(id);
+        if (s == Standing::Held || (waits && s == Standing::Talking)) continue;
+        if (waits && !(handlers_.mayEvict && handlers_.mayEvict(id))) continue;
+        // WaitForRoom keeps the order they came; CloseIdlest the silence.
+        if (chosen == 0 || s < best || (s == best && !waits && c.lastHeard < bestHeard)) {
+            chosen = id;
+            best = s;
+            bestHeard = c.lastHeard;
         }
     }
-    return false;
+    if (chosen == 0) return false;
+    evict(chosen);
+    return true;
+}
+
+void StreamListener::boundSilence() {
+    if (rules_.silentConnections == 0 || unheard_ <= rules_.silentConnections) return;
+    std::vector<Id> mute;
+    for (const auto& [id, c] : connections_)
+        if (!c.heard && !inputWaits(id)) mute.push_back(id);
+    for (std::size_t i = 0; i + rules_.silentConnections < mute.size(); ++i) evict(mute[i]);
 }
 
 void StreamListener::evict(Id id) {
@@ -163,6 +203,8 @@ int StreamListener::release(Id id) {
     if (it == connections_.end()) return -1;
     const int fd = it->second.fd;
     loop_.unwatchFd(it->second.watch);
+    if (!it->second.heard) --unheard_;
+    reserved_ -= it->second.reserved;
     connections_.erase(it);
     // A place came free: a listener that waited for room takes the backlog
     // again (not while it rests after a failed accept).

@@ -58,6 +58,7 @@ HRESULT ControlObject::QueryInterface(const IID& iid, void** out) {
 HRESULT createControl(const IID& iid, void** out) {
     if (!out) return E_POINTER;
     *out = nullptr;
+    if (isNull(&iid)) return E_POINTER;
     auto* c = new (std::nothrow) ControlObject;
     if (!c) return E_OUTOFMEMORY;
     const HRESULT h = c->QueryInterface(iid, out);

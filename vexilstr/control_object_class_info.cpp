@@ -14,6 +14,7 @@ using namespace vexil::com;
 // ISupportErrorInfo
 
 HRESULT ControlObject::InterfaceSupportsErrorInfo(const IID& iid) {
+    if (isNull(&iid)) return E_POINTER;
     return iid == IID_IVexilStringUpdateCtrl ? S_OK : S_FALSE;
 }
 

@@ -62,6 +62,7 @@ HRESULT ControlObject::EnumConnectionPoints(IEnumConnectionPoints** out) {
 HRESULT ControlObject::FindConnectionPoint(const IID& iid, IConnectionPoint** out) {
     if (!out) return E_POINTER;
     *out = nullptr;
+    if (isNull(&iid)) return E_POINTER;
     if (!(iid == IID_IPropertyNotifySink)) return CONNECT_E_NOCONNECTION;
     propertySinks_.AddRef();
     *out = &propertySinks_;

@@ -42,6 +42,7 @@ public:
     explicit Factory(const CLSID& clsid) : clsid_(clsid) {}
     HRESULT QueryInterface(const IID& iid, void** out) override {
         if (!out) return E_POINTER;
+        if (isNull(&iid)) return *out = nullptr, E_POINTER;
         if (iid == IID_IUnknown || iid == IID_IClassFactory) {
             *out = static_cast<IClassFactory*>(this);
             return S_OK;
@@ -54,6 +55,7 @@ public:
     HRESULT CreateInstance(IUnknown* outer, const IID& iid, void** out) override {
         if (!out) return E_POINTER;
         *out = nullptr;
+        if (isNull(&iid)) return E_POINTER;
         if (outer) return CLASS_E_NOAGGREGATION;
         if (clsid_ == CLSID_VexilStringUpdateCtrl) return createControl(iid, out);
         return createPage(clsid_, ui::pageViews(), iid, out);
@@ -92,6 +94,7 @@ vexil::com::HRESULT DllGetClassObject(const vexil::com::CLSID& clsid, const vexi
     using namespace vexil::com;
     if (!out) return E_POINTER;
     *out = nullptr;
+    if (isNull(&clsid) || isNull(&iid)) return E_POINTER;
     for (auto& f : vexil::str::factories)
         if (f.clsid() == clsid) return f.QueryInterface(iid, out);
     return CLASS_E_CLASSNOTAVAILABLE;

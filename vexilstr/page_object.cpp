@@ -145,6 +145,7 @@ bool isPageClass(const CLSID& clsid) {
 HRESULT createPage(const CLSID& clsid, PageViewFactory& views, const IID& iid, void** out) {
     if (!out) return E_POINTER;
     *out = nullptr;
+    if (isNull(&clsid) || isNull(&iid)) return E_POINTER;
     std::unique_ptr<pages::PageLogic> logic;
     try {
         if (clsid == CLSID_BdxSignCommunicationProp) logic = pages::makeCommunicationPage();

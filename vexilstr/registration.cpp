@@ -1,15 +1,5 @@
 #include "vexilstr/registration.h"
 
-#include <algorithm>
-#include <fstream>
-#include <functional>
-#include <iterator>
-#include <sstream>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include "platform/com/com_types.h"
 #include "platform/profile.h"
 #include "vexilstr/vexilstr.h"
@@ -64,74 +54,18 @@ bool isBelow(const std::string& section, const std::string& key) {
 }
 
 // Removes `key` and every key below it.
-bool removeTree(ProfileFile& file, const std::string& key) {
+bool removeTree(ProfileEdit& file, const std::string& key) {
     for (const std::string& s : file.sections())
         if (isBelow(s, key) && !file.deleteSection(s)) return false;
     return true;
 }
 
 // Removes `key` when it holds no value and has no key below it.
-bool removeIfEmpty(ProfileFile& file, const std::string& key) {
+bool removeIfEmpty(ProfileEdit& file, const std::string& key) {
     if (!file.keys(key).empty()) return true;
     for (const std::string& s : file.sections())
         if (isBelow(s, key) && !isBelow(key, s)) return true;
     return file.deleteSection(key);
-}
-
-std::optional<std::string> readAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream s;
-    s << in.rdbuf();
-    if (in.bad()) return std::nullopt;
-    return s.str();
-}
-
-// Edits a copy of the registry file and renames it over the file.
-bool transact(const fs::path& registry, const std::function<bool(ProfileFile&)>& edit) {
-    std::error_code ec;
-    fs::path target = registry;
-    if (fs::is_symlink(registry, ec)) {
-        target = fs::canonical(registry, ec);
-        if (ec) return false;
-    }
-    const bool existed = fs::exists(target, ec);
-    if (ec) return false;
-    std::optional<std::string> before;
-    if (existed) {
-        before = readAll(target);
-        if (!before) return false;
-    }
-    const fs::path work =
-        target.parent_path() / ("." + target.filename().string() + ".registering." + std::to_string(::getpid()));
-    fs::remove(work, ec);
-    if (existed && !fs::copy_file(target, work, fs::copy_options::overwrite_existing, ec)) return false;
-    ProfileFile file(work);
-    bool ok = edit(file);
-    std::optional<std::string> after;
-    if (ok && fs::exists(work, ec)) {
-        after = readAll(work);
-        ok = after.has_value();
-    }
-    if (!ok || !after || after == before) {
-        fs::remove(work, ec);
-        return ok;
-    }
-    const int fd = ::open(work.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-    if (::rename(work.c_str(), target.c_str()) != 0) {
-        fs::remove(work, ec);
-        return false;
-    }
-    const int dfd = ::open(target.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        ::fsync(dfd);
-        ::close(dfd);
-    }
-    return true;
 }
 
 }  // namespace
@@ -203,7 +137,7 @@ std::vector<RegistryScript> registrationScripts(const std::string& module) {
 
 bool registerServer(const fs::path& registry, const std::string& modulePath) {
     const auto scripts = registrationScripts(modulePath);
-    return transact(registry, [&](ProfileFile& file) {
+    return ProfileFile(registry).update([&](ProfileEdit& file) {
         for (const RegistryScript& s : scripts) {
             for (const std::string& k : s.replaced)
                 if (!removeTree(file, k)) return false;
@@ -216,13 +150,13 @@ bool registerServer(const fs::path& registry, const std::string& modulePath) {
 
 bool unregisterServer(const fs::path& registry, const std::string& modulePath) {
     const auto scripts = registrationScripts(modulePath);
-    return transact(registry, [&](ProfileFile& file) {
+    return ProfileFile(registry).update([&](ProfileEdit& file) {
         for (auto s = scripts.rbegin(); s != scripts.rend(); ++s) {
             for (const std::string& k : s->replaced)
                 if (!removeTree(file, k)) return false;
             // Deepest keys first, so a parent is empty when its turn comes.
             for (auto v = s->values.rbegin(); v != s->values.rend(); ++v) {
-                if (!file.deleteKey(v->key, v->name)) return false;
+                if (!file.writeString(v->key, v->name, std::nullopt)) return false;
                 if (!removeIfEmpty(file, v->key)) return false;
             }
             // The type library's own key goes with its last version.

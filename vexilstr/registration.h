@@ -11,9 +11,11 @@
 // scripts wrote, and go when nothing is left in or below them. The roots
 // ("CLSID", "TypeLib", "Interface") are never removed.
 //
-// Both operations work on a copy of the file beside it, through the profile
-// layer, and rename the copy over the file at the end: a crash leaves the
-// file as it was or fully (un)registered, never half done.
+// Both operations are one locked batch of the profile layer: one read, every
+// change in memory, one atomic replace, with the profile files' lock held
+// from the read to the rename. A crash leaves the file as it was or fully
+// (un)registered, never half done, and another writer taking that lock
+// loses none of its changes.
 #pragma once
 
 #include <filesystem>

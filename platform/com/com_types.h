@@ -92,6 +92,15 @@ struct GUID {
 using IID = GUID;
 using CLSID = GUID;
 
+/// Whether the address of a GUID reference is null: a C caller passes GUIDs
+/// by pointer, and may pass NULL (call as isNull(&iid)). The empty asm keeps
+/// the compiler from taking the check away on the grounds that a reference
+/// is always bound.
+inline bool isNull(const GUID* p) {
+    asm("" : "+r"(p));
+    return p == nullptr;
+}
+
 constexpr bool operator==(const GUID& a, const GUID& b) {
     if (a.Data1 != b.Data1 || a.Data2 != b.Data2 || a.Data3 != b.Data3) return false;
     for (int i = 0; i < 8; ++i)

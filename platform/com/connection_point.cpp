@@ -17,6 +17,7 @@ public:
 
     HRESULT QueryInterface(const IID& iid, void** out) override {
         if (!out) return E_POINTER;
+        if (isNull(&iid)) return *out = nullptr, E_POINTER;
         if (iid == IID_IUnknown || iid == kIid) {
             *out = static_cast<Interface*>(this);
             this->AddRef();
@@ -87,6 +88,7 @@ using PointEnum = Enumerator<IEnumConnectionPoints, PointItem, IID_IEnumConnecti
 
 HRESULT ConnectionPoint::QueryInterface(const IID& iid, void** out) {
     if (!out) return E_POINTER;
+    if (isNull(&iid)) return *out = nullptr, E_POINTER;
     if (iid == IID_IUnknown || iid == IID_IConnectionPoint) {
         *out = static_cast<IConnectionPoint*>(this);
         AddRef();

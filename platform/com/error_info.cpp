@@ -14,6 +14,7 @@ public:
     friend class RefCounted;
     HRESULT QueryInterface(const IID& iid, void** out) override {
         if (!out) return E_POINTER;
+        if (isNull(&iid)) return *out = nullptr, E_POINTER;
         if (iid == IID_IUnknown || iid == IID_IErrorInfo) *out = static_cast<IErrorInfo*>(this);
         else if (iid == IID_ICreateErrorInfo) *out = static_cast<ICreateErrorInfo*>(this);
         else {

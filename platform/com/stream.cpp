@@ -32,6 +32,7 @@ public:
 
     HRESULT QueryInterface(const IID& iid, void** out) override {
         if (!out) return E_POINTER;
+        if (isNull(&iid)) return *out = nullptr, E_POINTER;
         if (iid == IID_IUnknown || iid == IID_ISequentialStream || iid == IID_IStream) {
             *out = static_cast<IStream*>(this);
             AddRef();
@@ -193,6 +194,7 @@ public:
     friend class RefCounted;
     HRESULT QueryInterface(const IID& iid, void** out) override {
         if (!out) return E_POINTER;
+        if (isNull(&iid)) return *out = nullptr, E_POINTER;
         if (iid == IID_IUnknown || iid == IID_IStorage) {
             *out = static_cast<IStorage*>(this);
             AddRef();
@@ -269,6 +271,7 @@ public:
         return E_NOTIMPL;
     }
     HRESULT SetClass(const CLSID& clsid) override {
+        if (isNull(&clsid)) return E_POINTER;
         clsid_ = clsid;
         return S_OK;
     }

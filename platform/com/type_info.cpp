@@ -28,6 +28,7 @@ public:
 
     HRESULT QueryInterface(const IID& iid, void** out) override {
         if (!out) return E_POINTER;
+        if (isNull(&iid)) return *out = nullptr, E_POINTER;
         if (iid == IID_IUnknown || iid == IID_ITypeInfo) {
             *out = static_cast<ITypeInfo*>(this);
             AddRef();

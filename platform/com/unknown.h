@@ -98,11 +98,12 @@ constexpr AnsweredInterface<Object> answer(const IID& iid) {
 /// QueryInterface over `Table` (a constant array of AnsweredInterface rows,
 /// looked up in its order): the first row of `iid` gives the pointer, with a
 /// reference added; E_NOINTERFACE (and a null `*out`) when no row has it,
-/// E_POINTER for a null `out`. The rows are unrolled at compile time, so the
-/// lookup compares against constant IIDs as a written-out chain would.
+/// E_POINTER (and a null `*out`) for a null `iid`, E_POINTER for a null `out`. The rows are unrolled at compile time,
+/// so the lookup compares against constant IIDs as a written-out chain would.
 template <const auto& Table, class Object>
 HRESULT queryInterface(Object& object, const IID& iid, void** out) {
     if (!out) return E_POINTER;
+    if (isNull(&iid)) return *out = nullptr, E_POINTER;
     void* found = nullptr;
     [&]<std::size_t... N>(std::index_sequence<N...>) {
         (void)((*Table[N].iid == iid && (found = Table[N].pointer(object), true)) || ...);

@@ -46,6 +46,8 @@ std::optional<ListenAddress> parseListenAddress(std::string_view text, std::stri
 
 struct WireListener::Connection {
     bool dead = false;
+    bool heard = false;         ///< a byte came
+    std::uint64_t packets = 0;  ///< whole packets it sent
     std::unique_ptr<WireReceiver> receiver;
 };
 
@@ -69,6 +71,7 @@ std::unique_ptr<WireListener> WireListener::open(vexil::EventLoop& loop, WireSig
     vexil::StreamListener::Handlers handlers;
     handlers.opened = [self](vexil::StreamListener::Id id, int) { self->opened(id); };
     handlers.readable = [self](vexil::StreamListener::Id id) { self->readReady(id); };
+    handlers.standing = [self](vexil::StreamListener::Id id) { return self->standing(id); };
     handlers.closing = [self](vexil::StreamListener::Id id) { self->connections_.erase(id); };
     listener->tcp_ = ports::TcpListener::open(loop, address.host, address.port, rules, std::move(handlers), error);
     if (!listener->tcp_) return nullptr;
@@ -100,6 +103,7 @@ void WireListener::opened(std::uint64_t id) {
     c->receiver = std::make_unique<WireReceiver>(
         [this, raw, id](WirePacket&& packet) {
             if (raw->dead) return;
+            ++raw->packets;
             const std::string answer = sign_.handle(packet);
             if (answer.empty()) return;
             // Answers are a few bytes; a socket that cannot take them
@@ -125,8 +129,18 @@ void WireListener::readReady(std::uint64_t id) {
         close(id);
         return;
     }
+    c.heard = true;
     c.receiver->feed(std::string_view(buffer.data(), static_cast<std::size_t>(n)));
     if (c.dead) close(id);
+}
+
+vexil::StreamListener::Standing WireListener::standing(std::uint64_t id) const {
+    using Standing = vexil::StreamListener::Standing;
+    const auto it = connections_.find(id);
+    // A packet waiting to be read is a request whose answer is owed.
+    if (it == connections_.end() || tcp_->connections().inputWaits(id)) return Standing::Held;
+    if (it->second->packets > 0) return Standing::Talking;
+    return it->second->heard ? Standing::Partial : Standing::Silent;
 }
 
 void WireListener::close(std::uint64_t id) {

@@ -6,8 +6,10 @@
 // Several connections are served at once, at most Limits::connections;
 // each has its own receiver, so a packet is never mixed with bytes of
 // another connection, and packets take effect in the order they are
-// complete. A connection beyond the limit makes room by closing the one
-// that has been silent longest. A connection is closed when its peer
+// complete. A connection beyond the limit makes room by closing one that
+// has sent nothing, else one that has sent no whole packet, else the one
+// in conversation that has been silent longest; one whose next request
+// waits unread is never closed for room. A connection is closed when its peer
 // closes it, when it stays silent for Limits::idleMs, when it sends a
 // packet longer than the receive buffer (after the sign noted the
 // overflow), or when it does not take its answers (a peer that never
@@ -81,6 +83,7 @@ private:
     void opened(std::uint64_t id);
     void readReady(std::uint64_t id);
     void close(std::uint64_t id);
+    vexil::StreamListener::Standing standing(std::uint64_t id) const;
 
     vexil::EventLoop& loop_;
     WireSign& sign_;

@@ -120,6 +120,30 @@ TEST_F(ListenerTest, WaitingForRoomHoldsTheBacklogUntilAPlaceComesFreeOrMayBeGiv
     EXPECT_EQ(drain(first), "bye");
 }
 
+TEST_F(ListenerTest, AConnectionOwedItsAnswerIsNeverClosedForRoom) {
+    StreamListener::Rules rules;
+    rules.connections = 1;
+    rules.fullRetryMs = 250;
+    auto standing = StreamListener::Standing::Held;
+    StreamListener::Handlers handlers;
+    handlers.standing = [&](StreamListener::Id) { return standing; };
+    StreamListener listener(loop_, listenFd_, rules, handlers);
+
+    const int first = connectClient();
+    connectClient();
+    settle();
+    EXPECT_EQ(listener.acceptedConnections(), 1u) << "the second waits while the first is owed its answer";
+    clock_.advance(10 * rules.fullRetryMs);
+    settle();
+    EXPECT_EQ(listener.acceptedConnections(), 1u);
+
+    // Answered, it may give its place: the next look finds it.
+    standing = StreamListener::Standing::Talking;
+    EXPECT_EQ(acceptedAround(listener, rules.fullRetryMs), (std::pair<std::uint64_t, std::uint64_t>{1, 2}));
+    EXPECT_EQ(listener.openConnections(), 1u);
+    EXPECT_EQ(drain(first), "");
+}
+
 TEST_F(ListenerTest, AnAcceptThatFailsForLackOfDescriptorsRestsBeforeItIsTriedAgain) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the sanitizers check memory through descriptors of their own, which the limit takes away";

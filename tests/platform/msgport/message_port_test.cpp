@@ -361,6 +361,62 @@ TEST_F(PortTest, IdleConnectionsDoNotKeepAGoodSenderWaiting) {
     for (int fd : idle) ::close(fd);
 }
 
+TEST_F(PortTest, AllConnectionsTogetherHoldTheBudgetAtMostAndFewSilentOnes) {
+    vexil::VirtualClock clock;
+    vexil::VirtualLoop loop(clock);
+    auto port = vexil::MessagePort::registerClass("Budget", loop, [](const vexil::PortMessage&) { return 7; });
+    ASSERT_TRUE(port);
+    // Senders of the largest request that stall after a piece of it: the
+    // budget takes a few of them, the rest are refused at the header.
+    std::vector<int> large;
+    for (std::size_t i = 0; i < 8; ++i) {
+        const int fd = connectRaw("Budget");
+        ASSERT_GE(fd, 0);
+        sendAll(fd, frame("VXWM", 1, 0, 586, kMaxPortData, std::string(64 * 1024, 'x')));
+        large.push_back(fd);
+    }
+    std::vector<int> mute;
+    for (int i = 0; i < 300; ++i) {
+        const int fd = connectRaw("Budget");
+        ASSERT_GE(fd, 0);
+        mute.push_back(fd);
+    }
+    for (int i = 0; i < 4; ++i) loop.dispatchPending();
+
+    const vexil::PortLoad held = port->load();
+    EXPECT_LE(held.reservedBytes, vexil::kPortBufferBudget);
+    EXPECT_LE(held.bufferedBytes, held.reservedBytes);
+    EXPECT_EQ(held.silent, vexil::kPortSilentConnections);
+    std::size_t reading = 0;
+    for (std::size_t i = 0; i < large.size(); ++i) {
+        SCOPED_TRACE(i);
+        char reply[16];
+        const ssize_t n = ::recv(large[i], reply, sizeof reply, MSG_DONTWAIT);
+        if (n < 0) {
+            EXPECT_EQ(i, reading) << "the first to come are read";
+            ++reading;
+        } else {
+            ASSERT_EQ(n, 16) << "beyond the budget: answered at its header";
+            EXPECT_EQ(parseReply(std::string(reply, 16)), 0);
+        }
+    }
+    EXPECT_GE(reading, 1u);
+    EXPECT_LE(reading * kMaxPortData, vexil::kPortBufferBudget);
+    EXPECT_EQ(held.reservedBytes, reading * kMaxPortData);
+    EXPECT_EQ(held.connections, reading + vexil::kPortSilentConnections);
+
+    // A good sender behind them all is served without waiting for anyone.
+    const int ok = connectRaw("Budget");
+    ASSERT_GE(ok, 0);
+    sendAll(ok, frame("VXWM", 1, 0, 586, 4, "good"));
+    const vexil::TickMs start = clock.ticks();
+    EXPECT_EQ(parseReply(awaitReply(loop, ok)), 7);
+    EXPECT_EQ(clock.ticks(), start);
+    ::close(ok);
+    for (int fd : large) ::close(fd);
+    for (int fd : mute) ::close(fd);
+}
+
 TEST_F(PortTest, ARequestWhoseSenderGaveUpIsNotActedOn) {
     // The loop is busy while the sender times out and closes; its whole
     // request waits in the socket. Acting on it would do what the sender

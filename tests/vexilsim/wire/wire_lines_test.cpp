@@ -4,6 +4,8 @@
 // opened serial device.
 #include <chrono>
 #include <functional>
+#include <memory>
+#include <vector>
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -143,6 +145,39 @@ TEST_F(LinesTest, TheLimitOfConnectionsClosesTheOneSilentLongest) {
     second.send(kRead);
     EXPECT_TRUE(pumpUntil([&] { return !third.take().empty() && second.take().size() >= 24; }));
     EXPECT_EQ(listener->openConnections(), 2u);
+}
+
+TEST_F(LinesTest, ConnectionsOpenedQuicklyGiveTheirPlacesBeforeOneInConversation) {
+    WireListener::Limits limits;
+    limits.connections = 3;
+    auto listener = listen(limits);
+    Client talker(listener->port());
+    Client partial(listener->port());
+    partial.send("\x01Z00\x02");
+    ASSERT_TRUE(pumpUntil([&] { return listener->openConnections() == 2 && listener->bufferedBytes() > 0; }));
+    // A client opening connection after connection, between the talker's
+    // requests: each new one closes the mute one before it.
+    std::vector<std::unique_ptr<Client>> flood;
+    for (std::size_t round = 1; round <= 10; ++round) {
+        talker.send(kRead);
+        ASSERT_TRUE(pumpUntil([&] { return talker.take().size() >= 12 * round; })) << round;
+        flood.push_back(std::make_unique<Client>(listener->port()));
+        ASSERT_TRUE(pumpUntil([&] { return listener->acceptedConnections() == round + 2; })) << round;
+    }
+    EXPECT_FALSE(talker.closedByPeer());
+    EXPECT_FALSE(partial.closedByPeer());
+    EXPECT_EQ(listener->openConnections(), 3u);
+    for (std::size_t i = 0; i + 1 < flood.size(); ++i) EXPECT_TRUE(flood[i]->closedByPeer()) << i;
+
+    // With none mute left, one that has sent no whole packet goes first.
+    flood.back()->send("\x01Z00");
+    ASSERT_TRUE(pumpUntil([&] { return listener->bufferedBytes() > 6; }));
+    Client next(listener->port());
+    ASSERT_TRUE(pumpUntil([&] { return partial.closedByPeer(); }));
+    talker.send(kRead);
+    EXPECT_TRUE(pumpUntil([&] { return talker.take().size() >= 12 * 11; }));
+    EXPECT_FALSE(talker.closedByPeer());
+    EXPECT_FALSE(flood.back()->closedByPeer());
 }
 
 TEST_F(LinesTest, APacketTooLongClosesItsConnectionAndIsReported) {

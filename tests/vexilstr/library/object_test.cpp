@@ -2,7 +2,10 @@
 // error information, notifications, persistence, extent, drawing and type
 // information.
 #include <atomic>
+#include <cstddef>
 #include <vector>
+
+#include <dlfcn.h>
 
 #include "library_fixture.h"
 #include "platform/com/stream.h"
@@ -50,6 +53,47 @@ TEST(Object, AnswersEveryInterfaceOfItsTableWithOneIdentity) {
     Ref<ISupportErrorInfo> sei = c.query<ISupportErrorInfo>();
     EXPECT_EQ(sei->InterfaceSupportsErrorInfo(IID_IVexilStringUpdateCtrl), S_OK);
     EXPECT_EQ(sei->InterfaceSupportsErrorInfo(IID_IDispatch), S_FALSE);
+}
+
+/// A method of an object's first interface table called as a C host calls
+/// it: GUIDs by pointer, which may be NULL.
+template <class... Args>
+HRESULT callAsC(void* object, std::size_t slot, Args... args) {
+    using Method = HRESULT (*)(void*, Args...);
+    void** table = *static_cast<void***>(object);
+    return reinterpret_cast<Method>(table[slot])(object, args...);
+}
+
+TEST(Object, NullPointersFromACHostAreRefusedNotRead) {
+    using GetClassObject = HRESULT (*)(const CLSID*, const IID*, void**);
+    const auto get = reinterpret_cast<GetClassObject>(::dlsym(library().handle, "DllGetClassObject"));
+    ASSERT_TRUE(get);
+    void* p = &p;
+    EXPECT_EQ(get(nullptr, nullptr, &p), E_POINTER);
+    EXPECT_EQ(p, nullptr);
+    EXPECT_EQ(get(nullptr, &IID_IClassFactory, &p), E_POINTER);
+    EXPECT_EQ(get(&CLSID_VexilStringUpdateCtrl, nullptr, &p), E_POINTER);
+    EXPECT_EQ(get(&CLSID_VexilStringUpdateCtrl, &IID_IClassFactory, nullptr), E_POINTER);
+
+    // QueryInterface (slot 0) and CreateInstance (slot 3) of every class's
+    // factory, and QueryInterface of what it makes.
+    for (const CLSID* clsid : {&CLSID_VexilStringUpdateCtrl, &CLSID_BdxSignCommunicationProp,
+                               &CLSID_VexilStringUpdateCtrlProps, &CLSID_CVexilStringUpdateCtrlAbout}) {
+        void* factory = nullptr;
+        ASSERT_EQ(get(clsid, &IID_IClassFactory, &factory), S_OK);
+        p = &p;
+        EXPECT_EQ(callAsC(factory, 0, static_cast<const IID*>(nullptr), &p), E_POINTER);
+        EXPECT_EQ(p, nullptr);
+        p = &p;
+        EXPECT_EQ(callAsC(factory, 3, static_cast<void*>(nullptr), static_cast<const IID*>(nullptr), &p), E_POINTER);
+        EXPECT_EQ(p, nullptr);
+        void* object = nullptr;
+        ASSERT_EQ(callAsC(factory, 3, static_cast<void*>(nullptr), &IID_IUnknown, &object), S_OK);
+        p = &p;
+        EXPECT_EQ(callAsC(object, 0, static_cast<const IID*>(nullptr), &p), E_POINTER);
+        EXPECT_EQ(p, nullptr);
+        static_cast<IUnknown*>(object)->Release();
+    }
 }
 
 TEST(Object, TheModuleCountsLiveObjectsAndLocks) {

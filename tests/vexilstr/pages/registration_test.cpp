@@ -1,9 +1,12 @@
 // The registration scripts against a registry file.
 #include "vexilstr/registration.h"
 
+#include <atomic>
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -121,6 +124,32 @@ TEST(Registration, AFreshFileLosesEverySectionAgainAndTheRootStays) {
     int files = 0;
     for (const auto& e : std::filesystem::directory_iterator(dir.path())) files += e.is_regular_file();
     EXPECT_EQ(files, 1);
+}
+
+TEST(Registration, AnotherWriterTakingTheProfileLockLosesNothingBesideTwoHosts) {
+    vexil::test_support::TempDir dir;
+    const auto reg = dir.path() / "registry.ini";
+    ASSERT_TRUE(registerServer(reg, kModule));
+    std::atomic<bool> done{false};
+    std::atomic<int> failures{0};
+    // Two hosts registering and unregistering all the while.
+    std::vector<std::thread> hosts;
+    for (int h = 0; h < 2; ++h)
+        hosts.emplace_back([&, h] {
+            while (!done)
+                if (!(h == 0 ? registerServer(reg, kModule) : unregisterServer(reg, kModule))) ++failures;
+        });
+    ProfileFile other(reg);
+    constexpr int kSections = 150;
+    for (int i = 0; i < kSections; ++i)
+        ASSERT_TRUE(other.writeString("Other\\" + std::to_string(i), "Value", std::to_string(i)));
+    done = true;
+    for (auto& t : hosts) t.join();
+    EXPECT_EQ(failures, 0);
+    int lost = 0;
+    for (int i = 0; i < kSections; ++i)
+        lost += other.getString("Other\\" + std::to_string(i), "Value", "lost") != std::to_string(i);
+    EXPECT_EQ(lost, 0);
 }
 
 }  // namespace
