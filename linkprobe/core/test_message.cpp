@@ -58,4 +58,12 @@ std::array<std::string, 4> testMessage(std::optional<int> address, std::string_v
     return {first[0], first[1], second[0], second[1]};
 }
 
+std::string testMessageBytes(std::optional<int> address, std::string_view passNumber) {
+    const auto writes = testMessage(address, passNumber);
+    std::string bytes;
+    bytes.reserve(writes[0].size() + writes[1].size() + writes[2].size() + writes[3].size());
+    for (const std::string& w : writes) bytes += w;
+    return bytes;
+}
+
 }  // namespace vexil::probe

@@ -182,19 +182,16 @@ void Tester::tcpPass(const Setup& setup, const std::function<bool()>& stopReques
     const int first = setup.broadcast ? 0 : kFirstAddress;
     const int last = setup.broadcast ? 0 : kLastAddress;
     for (int address = first; address <= last; ++address) {
-        const auto writes =
-            testMessage(setup.broadcast ? std::nullopt : std::optional<int>(address), passNumber_.text());
-        for (const std::string& w : writes) {
-            if (!tcp_.send(w)) {
-                if (stopRequested() || loop_.quitting()) return;
-                tcp_.close();
-                halt();
-                host_.showMessage(
-                    {text::kWindowTitle, text::kSendFailed + tcp_.failureText(), Message::Icon::Information});
-                return;
-            }
-            bytes += w.size();
+        const std::string message =
+            testMessageBytes(setup.broadcast ? std::nullopt : std::optional<int>(address), passNumber_.text());
+        if (!tcp_.send(message)) {
+            if (stopRequested() || loop_.quitting()) return;
+            tcp_.close();
+            halt();
+            host_.showMessage({text::kWindowTitle, text::kSendFailed + tcp_.failureText(), Message::Icon::Information});
+            return;
         }
+        bytes += message.size();
         loop_.dispatchPending();
         if (stopRequested() || loop_.quitting()) return;
     }
