@@ -92,7 +92,8 @@ void report(benchmark::State& state, const vexil::bench::PairedRatio& r) {
 }
 
 // One UpdateString to a pty beside a plain write() of the same 17 bytes to
-// the same line, timed in turn in one run.
+// the same line, timed in turn in one run; the far end is read after each
+// round (200 packets fit the line's buffer).
 void UpdateStringBesidePlainWrite(benchmark::State& state) {
     vexil::test_support::TempDir runtime("vxb", "/tmp");
     vexil::test_support::ScopedEnv env;
@@ -111,16 +112,14 @@ void UpdateStringBesidePlainWrite(benchmark::State& state) {
         report(state, vexil::bench::pairedRatio(
                           kRounds,
                           [&] {
-                              for (int i = 0; i < kCallsPerRound; ++i) {
+                              for (int i = 0; i < kCallsPerRound; ++i)
                                   ok = c->UpdateString(label.get(), text.get(), 2, 0) == S_OK && ok;
-                                  drain(pty);
-                              }
+                              drain(pty);
                           },
                           [&] {
-                              for (int i = 0; i < kCallsPerRound; ++i) {
+                              for (int i = 0; i < kCallsPerRound; ++i)
                                   ok = ::write(fd, kPacket, sizeof kPacket - 1) == sizeof kPacket - 1 && ok;
-                                  drain(pty);
-                              }
+                              drain(pty);
                           }));
     ::close(fd);
     if (!ok) state.SkipWithError("a call failed");
@@ -154,8 +153,8 @@ void UpdateStringBesidePlainSend(benchmark::State& state) {
                           },
                           [&] {
                               for (int i = 0; i < kCallsPerRound; ++i)
-                                  ok = ::send(fd, kPacket, sizeof kPacket - 1, MSG_NOSIGNAL) == sizeof kPacket - 1 &&
-                                       ok;
+                                  ok =
+                                      ::send(fd, kPacket, sizeof kPacket - 1, MSG_NOSIGNAL) == sizeof kPacket - 1 && ok;
                           }));
     ::close(fd);
     if (!ok) state.SkipWithError("a call failed");
