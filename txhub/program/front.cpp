@@ -36,15 +36,20 @@ using namespace vexil;
 using namespace vexil::txhub;
 
 // Loads the full program: installed in the suite's module folder under the
-// prefix, or in the build tree's library folder beside bin/.
+// prefix, or in the build tree's library folder beside bin/, or else where
+// the front's run path says (a copy of the front in another folder).
 int runFullProgram(int argc, char** argv) {
     const std::filesystem::path prefix = folders::programFolder().parent_path();
-    std::string error;
+    std::vector<std::string> candidates;
     for (const std::filesystem::path& module :
-         {prefix / TXHUB_MODULEDIR / kFullProgramModule, prefix / "lib" / kFullProgramModule}) {
+         {prefix / TXHUB_MODULEDIR / kFullProgramModule, prefix / "lib" / kFullProgramModule})
+        if (std::filesystem::exists(module)) candidates.push_back(module.string());
+    candidates.emplace_back(kFullProgramModule);
+    std::string error;
+    for (const std::string& module : candidates) {
         void* handle = ::dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (!handle) {
-            if (error.empty() || std::filesystem::exists(module)) error = ::dlerror();
+            error = ::dlerror();
             continue;
         }
         const auto programMain = reinterpret_cast<int (*)(int, char**)>(::dlsym(handle, kFullProgramMain));
