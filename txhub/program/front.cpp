@@ -11,6 +11,7 @@
 // second executable: the program's folder (/proc/self/exe), where it finds
 // its help, errorbox and the simulator, stays the folder of `txhub`, and the
 // process, its id and its signals stay the caller's.
+#include <cstddef>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -35,15 +36,33 @@ namespace {
 using namespace vexil;
 using namespace vexil::txhub;
 
+// The folders the loader searches for this executable's libraries (its run
+// path among them), in order. Asked of the loader, since a dlopen through a
+// sanitizer's wrapper searches the wrapper's run path, not this one's.
+std::vector<std::filesystem::path> loaderFolders() {
+    std::vector<std::filesystem::path> folders;
+    void* self = ::dlopen(nullptr, RTLD_NOW);
+    Dl_serinfo size{};
+    if (!self || ::dlinfo(self, RTLD_DI_SERINFOSIZE, &size) != 0) return folders;
+    std::vector<std::max_align_t> storage(size.dls_size / sizeof(std::max_align_t) + 1);
+    auto* info = reinterpret_cast<Dl_serinfo*>(storage.data());
+    *info = size;
+    if (::dlinfo(self, RTLD_DI_SERINFOSIZE, info) != 0 || ::dlinfo(self, RTLD_DI_SERINFO, info) != 0) return folders;
+    for (unsigned i = 0; i < info->dls_cnt; ++i) folders.emplace_back(info->dls_serpath[i].dls_name);
+    return folders;
+}
+
 // Loads the full program: installed in the suite's module folder under the
-// prefix, or in the build tree's library folder beside bin/, or else where
-// the front's run path says (a copy of the front in another folder).
+// prefix, or in the build tree's library folder beside bin/, or else in a
+// folder of the front's run path (a copy of the front in another folder).
 int runFullProgram(int argc, char** argv) {
     const std::filesystem::path prefix = folders::programFolder().parent_path();
+    std::vector<std::filesystem::path> places{prefix / TXHUB_MODULEDIR, prefix / "lib"};
+    for (const auto& folder : loaderFolders()) places.push_back(folder);
     std::vector<std::string> candidates;
-    for (const std::filesystem::path& module :
-         {prefix / TXHUB_MODULEDIR / kFullProgramModule, prefix / "lib" / kFullProgramModule})
-        if (std::filesystem::exists(module)) candidates.push_back(module.string());
+    for (const auto& folder : places)
+        if (std::filesystem::exists(folder / kFullProgramModule))
+            candidates.push_back((folder / kFullProgramModule).string());
     candidates.emplace_back(kFullProgramModule);
     std::string error;
     for (const std::string& module : candidates) {
