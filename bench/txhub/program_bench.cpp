@@ -7,6 +7,7 @@
 // $VEXIL_BIN_DIR) with a home folder, settings, message-port folder and
 // device map of their own; the sign is a fake on a pseudo-terminal, or a
 // loopback TCP sink that counts what arrives.
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <string>
@@ -106,8 +107,9 @@ BENCHMARK(BM_HandOverToFirstByte)->Iterations(10)->UseManualTime()->Unit(benchma
 // counted. `ratio` is the median of the program's time over the plain
 // send's, one pair an iteration; run with repetitions, the median of those
 // is the figure.
-void BM_MegabyteJobOverTcp(benchmark::State& state) {
-    const std::string data = megabyte();
+// `low` and `high` are the spread of the pairs' ratios. BM_TenMegabyteJobOverTcp
+// is the same with 10 MiB.
+void jobOverTcp(benchmark::State& state, const std::string& data) {
     double engineSum = 0, plainSum = 0;
     std::vector<double> ratios;
     for (auto _ : state) {
@@ -143,13 +145,27 @@ void BM_MegabyteJobOverTcp(benchmark::State& state) {
     state.counters["engine_ms"] = engineSum / static_cast<double>(state.iterations()) * 1e3;
     state.counters["plain_send_ms"] = plainSum / static_cast<double>(state.iterations()) * 1e3;
     state.counters["ratio"] = vexil::bench::median(ratios);
+    if (!ratios.empty()) {
+        state.counters["low"] = *std::min_element(ratios.begin(), ratios.end());
+        state.counters["high"] = *std::max_element(ratios.begin(), ratios.end());
+    }
 }
+
+void BM_MegabyteJobOverTcp(benchmark::State& state) { jobOverTcp(state, megabyte()); }
 BENCHMARK(BM_MegabyteJobOverTcp)
     ->Iterations(15)
     ->Repetitions(7)
     ->ReportAggregatesOnly(true)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+
+void BM_TenMegabyteJobOverTcp(benchmark::State& state) {
+    std::string data;
+    const std::string one = megabyte();
+    for (int i = 0; i < 10; ++i) data += one;
+    jobOverTcp(state, data);
+}
+BENCHMARK(BM_TenMegabyteJobOverTcp)->Iterations(15)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace vexil::txhub::bench

@@ -63,15 +63,13 @@ PassOutcome SerialPass::run(const std::vector<int>& ports, std::string_view sett
         const int first = broadcast ? 0 : kFirstAddress;
         const int last = broadcast ? 0 : kLastAddress;
         for (int address = first; address <= last; ++address) {
-            const auto writes = testMessage(broadcast ? std::nullopt : std::optional<int>(address), passNumber);
-            for (const std::string& w : writes) {
-                const Write done = writeAll(w, stopRequested, outcome);
-                if (done != Write::Done) {
-                    closePort();
-                    outcome.result =
-                        done == Write::Stopped ? PassOutcome::Result::Stopped : PassOutcome::Result::Failed;
-                    return outcome;
-                }
+            const std::string bytes =
+                testMessageBytes(broadcast ? std::nullopt : std::optional<int>(address), passNumber);
+            const Write done = writeAll(bytes, stopRequested, outcome);
+            if (done != Write::Done) {
+                closePort();
+                outcome.result = done == Write::Stopped ? PassOutcome::Result::Stopped : PassOutcome::Result::Failed;
+                return outcome;
             }
             loop_.dispatchPending();
             if (loop_.quitting() || stopRequested()) {

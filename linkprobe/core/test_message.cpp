@@ -28,11 +28,15 @@ std::string addressText(int address) {
     return {kDigits[(address >> 4) & 0x0F], kDigits[address & 0x0F]};
 }
 
-std::array<std::string, 4> testMessage(std::optional<int> address, std::string_view passNumber) {
+namespace {
+
+// The two packets of the test message: the memory configuration and the
+// text of file A.
+std::array<std::string, 2> testPackets(std::optional<int> address, std::string_view passNumber) {
     const std::string hh = address ? addressText(*address) : std::string(signproto::kBroadcastAddress);
     // One memory entry: label A, a text file, "U0100" (five bytes), start
     // time code FF and stop time code 00.
-    const std::string config = packet(hh, "04", "E$AAU0100FF00");
+    std::string config = packet(hh, "04", "E$AAU0100FF00");
     // File A: a mode code (position ' ', mode 'b'), colour '1', font '3' and
     // no hold, then the text the operator reads.
     std::string text = "AA";
@@ -51,11 +55,22 @@ std::array<std::string, 4> testMessage(std::optional<int> address, std::string_v
         text += " Message:";
     }
     text += passNumber;
-    const std::string message = packet(hh, "02", text);
+    return {std::move(config), packet(hh, "02", text)};
+}
 
-    const auto first = splitAtCommand(config);
-    const auto second = splitAtCommand(message);
+}  // namespace
+
+std::array<std::string, 4> testMessage(std::optional<int> address, std::string_view passNumber) {
+    const auto packets = testPackets(address, passNumber);
+    const auto first = splitAtCommand(packets[0]);
+    const auto second = splitAtCommand(packets[1]);
     return {first[0], first[1], second[0], second[1]};
+}
+
+std::string testMessageBytes(std::optional<int> address, std::string_view passNumber) {
+    // The four writes are the two packets, each cut once.
+    auto packets = testPackets(address, passNumber);
+    return std::move(packets[0]) + packets[1];
 }
 
 }  // namespace vexil::probe

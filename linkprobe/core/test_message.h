@@ -23,4 +23,8 @@ std::string addressText(int address);
 /// its digits ("" for the first pass).
 std::array<std::string, 4> testMessage(std::optional<int> address, std::string_view passNumber);
 
+/// The four writes of testMessage() one after the other, in one buffer: the
+/// same bytes on the line, handed to the link in one write.
+std::string testMessageBytes(std::optional<int> address, std::string_view passNumber);
+
 }  // namespace vexil::probe

@@ -190,19 +190,23 @@ void Tester::tcpPass(const Setup& setup, const std::function<bool()>& stopReques
     std::size_t bytes = 0;
     const int first = setup.broadcast ? 0 : kFirstAddress;
     const int last = setup.broadcast ? 0 : kLastAddress;
+    // The messages go out in batches of some kilobytes: one send and one
+    // look at the loop's events for each, rather than for each address. The
+    // stream carries the same bytes.
+    std::string batch;
+    batch.reserve(kTcpBatchBytes + 256);
     for (int address = first; address <= last; ++address) {
-        const auto writes =
-            testMessage(setup.broadcast ? std::nullopt : std::optional<int>(address), passNumber_.text());
-        for (const std::string& w : writes) {
-            if (!tcp_.send(w)) {
-                if (stopRequested() || loop_.quitting()) return;
-                tcp_.close();
-                halt();
-                stoppedBy({text::kWindowTitle, text::kSendFailed + tcp_.failureText(), Message::Icon::Information});
-                return;
-            }
-            bytes += w.size();
+        batch += testMessageBytes(setup.broadcast ? std::nullopt : std::optional<int>(address), passNumber_.text());
+        if (batch.size() < kTcpBatchBytes && address < last) continue;
+        if (!tcp_.send(batch)) {
+            if (stopRequested() || loop_.quitting()) return;
+            tcp_.close();
+            halt();
+            stoppedBy({text::kWindowTitle, text::kSendFailed + tcp_.failureText(), Message::Icon::Information});
+            return;
         }
+        bytes += batch.size();
+        batch.clear();
         loop_.dispatchPending();
         if (stopRequested() || loop_.quitting()) return;
     }

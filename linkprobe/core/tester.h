@@ -76,6 +76,9 @@ class Tester {
 public:
     static constexpr TickMs kPassIntervalMs = 5000;
     static constexpr TickMs kConnectWatchMs = 5000;
+    /// A TCP pass hands its messages to the link in sends of up to about
+    /// this size (a whole pass is less): the socket takes them at once.
+    static constexpr std::size_t kTcpBatchBytes = 64 * 1024;
 
     /// `loop` and `host` must outlive the tester.
     Tester(EventLoop& loop, TesterHost& host);

@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include "platform/folders.h"
@@ -79,20 +81,44 @@ int apply(PosixPortState& st) {
     return kSuccess;
 }
 
-// Bytes waiting and bytes queued; merges the line errors that the kernel
-// counted since the last look into the accumulated errors. 0 or an errno.
-int queryQueues(PosixPortState& st, int& waiting, int& queued) {
+// Merges the line errors that the kernel counted since the last look into
+// the accumulated errors. A device that keeps no counts (ENOTTY, EINVAL:
+// a pseudo-terminal) is not asked again.
+void mergeErrorCounts(PosixPortState& st) {
+    if (st.noCounters) return;
     tty::ErrorCounters now;
-    if (tty::errorCounters(st.device.fd(), now) == 0) {
-        const tty::ErrorCounters& was = st.lastCounts;
-        if (now.bufOverrun != was.bufOverrun) st.errors |= kErrRxOver;
-        if (now.overrun != was.overrun) st.errors |= kErrOverrun;
-        if (now.parity != was.parity) st.errors |= kErrParity;
-        if (now.frame != was.frame) st.errors |= kErrFrame;
-        if (now.brk != was.brk) st.errors |= kErrBreak;
-        st.lastCounts = now;
+    if (const int err = tty::errorCounters(st.device.fd(), now); err != 0) {
+        if (err == ENOTTY || err == EINVAL) st.noCounters = true;
+        return;
     }
+    const tty::ErrorCounters& was = st.lastCounts;
+    if (now.bufOverrun != was.bufOverrun) st.errors |= kErrRxOver;
+    if (now.overrun != was.overrun) st.errors |= kErrOverrun;
+    if (now.parity != was.parity) st.errors |= kErrParity;
+    if (now.frame != was.frame) st.errors |= kErrFrame;
+    if (now.brk != was.brk) st.errors |= kErrBreak;
+    st.lastCounts = now;
+}
+
+// Bytes waiting and bytes queued, after merging the line errors. 0 or an errno.
+int queryQueues(PosixPortState& st, int& waiting, int& queued) {
+    mergeErrorCounts(st);
     return tty::queueCounts(st.device.fd(), waiting, queued);
+}
+
+// Bytes queued for sending alone, after merging the line errors: what a
+// write and a drain need. 0 or an errno.
+int queryOutput(PosixPortState& st, int& queued) {
+    mergeErrorCounts(st);
+    return tty::outputQueued(st.device.fd(), queued);
+}
+
+// A pseudo-terminal's slave side: character devices of majors 136-143.
+bool isPseudoTerminal(int fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode)) return false;
+    const unsigned major = ::major(st.st_rdev);
+    return major >= 136 && major <= 143;
 }
 
 // The device's parity setting of a parity letter (E O N M S, either case).
@@ -219,15 +245,15 @@ public:
     }
 
     int transmitFree(SerialPort& port) const override {
-        int waiting = 0, queued = 0;
+        int queued = 0;
         PosixPortState& st = stateOf(port);
-        if (const int err = queryQueues(st, waiting, queued)) return storeErrno(port, err);
+        if (const int err = queryOutput(st, queued)) return storeErrno(port, err);
         return std::max(st.transmitSize - queued, 0);
     }
 
     int transmitUsed(SerialPort& port) const override {
-        int waiting = 0, queued = 0;
-        if (const int err = queryQueues(stateOf(port), waiting, queued)) return storeErrno(port, err);
+        int queued = 0;
+        if (const int err = queryOutput(stateOf(port), queued)) return storeErrno(port, err);
         return queued;
     }
 
@@ -251,9 +277,14 @@ public:
 
     int write(SerialPort& port, const std::uint8_t* bytes, std::size_t length) const override {
         PosixPortState& st = stateOf(port);
-        int waiting = 0, queued = 0;
+        int queued = 0;
         port.setCount(0);
-        if (const int err = queryQueues(st, waiting, queued)) return storeErrno(port, err);
+        // A pseudo-terminal queues nothing on the way out (its bytes are at
+        // the far end once written), so its write needs no look at the
+        // queue; a line that hung up fails the write itself (an empty write
+        // still asks, for the same answer).
+        if (!st.pseudoTerminal || length == 0)
+            if (const int err = queryOutput(st, queued)) return storeErrno(port, err);
         const std::size_t room = static_cast<std::size_t>(std::max(st.transmitSize - queued, 0));
         const std::size_t k = std::min(length, room);
         std::size_t sent = 0;
@@ -429,7 +460,9 @@ SerialPort* openPosixPort(int portIndex, long baud, char parity, int dataBits, i
         st.device.release();
         return failed(code);
     }
-    tty::errorCounters(st.device.fd(), st.lastCounts);
+    if (const int err = tty::errorCounters(st.device.fd(), st.lastCounts); err == ENOTTY || err == EINVAL)
+        st.noCounters = true;
+    st.pseudoTerminal = isPseudoTerminal(st.device.fd());
     port->setOps(posixPortOps());
     port->setLine(baud, parity, dataBits, stopBits);
     return port;

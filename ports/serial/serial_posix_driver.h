@@ -72,6 +72,10 @@ struct PosixPortState final : SerialDriverState {
     std::uint16_t uartBase = 0;     ///< shown by the dump only; never set on this platform
     DeviceHold device;              ///< the descriptor and the lock file
     tty::ErrorCounters lastCounts;  ///< kernel error counts at the last look
+    /// The device keeps no error counts (a pseudo-terminal): not asked again.
+    bool noCounters = false;
+    /// A pseudo-terminal: nothing waits in an output queue.
+    bool pseudoTerminal = false;
 };
 
 /// Opens "COM<portIndex+1>" through the device map with the given queue caps

@@ -107,6 +107,11 @@ int queueCounts(int fd, int& waiting, int& queued) {
     waiting = 0;
     queued = 0;
     if (int err = ioctlError(::ioctl(fd, TIOCINQ, &waiting))) return err;
+    return outputQueued(fd, queued);
+}
+
+int outputQueued(int fd, int& queued) {
+    queued = 0;
     return ioctlError(::ioctl(fd, TIOCOUTQ, &queued));
 }
 

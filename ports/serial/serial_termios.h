@@ -39,6 +39,8 @@ int applyLine(int fd, const LineConfig& cfg);
 
 /// Bytes waiting to be read and bytes still to go out.
 int queueCounts(int fd, int& waiting, int& queued);
+/// Bytes queued for sending alone (TIOCOUTQ). 0 or an errno.
+int outputQueued(int fd, int& queued);
 
 /// Modem-line bits as the library reports them.
 inline constexpr int kLineDtr = 0x01;

@@ -83,6 +83,18 @@ bool TcpClient::close() {
     return true;
 }
 
+bool TcpClient::abort() {
+    if (fd_ < 0) {
+        failure_ = LinkError::system(ENOTSOCK);
+        return false;
+    }
+    // Linger on with no time: close drops what is unsent and resets the
+    // connection instead of waiting for a peer that takes nothing.
+    const linger now{1, 0};
+    (void)::setsockopt(fd_, SOL_SOCKET, SO_LINGER, &now, sizeof now);
+    return close();
+}
+
 bool TcpClient::resolve() {
     address_ = sockaddr_in{};
     address_.sin_family = AF_INET;
@@ -113,7 +125,10 @@ bool TcpClient::resolve() {
 }
 
 bool TcpClient::waitSocket(short events, TickMs timeoutMs, const StopCheck& stop) {
-    const TickMs deadline = loop_.clock().ticks() + timeoutMs;
+    return waitSocketUntil(events, loop_.clock().ticks() + timeoutMs, stop);
+}
+
+bool TcpClient::waitSocketUntil(short events, TickMs deadline, const StopCheck& stop) {
     while (true) {
         WaitFd wf{fd_, events, 0};
         const WaitStatus st = loop_.waitUntil(deadline, std::span<WaitFd>(&wf, 1));
@@ -207,7 +222,8 @@ bool TcpClient::peerClosed() const {
     return n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
 }
 
-bool TcpClient::sendAll(const char* data, std::size_t length, const StopCheck& stop) {
+bool TcpClient::sendAll(const char* data, std::size_t length, const StopCheck& stop, TickMs limitMs) {
+    const TickMs deadline = limitMs > 0 ? loop_.clock().ticks() + limitMs : 0;
     std::size_t sent = 0;
     while (sent < length) {
         const ssize_t n = ::send(fd_, data + sent, length - sent, MSG_NOSIGNAL);
@@ -224,7 +240,9 @@ bool TcpClient::sendAll(const char* data, std::size_t length, const StopCheck& s
             failure_ = LinkError::system(errno);
             return false;
         }
-        if (!waitSocket(POLLOUT, kSendTimeoutMs, stop)) return false;
+        const bool ready =
+            deadline > 0 ? waitSocketUntil(POLLOUT, deadline, stop) : waitSocket(POLLOUT, kSendTimeoutMs, stop);
+        if (!ready) return false;
     }
     failure_ = {};
     return true;
@@ -240,7 +258,14 @@ bool TcpClient::sendText(std::string_view text) {
     return sendBytes(text);
 }
 
-bool TcpClient::sendBytes(std::string_view text, const StopCheck& stop) {
+bool TcpClient::sendBytes(std::string_view text, const StopCheck& stop) { return sendCut(text, stop, 0); }
+
+bool TcpClient::sendWithin(std::string_view text, TickMs limitMs) {
+    if (const auto nul = text.find('\0'); nul != std::string_view::npos) text = text.substr(0, nul);
+    return sendCut(text, {}, limitMs > 0 ? limitMs : 1);
+}
+
+bool TcpClient::sendCut(std::string_view text, const StopCheck& stop, TickMs limitMs) {
     if (fd_ < 0) return false;
     if (connectedPort_ != requestedPort_) {
         if (connectedPort_ != 0) {
@@ -265,7 +290,7 @@ bool TcpClient::sendBytes(std::string_view text, const StopCheck& stop) {
         failure_ = {};
         return true;
     }
-    return sendAll(text.data(), text.size(), stop);
+    return sendAll(text.data(), text.size(), stop, limitMs);
 }
 
 bool TcpClient::receiveReply(std::span<char> buffer) {

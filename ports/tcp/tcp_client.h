@@ -74,6 +74,11 @@ public:
     /// goes out.
     bool close();
 
+    /// Closes at once: unsent data is dropped and the peer sees a reset,
+    /// without the linger wait. For a connection whose send failed or ran
+    /// out of time. False as close() is.
+    bool abort();
+
     /// The code described above: errno, a negative getaddrinfo code, or 0.
     int lastError() const { return failure_.code; }
     /// The last operation's failure; kind None when it succeeded.
@@ -127,6 +132,10 @@ public:
     /// (none among them): they go as they are, without a second scan, in as
     /// few sends as the socket takes; `stop` may end a long send early.
     bool sendBytes(std::string_view bytes, const StopCheck& stop = {});
+    /// sendText() with one bound for the whole text: it gives up with
+    /// ETIMEDOUT `limitMs` after it began, however slowly the peer keeps
+    /// taking bytes meanwhile (sendText's bound is 30 s without progress).
+    bool sendWithin(std::string_view text, TickMs limitMs);
 
     /// Reads the reply one byte at a time, so bytes after its end mark stay
     /// for the next call. NUL bytes are dropped. Ends with true at EOT (0x04),
@@ -154,7 +163,12 @@ private:
     /// false (error recorded) on time-out or when the loop is quitting, and
     /// false with no error when the loop is woken and `stop` says so.
     bool waitSocket(short events, TickMs timeoutMs, const StopCheck& stop = {});
-    bool sendAll(const char* data, std::size_t length, const StopCheck& stop = {});
+    /// The same up to the loop tick `deadline`.
+    bool waitSocketUntil(short events, TickMs deadline, const StopCheck& stop = {});
+    /// (Re)connects when the port changed, then sends bytes without NULs;
+    /// `limitMs` > 0 bounds the whole send, 0 each wait for room.
+    bool sendCut(std::string_view text, const StopCheck& stop, TickMs limitMs);
+    bool sendAll(const char* data, std::size_t length, const StopCheck& stop, TickMs limitMs);
 
     std::string host_;
     EventLoop& loop_;

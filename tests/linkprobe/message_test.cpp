@@ -56,6 +56,8 @@ TEST(TestMessage, FourWritesForBroadcastAndForOneAddress) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.address ? std::to_string(*c.address) : "broadcast");
         EXPECT_EQ(testMessage(c.address, c.number), c.writes);
+        // What a pass hands the link in one buffer: the same four writes.
+        EXPECT_EQ(testMessageBytes(c.address, c.number), c.writes[0] + c.writes[1] + c.writes[2] + c.writes[3]);
     }
     EXPECT_EQ(addressText(0xAB), "AB");
 }

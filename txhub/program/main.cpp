@@ -1,5 +1,7 @@
 // txhub: the VexilNET Communications Manager. With a window (Qt) by default,
 // or without one (--headless) as a service. See options.h for the command line.
+// Built as the module that the front (front.cpp) loads when it is the first
+// copy; txhubProgramMain is its main.
 #include <csignal>
 #include <iostream>
 #include <string_view>
@@ -19,6 +21,7 @@
 #include "txhub/jobs/commands.h"
 #include "txhub/jobs/operator_prompt.h"
 #include "txhub/jobs/resources.h"
+#include "txhub/program/full_program.h"
 #include "txhub/program/program.h"
 #include "txhub/ui/main_frame.h"
 #include "txhub/ui/qt_prompt.h"
@@ -83,7 +86,7 @@ int runWindowed(const Options& options, const std::filesystem::path& home, const
 
 }  // namespace
 
-int main(int argc, char** argv) {
+extern "C" int txhubProgramMain(int argc, char** argv) {
     std::vector<std::string_view> args(argv + 1, argv + argc);
     const Options options = parseOptions(args);
     if (!options.error.empty()) {

@@ -13,17 +13,11 @@
 #include "txhub/app/app_state.h"
 #include "txhub/app/options.h"
 #include "txhub/jobs/operator_prompt.h"
+#include "txhub/program/hand_over.h"
 
 namespace vexil::txhub {
 
 class CTxhubApp;
-
-/// A second start: hands `submission` to the running copy (WM_COPYDATA,
-/// wParam 1), after asking it whether it uses `home` (this start's home
-/// folder, when known). Returns the exit status: 0 when the copy queued it
-/// or it is empty (nothing is sent then), 1 with the reason on standard
-/// error otherwise (another home folder; a submission the copy refused).
-int handOverToRunningCopy(std::string_view submission, const std::optional<std::filesystem::path>& home);
 
 /// Start-up of the first copy, before the command line is taken: queues
 /// again every job of the queue journal whose folder is still there (logged

@@ -3,6 +3,9 @@
 // the TCP client, and the simulator's message port.
 #pragma once
 
+#include <mutex>
+#include <string>
+
 #include "platform/event_loop.h"
 #include "vexilstr/control/string_update_control.h"
 
@@ -26,9 +29,29 @@ private:
 /// Copies each packet to a running simulator (copy-data code 842 to the
 /// class "NFWVexilSimWnd"); does nothing when none runs, and never starts one.
 /// The simulator's answer is not looked at.
+///
+/// A look that finds no simulator's socket is kept: the message ports'
+/// folder is watched (inotify), and the next packets skip the look until
+/// something in the folder changes (a program registering or leaving) or
+/// the runtime folder in the environment is another one.
 class SimulatorCopy final : public SimulatorOutlet {
 public:
+    SimulatorCopy() = default;
+    ~SimulatorCopy();
+    SimulatorCopy(const SimulatorCopy&) = delete;
+    SimulatorCopy& operator=(const SimulatorCopy&) = delete;
     void deliver(std::string_view packet) override;
+
+private:
+    /// False only when the kept look still holds: no simulator.
+    bool mayRun();
+    /// True when the watched folder saw an event since the last look.
+    bool folderChanged();
+
+    std::mutex mutex_;
+    bool absent_ = false;     ///< the last look found no socket, and the watch holds
+    std::string runtimeDir_;  ///< XDG_RUNTIME_DIR at that look
+    int inotify_ = -1;
 };
 
 }  // namespace vexil::str

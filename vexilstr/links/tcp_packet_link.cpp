@@ -35,9 +35,12 @@ bool TcpPacketLink::Open() {
 
 void TcpPacketLink::Close() {
     if (client_) {
-        client_->close();
+        // After a failed send nothing more can go: no linger wait for it.
+        if (sendFailed_) client_->abort();
+        else client_->close();
         client_.reset();
     }
+    sendFailed_ = false;
     setOpen(false);
 }
 
@@ -59,11 +62,12 @@ bool TcpPacketLink::Send(std::string_view packet) {
     if (!client_ || !client_->hasSocket()) return false;
     if (packet.empty()) return true;
     if (peerGone()) {
+        sendFailed_ = true;
         return keepFailure(ports::LinkError::system(ECONNRESET));
     }
-    if (!client_->sendText(packet)) {
-        keepFailure(client_->lastFailure());
-        return false;
+    if (!client_->sendWithin(packet, kSendLimitMs)) {
+        sendFailed_ = true;
+        return keepFailure(client_->lastFailure());
     }
     return true;
 }

@@ -4,9 +4,13 @@
 // bounded by the client's 30-second time-out. Send passes the whole packet
 // (a partial send is continued) after checking that the peer has not closed
 // the connection meanwhile, so that a terminal server that dropped the line
-// is seen at the next send rather than one send later. Nothing is read from
-// the sign; bytes it sends anyway are dropped. A failed step keeps the
-// client's error record in lastFailure() (a peer that closed: ECONNRESET).
+// is seen at the next send rather than one send later. The whole send is
+// bounded by the same 30 s, however slowly a peer takes the bytes; one that
+// has not taken them by then fails the send (ETIMEDOUT). Closing after a
+// failed send resets the connection at once rather than lingering for bytes
+// that cannot go. Nothing is read from the sign; bytes it sends anyway are
+// dropped. A failed step keeps the client's error record in lastFailure()
+// (a peer that closed: ECONNRESET).
 #pragma once
 
 #include <cstdint>
@@ -21,6 +25,9 @@ namespace vexil::str {
 
 class TcpPacketLink final : public PacketLink {
 public:
+    /// The bound of one Send, from its start to its last byte.
+    static constexpr TickMs kSendLimitMs = ports::TcpClient::kSendTimeoutMs;
+
     /// `address` in the ANSI code page; `loop` must outlive the link.
     TcpPacketLink(std::string address, std::uint16_t port, EventLoop& loop);
     ~TcpPacketLink() override;
@@ -40,6 +47,7 @@ private:
     std::uint16_t port_;
     EventLoop& loop_;
     std::unique_ptr<ports::TcpClient> client_;
+    bool sendFailed_ = false;
 };
 
 }  // namespace vexil::str

@@ -17,6 +17,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/bench_stats.h"
+#include "bench/discard_sink.h"
 #include "platform/poll_loop.h"
 #include "ports/tcp/tcp_client.h"
 #include "tests/support/loopback_socket.h"
@@ -25,40 +26,7 @@ namespace {
 
 constexpr std::size_t kPayload = 1u << 20;
 
-// Accepts connections on 127.0.0.1 (a port the system picks) and drops what they send.
-class DiscardSink {
-public:
-    DiscardSink() {
-        fd_ = vexil::test_support::listenLoopback(port_);
-        if (fd_ < 0) throw std::runtime_error("sink");
-        thread_ = std::jthread([this](std::stop_token stop) { run(stop); });
-    }
-    ~DiscardSink() {
-        thread_.request_stop();
-        thread_.join();
-        ::close(fd_);
-    }
-    std::uint16_t port() const { return port_; }
-
-private:
-    void run(std::stop_token stop) {
-        std::vector<int> conns;
-        std::vector<char> buf(1 << 16);
-        while (!stop.stop_requested()) {
-            std::vector<pollfd> pfds{{fd_, POLLIN, 0}};
-            for (int c : conns) pfds.push_back({c, POLLIN, 0});
-            if (::poll(pfds.data(), pfds.size(), 20) <= 0) continue;
-            if (pfds[0].revents) conns.push_back(::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC));
-            for (std::size_t i = 1; i < pfds.size(); ++i)
-                if (pfds[i].revents) (void)::recv(pfds[i].fd, buf.data(), buf.size(), 0);
-        }
-        for (int c : conns) ::close(c);
-    }
-
-    int fd_ = -1;
-    std::uint16_t port_ = 0;
-    std::jthread thread_;
-};
+using vexil::bench::DiscardSink;
 
 std::string payload() {
     std::string text(kPayload, ' ');
