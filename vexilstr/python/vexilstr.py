@@ -237,7 +237,10 @@ _lib = None
 def _library():
     global _lib
     if _lib is None:
-        lib = ctypes.CDLL(library_path())
+        try:
+            lib = ctypes.CDLL(library_path())
+        except OSError as e:
+            raise OSError(f"{e} (VEXILSTR_LIBRARY may name the file of libvexilstr.so)") from None
         lib.DllGetClassObject.argtypes = [ctypes.POINTER(_GUID), ctypes.POINTER(_GUID), ctypes.POINTER(ctypes.c_void_p)]
         lib.DllGetClassObject.restype = HRESULT
         lib.SysAllocStringLen.argtypes = [ctypes.c_void_p, ctypes.c_uint32]
