@@ -21,6 +21,7 @@ if [ "$what" = test ]; then
     file                          # identifies the preview's GIF files
     clang libclang-rt-14-dev      # the fuzz build
     python3                       # the layering check
+    python3-pip python3-setuptools python3-wheel  # build and install the Python module's package offline (its test)
     clang-format                  # the format check (Debian 12's is clang-format 14)
     trayer xdotool                # the notification area, and the mouse and keys of the tray and AT-SPI tests
     libxcb1-dev                   # reads the screen of the simulator's screen test

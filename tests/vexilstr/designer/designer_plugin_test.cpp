@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFormBuilder>
 #include <QImage>
+#include <QMessageBox>
 #include <QPluginLoader>
 #include <QWidget>
 #include <QtDesigner/QDesignerFormEditorInterface>
@@ -43,6 +44,19 @@ QDesignerCustomWidgetInterface* plugin() {
     return qobject_cast<QDesignerCustomWidgetInterface*>(o);
 }
 
+// The message boxes that design-time refusals opened (window-modal, so the
+// property editor goes on), closed as they are read.
+QStringList takeMessages(QWidget* over) {
+    QStringList texts;
+    for (QMessageBox* box : over->findChildren<QMessageBox*>()) {
+        EXPECT_TRUE(box->isVisible());
+        texts << box->windowTitle() + ": " + box->text();
+        box->close();
+        delete box;
+    }
+    return texts;
+}
+
 // First: the plugin is one instance per process, and once Designer has
 // initialised it (the next test), it makes design-time widgets.
 TEST(DesignerPlugin, AFormBuiltAtRunTimeHoldsAnInvisibleControlThatReachesTheSign) {
@@ -73,6 +87,9 @@ TEST(DesignerPlugin, AFormBuiltAtRunTimeHoldsAnInvisibleControlThatReachesTheSig
     EXPECT_EQ(refused->property("SerialComPort").toString(), "COM1");
     EXPECT_EQ(refused->property("SignAddress").toInt(), 0);
     EXPECT_EQ(refused->property("NetworkPort").toInt(), 3001);
+    // At run time a refusal fails the write and shows nothing.
+    EXPECT_FALSE(refused->setProperty("SignAddress", 300));
+    EXPECT_TRUE(takeMessages(form.get()).isEmpty());
 
     bool ok = false;
     ASSERT_TRUE(QMetaObject::invokeMethod(sign, "Initialize", Q_RETURN_ARG(bool, ok)));
@@ -125,6 +142,48 @@ TEST(DesignerPlugin, OffersTheControlInTheWidgetBoxAndDrawsItsPictureAtDesignTim
     QString error;
     QMetaObject::invokeMethod(w.get(), "lastError", Q_RETURN_ARG(QString, error));
     EXPECT_EQ(error, "Error: Invalid SerialParity setting.");
+}
+
+TEST(DesignerPlugin, RefusesAValueTheControlRefusesInTheFormEditorWithTheControlsText) {
+    app();
+    QDesignerCustomWidgetInterface* p = plugin();
+    ASSERT_TRUE(p);
+    QDesignerFormEditorInterface core;
+    p->initialize(&core);
+    std::unique_ptr<QWidget> w(p->createWidget(nullptr));
+    ASSERT_TRUE(w);
+    w->show();
+    struct Case {
+        const char* property;
+        QVariant value;
+        QVariant kept;
+        QString message;
+    };
+    const Case refused[] = {
+        {"SignAddress", 300, 0, "SignAddress not changed: Error: Invalid SignAddress setting."},
+        {"SerialComPort", QStringLiteral("com1"), QStringLiteral("COM1"),
+         "SerialComPort not changed: Error: Invalid SerialComPort setting."},
+        {"ConnectMode", 2, 0, "ConnectMode not changed: Error: ConnectMode must be 0 (Serial) or 1 (TCP/IP)."},
+        {"SerialBaudRate", 9601, 9600, "SerialBaudRate not changed: Error: Invalid SerialBaudRate setting."},
+        {"SignAddress", 70000, 0, "SignAddress not changed: 70000 is out of range."},
+        {"NetworkPort", 65536, 3001, "NetworkPort not changed: NetworkPort must be a number from 0 to 65535."},
+        {"NetworkPort", -1, 3001, "NetworkPort not changed: NetworkPort must be a number from 0 to 65535."},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.property);
+        EXPECT_FALSE(w->setProperty(c.property, c.value));
+        EXPECT_EQ(w->property(c.property), c.kept);
+        EXPECT_EQ(takeMessages(w.get()), QStringList{c.message});
+    }
+    // Every value of the control's 16-bit port, and accepted values, set
+    // without a message.
+    for (int port : {0, 32768, 50000, 65535}) {
+        EXPECT_TRUE(w->setProperty("NetworkPort", port));
+        EXPECT_EQ(w->property("NetworkPort").toInt(), port);
+    }
+    EXPECT_TRUE(w->setProperty("SignAddress", 255));
+    EXPECT_EQ(w->property("SignAddress").toInt(), 255);
+    EXPECT_TRUE(takeMessages(w.get()).isEmpty());
 }
 
 }  // namespace

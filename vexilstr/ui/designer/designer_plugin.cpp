@@ -4,6 +4,7 @@
 #include <QExtensionFactory>
 #include <QExtensionManager>
 #include <QImage>
+#include <QMessageBox>
 #include <QMetaProperty>
 #include <QPainter>
 #include <QtDesigner/QDesignerFormEditorInterface>
@@ -93,7 +94,17 @@ QString StringUpdateWidgetPlugin::domXml() const {
 }
 
 QWidget* StringUpdateWidgetPlugin::createWidget(QWidget* parent) {
-    return new StringUpdateWidget(parent, core_ != nullptr);
+    auto* w = new StringUpdateWidget(parent, core_ != nullptr);
+    // In Designer a refused value shows the control's text in a message box
+    // over the form; the property editor then shows the value kept.
+    if (core_)
+        QObject::connect(w, &StringUpdateWidget::refused, w, [w](const QString& property, const QString& text) {
+            auto* box = new QMessageBox(QMessageBox::Warning, tr("%1 not changed").arg(property), text, QMessageBox::Ok,
+                                        w->window());
+            box->setAttribute(Qt::WA_DeleteOnClose);
+            box->open();
+        });
+    return w;
 }
 
 void StringUpdateWidgetPlugin::initialize(QDesignerFormEditorInterface* core) {

@@ -1,7 +1,9 @@
 // The Qt Designer plugin: "Vexil String Update Control" in the widget box,
 // drawn as the control draws itself, its properties in the property editor,
 // and "Properties..." in its context menu, which opens the control's pages
-// and writes what they changed back into the form.
+// and writes what they changed back into the form. A value the control
+// refuses stays unchanged, and a message box over the form shows the
+// control's text.
 #pragma once
 
 #include <QObject>

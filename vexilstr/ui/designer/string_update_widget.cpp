@@ -84,7 +84,15 @@ private:
 
 }  // namespace
 
-StringUpdateWidget::StringUpdateWidget(QWidget* parent, bool designTime) : QWidget(parent), designTime_(designTime) {
+int PropertyWriteStatusWidget::qt_metacall(QMetaObject::Call call, int id, void** args) {
+    id = QWidget::qt_metacall(call, id, args);
+    // A non-negative id is a property of the derived class, written next.
+    writeStatus_ = call == QMetaObject::WriteProperty && id >= 0 ? static_cast<int*>(args[2]) : nullptr;
+    return id;
+}
+
+StringUpdateWidget::StringUpdateWidget(QWidget* parent, bool designTime)
+    : PropertyWriteStatusWidget(parent), designTime_(designTime) {
     setFixedSize(32, 32);
     setAccessibleName(QStringLiteral("Vexil String Update Control"));
     Library& lib = library();
@@ -147,56 +155,64 @@ bool StringUpdateWidget::showProperties() {
                                                library().getClassObject));
 }
 
+void StringUpdateWidget::write(const char* property, HRESULT put, int* status) {
+    if (!check(put)) refuse(property, lastError_, status);
+}
+
+void StringUpdateWidget::refuse(const char* property, const QString& text, int* status) {
+    lastError_ = text;
+    if (status) *status = 0;
+    emit refused(QString::fromLatin1(property), text);
+}
+
 // A value outside the 16 bits of a short is refused as the control refuses
 // a value it does not take: the old value stays.
-#define VEXIL_SHORT_PROPERTY(Name)                                 \
-    int StringUpdateWidget::Name() const {                         \
-        std::int16_t v = 0;                                        \
-        if (control_) control_->get_##Name(&v);                    \
-        return v;                                                  \
-    }                                                              \
-    void StringUpdateWidget::set##Name(int v) {                    \
-        if (!control_) return;                                     \
-        if (v < -32768 || v > 32767) {                             \
-            lastError_ = tr("%1 is out of range.").arg(v);         \
-            return;                                                \
-        }                                                          \
-        check(control_->put_##Name(static_cast<std::int16_t>(v))); \
+#define VEXIL_SHORT_PROPERTY(Name)                                                                   \
+    int StringUpdateWidget::Name() const {                                                           \
+        std::int16_t v = 0;                                                                          \
+        if (control_) control_->get_##Name(&v);                                                      \
+        return v;                                                                                    \
+    }                                                                                                \
+    void StringUpdateWidget::set##Name(int v) {                                                      \
+        int* status = takePropertyWrite();                                                           \
+        if (!control_) return;                                                                       \
+        if (v < -32768 || v > 32767) return refuse(#Name, tr("%1 is out of range.").arg(v), status); \
+        write(#Name, control_->put_##Name(static_cast<std::int16_t>(v)), status);                    \
     }
 VEXIL_SHORT_PROPERTY(ConnectMode)
 VEXIL_SHORT_PROPERTY(SerialDataBits)
 VEXIL_SHORT_PROPERTY(SignAddress)
 #undef VEXIL_SHORT_PROPERTY
 
-#define VEXIL_STRING_PROPERTY(Name)                        \
-    QString StringUpdateWidget::Name() const {             \
-        String s;                                          \
-        if (control_) control_->get_##Name(s.put());       \
-        return s.text();                                   \
-    }                                                      \
-    void StringUpdateWidget::set##Name(const QString& v) { \
-        if (!control_) return;                             \
-        String s(v);                                       \
-        check(control_->put_##Name(s.get()));              \
+#define VEXIL_STRING_PROPERTY(Name)                          \
+    QString StringUpdateWidget::Name() const {               \
+        String s;                                            \
+        if (control_) control_->get_##Name(s.put());         \
+        return s.text();                                     \
+    }                                                        \
+    void StringUpdateWidget::set##Name(const QString& v) {   \
+        int* status = takePropertyWrite();                   \
+        if (!control_) return;                               \
+        String s(v);                                         \
+        write(#Name, control_->put_##Name(s.get()), status); \
     }
 VEXIL_STRING_PROPERTY(NetworkAddress)
 VEXIL_STRING_PROPERTY(SerialComPort)
 VEXIL_STRING_PROPERTY(SerialParity)
 #undef VEXIL_STRING_PROPERTY
 
-// The port is a number from 0 to 65535 here; the control keeps it in a short.
+// The port is a number from 0 to 65535 here, every value of the control's
+// 16-bit property read without a sign.
 int StringUpdateWidget::NetworkPort() const {
     std::int16_t v = 0;
     if (control_) control_->get_NetworkPort(&v);
     return static_cast<std::uint16_t>(v);
 }
 void StringUpdateWidget::setNetworkPort(int v) {
+    int* status = takePropertyWrite();
     if (!control_) return;
-    if (v < 1 || v > 65535) {
-        lastError_ = tr("Invalid port, port must be a number between 1 and 65535.");
-        return;
-    }
-    check(control_->put_NetworkPort(static_cast<std::int16_t>(static_cast<std::uint16_t>(v))));
+    if (v < 0 || v > 65535) return refuse("NetworkPort", tr("NetworkPort must be a number from 0 to 65535."), status);
+    write("NetworkPort", control_->put_NetworkPort(static_cast<std::int16_t>(static_cast<std::uint16_t>(v))), status);
 }
 
 int StringUpdateWidget::SerialBaudRate() const {
@@ -205,7 +221,8 @@ int StringUpdateWidget::SerialBaudRate() const {
     return v;
 }
 void StringUpdateWidget::setSerialBaudRate(int v) {
-    if (control_) check(control_->put_SerialBaudRate(v));
+    int* status = takePropertyWrite();
+    if (control_) write("SerialBaudRate", control_->put_SerialBaudRate(v), status);
 }
 
 double StringUpdateWidget::SerialStopBits() const {
@@ -214,7 +231,8 @@ double StringUpdateWidget::SerialStopBits() const {
     return v;
 }
 void StringUpdateWidget::setSerialStopBits(double v) {
-    if (control_) check(control_->put_SerialStopBits(static_cast<float>(v)));
+    int* status = takePropertyWrite();
+    if (control_) write("SerialStopBits", control_->put_SerialStopBits(static_cast<float>(v)), status);
 }
 
 }  // namespace vexil::str::ui

@@ -1,10 +1,14 @@
 // The string update control as a Qt widget, for forms: a 32 x 32 box that
 // shows the control's toolbox picture at design time and stays hidden at
-// run time, with the control's properties as Qt properties (refused values
-// keep the old one, as the control's own setters do) and its two methods as
-// invokable members. The control comes from libvexilstr.so: the file that
-// VEXILSTR_LIBRARY names, else the one the system's loader finds.
+// run time, with the control's properties as Qt properties and its two
+// methods as invokable members. A value the control refuses keeps the old
+// one, as the control's own setters do; QObject::setProperty then returns
+// false and the widget signals refused() with the control's text. The
+// control comes from libvexilstr.so: the file that VEXILSTR_LIBRARY names,
+// else the one the system's loader finds.
 #pragma once
+
+#include <utility>
 
 #include <QWidget>
 
@@ -16,7 +20,29 @@ class IVexilStringUpdateCtrl;
 
 namespace vexil::str::ui {
 
-class StringUpdateWidget final : public QWidget {
+/// A widget whose property WRITE functions can make the write fail.
+/// QMetaProperty::write (and so QObject::setProperty) returns the status word
+/// that it passes as the third argument of a WriteProperty meta-call: it
+/// stays true unless the call sets it to 0. The meta-call of a derived
+/// class's property passes through here first (moc calls its base class's
+/// qt_metacall before its own), so the status word is kept for the WRITE
+/// function that runs next.
+class PropertyWriteStatusWidget : public QWidget {
+public:
+    using QWidget::QWidget;
+    int qt_metacall(QMetaObject::Call call, int id, void** args) override;
+
+protected:
+    /// In a WRITE function, first: the status word of the meta-call that
+    /// runs it (null when the function was called directly); 0 in it fails
+    /// the write.
+    int* takePropertyWrite() { return std::exchange(writeStatus_, nullptr); }
+
+private:
+    int* writeStatus_ = nullptr;
+};
+
+class StringUpdateWidget final : public PropertyWriteStatusWidget {
     Q_OBJECT
     Q_PROPERTY(int ConnectMode READ ConnectMode WRITE setConnectMode)
     Q_PROPERTY(QString NetworkAddress READ NetworkAddress WRITE setNetworkAddress)
@@ -64,11 +90,21 @@ public:
     QSize sizeHint() const override { return {32, 32}; }
     void setVisible(bool visible) override;
 
+signals:
+    /// A value of `property` was refused (the old one stays); `text` is the
+    /// control's text of the case.
+    void refused(const QString& property, const QString& text);
+
 protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
     bool check(com::HRESULT h);
+    /// Sets `property` through `put`: its refusal keeps the old value, fails
+    /// the property write, and is signalled with the control's text.
+    void write(const char* property, com::HRESULT put, int* status);
+    /// Refuses a value of `property` that never reaches the control.
+    void refuse(const char* property, const QString& text, int* status);
 
     IVexilStringUpdateCtrl* control_ = nullptr;
     bool designTime_;
