@@ -284,10 +284,15 @@ void BM_MegabyteTextThroughListen(benchmark::State& state) {
             return;
         }
         std::vector<double> simTimes, sinkTimes;
-        for (int round = 0; round < 5; ++round) {
-            simTimes.push_back(sendAndAwait(sim.port(), bytes, '\x04'));
-            sinkTimes.push_back(sendAndAwait(sink.port(), bytes, '\x04'));
-            if (simTimes.back() < 0 || sinkTimes.back() < 0) {
+        // The first round of each warms up (the first allocations of that size).
+        for (int round = 0; round < 12; ++round) {
+            const double simTime = sendAndAwait(sim.port(), bytes, '\x04');
+            const double sinkTime = sendAndAwait(sink.port(), bytes, '\x04');
+            if (round > 0) {
+                simTimes.push_back(simTime);
+                sinkTimes.push_back(sinkTime);
+            }
+            if (simTime < 0 || sinkTime < 0) {
                 state.SkipWithError("no answer came");
                 return;
             }

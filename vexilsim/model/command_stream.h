@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string_view>
 #include <vector>
 
 namespace vexil::sim {
@@ -99,6 +100,19 @@ public:
     void push(StreamWord w) {
         if (words_.size() == words_.capacity()) words_.reserve(std::max(words_.capacity() * 2, kStreamGrowth));
         words_.push_back(w);
+    }
+
+    /// One Character word for each byte of `text`, in order.
+    void pushCharacters(std::string_view text) {
+        const std::size_t need = words_.size() + text.size();
+        if (need > words_.capacity()) {
+            std::size_t grown = std::max(words_.capacity(), kStreamGrowth);
+            while (grown < need) grown *= 2;
+            words_.reserve(grown);
+        }
+        words_.resize(need);
+        StreamWord* out = words_.data() + (need - text.size());
+        for (const char c : text) *out++ = makeWord(StreamOp::Character, static_cast<std::uint8_t>(c));
     }
 
     std::size_t size() const { return words_.size(); }

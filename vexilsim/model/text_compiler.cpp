@@ -81,12 +81,36 @@ Position positionByte(std::uint8_t p) {
     }
 }
 
+/// The length of the run at the front of `rest` of bytes that decode as
+/// themselves to printable characters in notation `n`.
+std::size_t plainRun(std::string_view rest, signproto::Notation n) {
+    std::size_t i = 0;
+    if (n == signproto::Notation::Raw) {
+        while (i < rest.size() && static_cast<std::uint8_t>(rest[i]) >= 0x20) ++i;
+        return i;
+    }
+    const bool bracket = n == signproto::Notation::Bracket;
+    for (; i < rest.size(); ++i) {
+        const auto c = static_cast<std::uint8_t>(rest[i]);
+        if (c < 0x20 || c == '_' || (bracket && c == ']')) break;
+    }
+    return i;
+}
+
 class Compiler {
 public:
     Compiler(signproto::Decoder& d, const DisplayConfig& cfg, PictureDirectory& pics) : d_(d), cfg_(cfg), pics_(pics) {}
 
     CommandStream run(StreamOp endOp) {
-        while (auto b = d_.next()) {
+        while (!d_.atEnd()) {
+            // A run of printable bytes that stand for themselves goes in one go.
+            const std::string_view rest = d_.rest();
+            if (const std::size_t n = plainRun(rest, d_.notation()); n > 0) {
+                out_.pushCharacters(rest.substr(0, n));
+                d_.seek(d_.position() + n);
+                continue;
+            }
+            const auto b = d_.next();
             if (*b == signproto::kEtx || *b == signproto::kEot) break;
             if (*b >= 0x20) {
                 emit(StreamOp::Character, *b);
