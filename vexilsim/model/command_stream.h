@@ -102,17 +102,23 @@ public:
         words_.push_back(w);
     }
 
-    /// One Character word for each byte of `text`, in order.
-    void pushCharacters(std::string_view text) {
-        const std::size_t need = words_.size() + text.size();
-        if (need > words_.capacity()) {
+    /// One Character word for each byte at the front of `text` for which
+    /// `plain` holds, up to the first for which it does not; returns their
+    /// count.
+    template <typename Plain>
+    std::size_t pushCharactersWhile(std::string_view text, Plain plain) {
+        if (const std::size_t need = words_.size() + text.size(); need > words_.capacity()) {
             std::size_t grown = std::max(words_.capacity(), kStreamGrowth);
             while (grown < need) grown *= 2;
             words_.reserve(grown);
         }
-        words_.resize(need);
-        StreamWord* out = words_.data() + (need - text.size());
-        for (const char c : text) *out++ = makeWord(StreamOp::Character, static_cast<std::uint8_t>(c));
+        std::size_t n = 0;
+        for (; n < text.size(); ++n) {
+            const auto c = static_cast<std::uint8_t>(text[n]);
+            if (!plain(c)) break;
+            words_.push_back(makeWord(StreamOp::Character, c));
+        }
+        return n;
     }
 
     std::size_t size() const { return words_.size(); }

@@ -81,20 +81,11 @@ Position positionByte(std::uint8_t p) {
     }
 }
 
-/// The length of the run at the front of `rest` of bytes that decode as
-/// themselves to printable characters in notation `n`.
-std::size_t plainRun(std::string_view rest, signproto::Notation n) {
-    std::size_t i = 0;
-    if (n == signproto::Notation::Raw) {
-        while (i < rest.size() && static_cast<std::uint8_t>(rest[i]) >= 0x20) ++i;
-        return i;
-    }
-    const bool bracket = n == signproto::Notation::Bracket;
-    for (; i < rest.size(); ++i) {
-        const auto c = static_cast<std::uint8_t>(rest[i]);
-        if (c < 0x20 || c == '_' || (bracket && c == ']')) break;
-    }
-    return i;
+/// Whether `c` is a printable byte that stands for itself in notation `n`.
+bool plainByte(std::uint8_t c, signproto::Notation n) {
+    if (c < 0x20) return false;
+    if (n == signproto::Notation::Raw) return true;
+    return c != '_' && (n != signproto::Notation::Bracket || c != ']');
 }
 
 class Compiler {
@@ -104,9 +95,10 @@ public:
     CommandStream run(StreamOp endOp) {
         while (!d_.atEnd()) {
             // A run of printable bytes that stand for themselves goes in one go.
-            const std::string_view rest = d_.rest();
-            if (const std::size_t n = plainRun(rest, d_.notation()); n > 0) {
-                out_.pushCharacters(rest.substr(0, n));
+            const signproto::Notation notation = d_.notation();
+            const std::size_t n =
+                out_.pushCharactersWhile(d_.rest(), [notation](std::uint8_t c) { return plainByte(c, notation); });
+            if (n > 0) {
                 d_.seek(d_.position() + n);
                 continue;
             }
