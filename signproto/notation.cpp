@@ -1,5 +1,7 @@
 #include "signproto/notation.h"
 
+#include <cstring>
+
 #include "signproto/control.h"
 
 namespace vexil::signproto {
@@ -73,8 +75,7 @@ std::string encode(std::string_view raw, Notation n) {
     return out;
 }
 
-std::optional<std::uint8_t> Decoder::next() {
-    if (atEnd()) return std::nullopt;
+std::uint8_t Decoder::nextEncoded() {
     std::size_t len = 0;
     const std::uint8_t b = decodeAt(bytes_, notation_, pos_, len);
     pos_ += len;
@@ -103,6 +104,15 @@ std::string decode(std::string_view bytes, Notation n) {
 }
 
 std::string decode(std::string_view payload) { return decode(payload, detectNotation(payload)); }
+
+std::size_t findAnyByte(std::string_view bytes, std::initializer_list<std::uint8_t> any) {
+    // One memchr per byte, each over what is left before the earliest found.
+    std::size_t first = bytes.size();
+    for (const std::uint8_t b : any)
+        if (const void* at = std::memchr(bytes.data(), b, first))
+            first = static_cast<std::size_t>(static_cast<const char*>(at) - bytes.data());
+    return first;
+}
 
 int hexValue(std::uint8_t c) {
     if (c >= '0' && c <= '9') return c - '0';

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -46,7 +47,16 @@ public:
     Decoder(std::string_view bytes, Notation n) : bytes_(bytes), notation_(n) {}
 
     /// The next decoded byte, consumed; nullopt at the end of the range.
-    std::optional<std::uint8_t> next();
+    std::optional<std::uint8_t> next() {
+        if (atEnd()) return std::nullopt;
+        // Every byte but '_' and ']' stands for itself in every notation.
+        const auto b = static_cast<std::uint8_t>(bytes_[pos_]);
+        if (notation_ == Notation::Raw || (b != '_' && b != ']')) {
+            ++pos_;
+            return b;
+        }
+        return nextEncoded();
+    }
     /// The next decoded byte without consuming it; nullopt at the end.
     std::optional<std::uint8_t> peek() const;
     /// Number of encoded bytes that the next decoded byte occupies (0 at the end).
@@ -64,6 +74,9 @@ public:
     Notation notation() const { return notation_; }
 
 private:
+    /// next() for a byte that may start an encoded form.
+    std::uint8_t nextEncoded();
+
     std::string_view bytes_;
     Notation notation_ = Notation::Raw;
     std::size_t pos_ = 0;
@@ -73,6 +86,10 @@ private:
 std::string decode(std::string_view bytes, Notation n);
 /// Decodes a whole payload with the notation of its first byte.
 std::string decode(std::string_view payload);
+
+/// The offset of the first byte of `bytes` that is one of `any` (taken as
+/// they stand, not decoded), or bytes.size() when there is none.
+std::size_t findAnyByte(std::string_view bytes, std::initializer_list<std::uint8_t> any);
 
 /// Value of one hex digit (either case), or -1 for any other byte.
 int hexValue(std::uint8_t c);

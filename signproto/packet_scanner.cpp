@@ -45,6 +45,17 @@ void scanPacket(std::string_view packet, Notation notation,
         std::optional<std::uint8_t> end;
         std::size_t endAt = packet.size();
         while (!d.atEnd()) {
+            if (notation == Notation::Raw) {
+                // Raw bytes stand for themselves: a run without an end in one go.
+                const std::string_view rest = d.rest();
+                const std::string_view run = rest.substr(0, findAnyByte(rest, {kStx, kEtx, kEot}));
+                if (!run.empty()) {
+                    cmd.body.append(run);
+                    for (const char c : run) decodedSum += static_cast<std::uint8_t>(c);
+                    d.seek(d.position() + run.size());
+                    continue;
+                }
+            }
             const std::size_t at = d.position();
             const auto b = d.next();
             if (*b == kEtx || *b == kEot || *b == kStx) {

@@ -14,6 +14,10 @@ void readText(std::string_view payload, Decoder& d, std::size_t stx, char code, 
     cmd.notation = d.notation();
     const std::size_t start = d.position();
     std::size_t end = payload.size();
+    if (d.notation() == Notation::Raw) {
+        // Raw bytes stand for themselves: on to the first ETX or EOT at once.
+        d.seek(start + findAnyByte(payload.substr(start), {kEtx, kEot}));
+    }
     for (;;) {
         const std::size_t at = d.position();
         const auto b = d.next();

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "signproto/bracket.h"
+#include "signproto/control.h"
 
 namespace vexil::signproto {
 namespace {
@@ -80,6 +81,21 @@ TEST(Notation, ReadHexStopsAtTerminators) {
     EXPECT_EQ(readHex(d, 2), 0u);  // non-hex digits count as 0
     EXPECT_EQ(readHex(d, 2), std::nullopt);
     EXPECT_EQ(d.peek(), 0x03);  // the terminator stays
+}
+
+TEST(Notation, FindAnyByteFindsTheEarliestOfTheSet) {
+    using namespace std::string_view_literals;
+    const struct {
+        std::string_view bytes;
+        std::size_t at;
+    } cases[] = {{"ABC\x03"
+                  "D\x02"sv,
+                  3},
+                 {"\x04\x03"sv, 0},
+                 {"AB\x02\x03"sv, 2},
+                 {"ABCD"sv, 4},
+                 {""sv, 0}};
+    for (const auto& c : cases) EXPECT_EQ(findAnyByte(c.bytes, {kStx, kEtx, kEot}), c.at) << c.bytes;
 }
 
 TEST(Notation, EncodeDecodeRoundTripsEveryByte) {

@@ -19,6 +19,7 @@ void SimulatorCore::stopRenderer() {
 }
 
 void SimulatorCore::applySizing(const DisplayConfig& config, int zoom, ScreenRoom room, bool threaded) {
+    if (beforeRestart_) beforeRestart_();
     stopRenderer();
     screen_.reset();
     const ZoomFit fit = fitZoom(config.columns, config.rows, zoom, room.width, room.height);
@@ -38,7 +39,13 @@ void SimulatorCore::applySizing(const DisplayConfig& config, int zoom, ScreenRoo
     if (changed_) screen_->setChangedCallback(changed_);
     options.target = screen_.get();
     renderer_ = std::make_unique<Renderer>(display_, std::move(options));
+    renderer_->setBeforeReset(beforeRestart_);
     if (threaded_) renderer_->start();
+}
+
+void SimulatorCore::setBeforeRestart(std::function<void()> hook) {
+    beforeRestart_ = std::move(hook);
+    if (renderer_) renderer_->setBeforeReset(beforeRestart_);
 }
 
 void SimulatorCore::setChangedCallback(ChangedCallback callback) {

@@ -101,6 +101,11 @@ public:
     /// The clock of the time and date insertions for the renderers of the
     /// sizings from now on; null: the machine's. Must outlive them.
     void setClock(const vexil::Clock* clock) { clock_ = clock; }
+    /// Called right before an unthreaded renderer restarts: before its
+    /// reset for a replace (Renderer::setBeforeReset) and before a sizing
+    /// replaces it. A caller that ticks the renderer and sleeps through its
+    /// quiet frames counts them in there and wakes for the next frame.
+    void setBeforeRestart(std::function<void()> hook);
 
     /// Stops and destroys the renderer (the window's close).
     void stopRenderer();
@@ -113,6 +118,7 @@ private:
     bool threaded_ = true;
     bool twentyFourHour_ = false;
     ChangedCallback changed_;
+    std::function<void()> beforeRestart_;
     const vexil::Clock* clock_ = nullptr;
     std::unique_ptr<ScreenCopy> screen_;  // outlives renderer_ (declared before it)
     std::unique_ptr<Renderer> renderer_;

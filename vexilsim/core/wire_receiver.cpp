@@ -91,6 +91,15 @@ void WireReceiver::feed(std::string_view bytes) {
         if (state_ == State::Reading) append(data.substr(run, i - run));
     };
     while (i < data.size()) {
+        if (state_ != State::Hunting && notation_ == Notation::Raw) {
+            // Inside a raw packet only SOH and EOT mark anything: the bytes
+            // before the next of them are literal, taken in one go.
+            const std::size_t stop = i + signproto::findAnyByte(data.substr(i), {signproto::kSoh, signproto::kEot});
+            if (stop > i) {
+                i = stop;
+                continue;
+            }
+        }
         const Step step = look(data.substr(i));
         if (step.mark == Mark::Literal) {
             i += step.length;

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string_view>
 #include <vector>
 
 namespace vexil::sim {
@@ -99,6 +100,25 @@ public:
     void push(StreamWord w) {
         if (words_.size() == words_.capacity()) words_.reserve(std::max(words_.capacity() * 2, kStreamGrowth));
         words_.push_back(w);
+    }
+
+    /// One Character word for each byte at the front of `text` for which
+    /// `plain` holds, up to the first for which it does not; returns their
+    /// count.
+    template <typename Plain>
+    std::size_t pushCharactersWhile(std::string_view text, Plain plain) {
+        if (const std::size_t need = words_.size() + text.size(); need > words_.capacity()) {
+            std::size_t grown = std::max(words_.capacity(), kStreamGrowth);
+            while (grown < need) grown *= 2;
+            words_.reserve(grown);
+        }
+        std::size_t n = 0;
+        for (; n < text.size(); ++n) {
+            const auto c = static_cast<std::uint8_t>(text[n]);
+            if (!plain(c)) break;
+            words_.push_back(makeWord(StreamOp::Character, c));
+        }
+        return n;
     }
 
     std::size_t size() const { return words_.size(); }

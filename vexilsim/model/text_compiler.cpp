@@ -81,12 +81,28 @@ Position positionByte(std::uint8_t p) {
     }
 }
 
+/// Whether `c` is a printable byte that stands for itself in notation `n`.
+bool plainByte(std::uint8_t c, signproto::Notation n) {
+    if (c < 0x20) return false;
+    if (n == signproto::Notation::Raw) return true;
+    return c != '_' && (n != signproto::Notation::Bracket || c != ']');
+}
+
 class Compiler {
 public:
     Compiler(signproto::Decoder& d, const DisplayConfig& cfg, PictureDirectory& pics) : d_(d), cfg_(cfg), pics_(pics) {}
 
     CommandStream run(StreamOp endOp) {
-        while (auto b = d_.next()) {
+        while (!d_.atEnd()) {
+            // A run of printable bytes that stand for themselves goes in one go.
+            const signproto::Notation notation = d_.notation();
+            const std::size_t n =
+                out_.pushCharactersWhile(d_.rest(), [notation](std::uint8_t c) { return plainByte(c, notation); });
+            if (n > 0) {
+                d_.seek(d_.position() + n);
+                continue;
+            }
+            const auto b = d_.next();
             if (*b == signproto::kEtx || *b == signproto::kEot) break;
             if (*b >= 0x20) {
                 emit(StreamOp::Character, *b);

@@ -50,6 +50,16 @@ int EffectTransition::quietFrames() const {
     return std::max(left - 1, 0);
 }
 
+bool EffectTransition::endsQuietly() const {
+    if (frame_ < 1) return false;
+    switch (timing()) {
+    case Timing::Fixed: return drawsFirstFrameOnly();
+    case Timing::UntilFlashOn: return false;
+    case Timing::ThenHold: return done_;
+    }
+    return false;
+}
+
 void EffectTransition::skipQuiet(int n) {
     // As step() after the first frame: the flashing phase ticks, advance()
     // would draw nothing, the effect goes on.

@@ -56,6 +56,9 @@ public:
     int quietFrames() const;
     /// Runs `n` (at most quietFrames()) of those frames as n step()s would.
     void skipQuiet(int n);
+    /// Whether the frame after the quiet ones is the effect's last and
+    /// draws nothing (a hold that runs out).
+    bool endsQuietly() const;
 
     ModeNumber mode() const { return setup_.mode; }
     const DotRect& area() const { return setup_.area; }

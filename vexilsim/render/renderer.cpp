@@ -35,6 +35,7 @@ void Renderer::pauseForReplace() {
         return;
     }
     if (pausedWithoutThread_) return;
+    if (beforeReset_) beforeReset_();
     core_->reset();
     pausedWithoutThread_ = true;
 }

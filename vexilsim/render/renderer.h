@@ -35,6 +35,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -116,6 +117,10 @@ public:
     /// Runs `n` of those frames (at most quietFrames()) as `n` tick()s
     /// would, without stepping each one. Same thread rules as tick().
     void skipQuietFrames(int n);
+    /// Without the thread: called by pauseForReplace() right before the
+    /// reset, so a caller that sleeps through quiet frames counts in the
+    /// ones that passed and wakes for the next frame.
+    void setBeforeReset(std::function<void()> hook) { beforeReset_ = std::move(hook); }
 
     // --- inspection (no thread, or paused) --------------------------------------
     const FrameBuffer& frameBuffer() const;
@@ -140,6 +145,7 @@ private:
     std::unique_ptr<RendererCore> core_;
     std::unique_ptr<EffectsThread> thread_;
     bool pausedWithoutThread_ = false;
+    std::function<void()> beforeReset_;
 };
 
 }  // namespace vexil::sim

@@ -64,6 +64,7 @@ void RendererCore::startPage() {
     if (place.area != lastArea_) restDirty_ = true;
     lastArea_ = place.area;
     fb_.flash().setOn();
+    flashLooked_ = false;
     ++pages_;
 }
 
@@ -195,6 +196,9 @@ void RendererCore::tick() {
     if (left == 0) {
         effect_.reset();
         fb_.flash().setOn();
+    } else if (!flashLooked_ && effect_->quietFrames() > 0) {
+        areaFlashes_ = showsFlashing(area);
+        flashLooked_ = true;
     }
     bool presented = fb_.present(target_, area, fb_.currentTable());
     presented |= presentRest(area);
@@ -205,23 +209,42 @@ int RendererCore::quietFrames() const {
     if (!effect_) return 0;
     // A flip of a flashing phase changes the table in use: it comes on a
     // frame that is stepped.
-    int n = std::min(effect_->quietFrames(), fb_.flash().countdown() - 1);
-    if (config_.has(Feature::FlashOutsideEffect) && hasRest(effect_->area()))
-        n = std::min(n, restPhase_.countdown() - 1);
+    int n = effect_->quietFrames();
+    const bool flashBound = !flashLooked_ || areaFlashes_;
+    const bool restBound = config_.has(Feature::FlashOutsideEffect) && hasRest(effect_->area());
+    if (flashBound) n = std::min(n, fb_.flash().countdown() - 1);
+    if (restBound) n = std::min(n, restPhase_.countdown() - 1);
+    // Without a flashing dot to flip, a hold's last frame only ends it.
+    if (!flashBound && !restBound && effect_->endsQuietly()) ++n;
     return std::max(n, 0);
 }
 
 void RendererCore::skipQuiet(int n) {
     if (n <= 0 || !effect_) return;
-    frames_ += static_cast<std::uint64_t>(n);
-    effect_->skipQuiet(n);
+    const int plain = std::min(n, effect_->quietFrames());
+    frames_ += static_cast<std::uint64_t>(plain);
+    effect_->skipQuiet(plain);
     if (config_.has(Feature::FlashOutsideEffect) && hasRest(effect_->area()))
-        for (int i = 0; i < n; ++i) restPhase_.tick(false);
+        for (int i = 0; i < plain; ++i) restPhase_.tick(false);
+    // The effect's last frame, as its own tick.
+    if (n > plain) tick();
 }
 
 bool RendererCore::hasRest(const DotRect& area) const {
     const int rows = fb_.bounds().height;
     return std::clamp(area.top, 0, rows) > 0 || area.bottom() < rows;
+}
+
+bool RendererCore::showsFlashing(const DotRect& area) const {
+    const ColourTable& normal = fb_.normalTable();
+    const ColourTable& dark = fb_.darkTable();
+    const DotRect a = intersect(area, fb_.bounds());
+    for (int y = a.top; y < a.bottom(); ++y) {
+        const auto row = fb_.dots().row(y).subspan(static_cast<std::size_t>(a.left), static_cast<std::size_t>(a.width));
+        for (const std::uint8_t dot : row)
+            if (normal[dot] != dark[dot]) return true;
+    }
+    return false;
 }
 
 bool RendererCore::presentRest(const DotRect& area) {
@@ -243,6 +266,7 @@ bool RendererCore::presentRest(const DotRect& area) {
 
 void RendererCore::reset() {
     effect_.reset();
+    flashLooked_ = false;
     loaded_ = false;
     continuation_ = false;
     fb_.flash().setOn();

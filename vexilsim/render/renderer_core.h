@@ -34,8 +34,8 @@ public:
     void tick();
     /// Frames after the last tick that are certain to change nothing on
     /// the display: the effect only counts and neither flashing phase
-    /// flips (every tick presents what changed in it). 0 when there is no
-    /// such frame.
+    /// flips where a flashing dot is shown (every tick presents what
+    /// changed in it). 0 when there is no such frame.
     int quietFrames() const;
     /// Runs `n` (at most quietFrames()) of those frames, leaving the state
     /// exactly as `n` ticks would.
@@ -90,6 +90,8 @@ private:
     bool presentRest(const DotRect& area);
     /// Whether the display has rows above or below the effect's `area`.
     bool hasRest(const DotRect& area) const;
+    /// Whether a dot of `area` takes another colour in the dark table.
+    bool showsFlashing(const DotRect& area) const;
 
     DisplayConfig config_;
     int zoom_;
@@ -111,6 +113,10 @@ private:
     FlashPhase restPhase_;   // the rest of the display, with feature 0x2000
     bool restDirty_ = true;  // the rest changed since it was last presented
     DotRect lastArea_;
+    // Whether the running effect's area holds a flashing dot, looked at once
+    // its frames turn quiet (nothing is drawn in them after that).
+    bool flashLooked_ = false;
+    bool areaFlashes_ = true;
 
     std::uint64_t frames_ = 0;
     std::uint64_t pages_ = 0;
