@@ -20,6 +20,7 @@ if [ "$what" = test ]; then
     xvfb xauth                    # an X server for window tests
     file                          # identifies the preview's GIF files
     clang libclang-rt-14-dev      # the fuzz build
+    llvm-14                       # llvm-cov and llvm-profdata: the fuzzers' coverage report (scripts/fuzz.sh --coverage)
     python3                       # the layering check
     clang-format                  # the format check (Debian 12's is clang-format 14)
     trayer xdotool                # the notification area and the mouse of the launcher bar's tray test
