@@ -1,5 +1,5 @@
 // A soak of the Communications Manager: one `txhub --headless` takes a job
-// every 100 ms for MINUTES (default 30) while a `vexilsim --headless` sign
+// every INTERVAL_MS (default 100) for MINUTES (default 30) while a `vexilsim --headless` sign
 // listens on the wire (loopback TCP). The jobs are a mix: two of three go to
 // the sign and through; every third goes to a site whose port nobody
 // listens on, fails and is recorded in resubmit.ini, and is submitted again
@@ -9,9 +9,13 @@
 // Every 10 s it samples the hub's resident memory and open descriptors and
 // the sizes of resubmit.ini and the queue journal. After the first third of
 // the run (at most 5 minutes) it fits a line through the samples and prints
-// each as a slope per hour: flat is the good result.
+// each as a slope per hour: flat is the good result. Every job to the sign
+// ends with the clock packet after its pause, so a hub takes a few jobs a
+// second at most: at a shorter interval the queue (and with it the journal)
+// grows by the jobs it cannot take yet, which the line of queued jobs at the
+// end shows.
 //
-//   txhub_soak_bench [MINUTES]
+//   txhub_soak_bench [MINUTES] [INTERVAL_MS]
 //
 // Started by hand, not by CTest.
 #include <algorithm>
@@ -99,6 +103,18 @@ double slope(const std::vector<double>& x, const std::vector<double>& y) {
     return d == 0 ? 0 : (n * sxy - sx * sy) / d;
 }
 
+// SIGTERM, and SIGKILL when it has not ended 10 s later (a hub with jobs
+// queued keeps them and goes on with its run).
+void stop(pid_t pid) {
+    ::kill(pid, SIGTERM);
+    for (int i = 0; i < 100; ++i) {
+        if (::waitpid(pid, nullptr, WNOHANG) == pid) return;
+        std::this_thread::sleep_for(100ms);
+    }
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+}
+
 std::string submission(int job, const char* site) {
     return std::to_string(job) + " \"Soak\" \"" + site + "\" \"127.0.0.1\" 0 0 0 0";
 }
@@ -107,8 +123,9 @@ std::string submission(int job, const char* site) {
 
 int main(int argc, char** argv) {
     const double minutes = argc > 1 ? std::atof(argv[1]) : 30.0;
-    if (minutes <= 0) {
-        std::fprintf(stderr, "usage: txhub_soak_bench [MINUTES]\n");
+    const long intervalMs = argc > 2 ? std::atol(argv[2]) : 100;
+    if (minutes <= 0 || intervalMs <= 0) {
+        std::fprintf(stderr, "usage: txhub_soak_bench [MINUTES] [INTERVAL_MS]\n");
         return 2;
     }
     // No desktop: errorbox, started for each failure, only prints.
@@ -138,7 +155,7 @@ int main(int argc, char** argv) {
     std::vector<double> t, rss, fds, resubmit, journal;
     auto next = begin;
     auto nextSample = begin;
-    int job = 1000, failed = 0, k = 0;
+    int job = 1000, failed = 0, k = 0, starting = 0;
     std::vector<int> toResubmit;
     const std::string packet = "\x01Z00\x02"
                                "AAsoak\x04";
@@ -159,9 +176,11 @@ int main(int argc, char** argv) {
             box.jobFile(++job, "m.ezt", packet);
             text = submission(job, "Sign");
         }
-        const pid_t second = box.startTxhub({text});
-        ::waitpid(second, nullptr, 0);
-        while (::waitpid(-1, nullptr, WNOHANG) > 0) {}
+        // The second starts hand over while the next ones start; at most 50
+        // wait at once for a hub that is slow to take them.
+        box.startTxhub({text});
+        ++starting;
+        while (starting > 0 && ::waitpid(-1, nullptr, starting >= 50 ? 0 : WNOHANG) > 0) --starting;
 
         const auto now = Clock::now();
         if (now >= nextSample) {
@@ -179,17 +198,23 @@ int main(int argc, char** argv) {
             }
             nextSample += 10s;
         }
-        next += 100ms;
+        next += std::chrono::milliseconds(intervalMs);
         std::this_thread::sleep_until(next);
     }
+    while (starting > 0 && ::waitpid(-1, nullptr, 0) > 0) --starting;
     const bool hubAlive = ::kill(hub, 0) == 0;
-    ::kill(hub, SIGTERM);
-    ::waitpid(hub, nullptr, 0);
-    ::kill(sign, SIGTERM);
-    ::waitpid(sign, nullptr, 0);
+    std::size_t queued = 0;
+    {
+        std::ifstream journalFile(box.home / "queue.journal");
+        std::string line;
+        while (std::getline(journalFile, line)) ++queued;
+    }
+    stop(hub);
+    stop(sign);
 
-    std::printf("jobs handed over: %d (%d to the dead site), hub alive at the end: %s\n", k, failed,
-                hubAlive ? "yes" : "no");
+    std::printf("jobs handed over: %d, one every %ld ms (%d to the dead site); still queued at the end: %zu; hub "
+                "alive at the end: %s\n",
+                k, intervalMs, failed, queued, hubAlive ? "yes" : "no");
     std::printf("slopes per hour after the first %.0f s:\n", warmUp);
     std::printf("  resident memory  %+10.1f KiB/h\n", slope(t, rss));
     std::printf("  descriptors      %+10.2f /h\n", slope(t, fds));
