@@ -66,7 +66,7 @@ run_one() {
   fi
   local status=$?
   local runs
-  runs=$(sed -n 's/^stat::number_executed_units: *//p' "$log" | tail -1)
+  runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
   local crashes
   crashes=$(find "$artifacts" -maxdepth 1 -name "$name-*" | wc -l)
   if [ $status -ne 0 ]; then

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include "dunmorabar/core/bar_state.h"
 #include "fuzz/support/fuzz_input.h"
@@ -13,11 +14,13 @@ using vexil::fuzz::check;
 
 namespace {
 
-// A value that a write stores and a read gives back unchanged: no line
-// break, no blank at either end (a read drops those), and not wholly inside
-// double quotes (a read takes those off).
+// A value that a write stores and a read gives back unchanged: printable
+// ASCII only (values with other bytes are left to the profile's own
+// target), no blank at either end (a read drops those), and not wholly
+// inside double quotes (a read takes those off).
 bool storable(const std::string& v) {
-    if (v.find_first_of("\r\n") != std::string::npos) return false;
+    for (char c : v)
+        if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7F) return false;
     if (!v.empty() && (v.front() == ' ' || v.front() == '\t' || v.back() == ' ' || v.back() == '\t')) return false;
     return !(v.size() >= 2 && v.front() == '"' && v.back() == '"');
 }
