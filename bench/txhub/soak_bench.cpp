@@ -128,11 +128,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: txhub_soak_bench [MINUTES] [INTERVAL_MS]\n");
         return 2;
     }
-    // No desktop: errorbox, started for each failure, only prints.
+    // No desktop: errorbox, started for each failure, only prints (the
+    // simulator runs without a window).
     ::unsetenv("DISPLAY");
     ::unsetenv("WAYLAND_DISPLAY");
     ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     Sandbox box;
     const std::uint16_t signPort = freePort();
     const std::uint16_t deadPort = freePort();
