@@ -20,6 +20,7 @@ if [ "$what" = test ]; then
     xvfb xauth                    # an X server for window tests
     file                          # identifies the preview's GIF files
     clang libclang-rt-14-dev      # the fuzz build
+    llvm-14                       # llvm-cov and llvm-profdata: the fuzzers' coverage report (scripts/fuzz.sh --coverage)
     python3                       # the layering check
     python3-pip python3-setuptools python3-wheel  # build and install the Python module's package offline (its test)
     clang-format                  # the format check (Debian 12's is clang-format 14)

@@ -25,7 +25,7 @@ class PageObject final : public RefCounted<PageObject, IPropertyPage> {
 public:
     // Release deletes the object; the destructor is for it alone.
     template <class, class...>
-    friend class RefCounted;
+    friend class vexil::com::RefCounted;
     PageObject(std::unique_ptr<pages::PageLogic> logic, PageViewFactory& views)
         : logic_(std::move(logic)), views_(views) {
         module::objectCreated();

@@ -11,7 +11,7 @@ class ErrorObject final : public RefCounted<ErrorObject, IErrorInfo, ICreateErro
 public:
     // Release deletes the object; the destructor is for it alone.
     template <class, class...>
-    friend class RefCounted;
+    friend class vexil::com::RefCounted;
     HRESULT QueryInterface(const IID& iid, void** out) override {
         if (!out) return E_POINTER;
         if (isNull(&iid)) return *out = nullptr, E_POINTER;

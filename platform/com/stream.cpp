@@ -27,7 +27,7 @@ class MemoryStream : public RefCounted<MemoryStream, IStream> {
 public:
     // Release deletes the object; the destructor is for it alone.
     template <class, class...>
-    friend class RefCounted;
+    friend class vexil::com::RefCounted;
     explicit MemoryStream(Buffer data, std::uint64_t pos = 0) : data_(std::move(data)), pos_(pos) {}
 
     HRESULT QueryInterface(const IID& iid, void** out) override {
@@ -191,7 +191,7 @@ class MemoryStorage final : public RefCounted<MemoryStorage, IStorage> {
 public:
     // Release deletes the object; the destructor is for it alone.
     template <class, class...>
-    friend class RefCounted;
+    friend class vexil::com::RefCounted;
     HRESULT QueryInterface(const IID& iid, void** out) override {
         if (!out) return E_POINTER;
         if (isNull(&iid)) return *out = nullptr, E_POINTER;

@@ -23,7 +23,7 @@ class TypeInfoObject final : public RefCounted<TypeInfoObject, ITypeInfo> {
 public:
     // Release deletes the object; the destructor is for it alone.
     template <class, class...>
-    friend class RefCounted;
+    friend class vexil::com::RefCounted;
     explicit TypeInfoObject(const TypeDescription& type) : type_(type) {}
 
     HRESULT QueryInterface(const IID& iid, void** out) override {

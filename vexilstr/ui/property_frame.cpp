@@ -25,7 +25,7 @@ class Site final : public RefCounted<Site, IPropertyPageSite> {
 public:
     // Release deletes the object; the destructor is for it alone.
     template <class, class...>
-    friend class RefCounted;
+    friend class vexil::com::RefCounted;
     Site(PropertyFrame* frame, int index) : frame_(frame), index_(index) {}
     HRESULT QueryInterface(const IID& iid, void** out) override {
         if (!out) return E_POINTER;
