@@ -17,6 +17,7 @@
 #include "platform/folders.h"
 #include "platform/profile.h"
 #include "platform/qt/qt_event_loop.h"
+#include "platform/qt/window_program.h"
 #include "platform/signals.h"
 
 int main(int argc, char** argv) {
@@ -42,8 +43,8 @@ int main(int argc, char** argv) {
     sigaddset(&closeSignals, SIGINT);
     ::pthread_sigmask(SIG_BLOCK, &closeSignals, nullptr);
 
-    QApplication app(argc, argv);  // takes Qt's own options out of argv
-    QApplication::setApplicationName(QStringLiteral("VexilNET2.0"));
+    // Takes Qt's own options out of argv.
+    const auto app = vexil::startWindowProgram(argc, argv, {"dunmorabar", ""});
     QApplication::setQuitOnLastWindowClosed(false);
     // What Qt left is refused: the bar takes no word of its own.
     const std::vector<std::string_view> rest(argv + 1, argv + argc);

@@ -14,6 +14,7 @@
 #include "linkprobe/ui/probe_window.h"
 #include "platform/poll_loop.h"
 #include "platform/qt/qt_event_loop.h"
+#include "platform/qt/window_program.h"
 #include "platform/signals.h"
 
 int main(int argc, char** argv) {
@@ -46,8 +47,7 @@ int main(int argc, char** argv) {
 
     int qtArgc = 1;
     char* qtArgv[] = {argv[0], nullptr};
-    QApplication app(qtArgc, qtArgv);
-    QApplication::setApplicationName(QStringLiteral("Network Tester"));
+    const auto app = vexil::startWindowProgram(qtArgc, qtArgv, {"linkprobe", "--headless"});
     QApplication::setQuitOnLastWindowClosed(false);
     vexil::QtEventLoop loop;
     ProbeWindow window(loop);

@@ -67,9 +67,13 @@ std::string describePortFailure(int portIndex, int code) {
     const auto device = vexil::folders::mapDevice(name);
     if (!device) return name + ": " + codeText(kInvalidPort);
     std::string cause = codeText(code);
-    if (code == kPortInUse)
-        cause = ::access(device->c_str(), R_OK | W_OK) != 0 && errno == EACCES ? "access denied"
-                                                                               : "in use by another program";
+    if (code == kPortInUse) {
+        const bool denied = ::access(device->c_str(), R_OK | W_OK) != 0 && errno == EACCES;
+        // The cause names the device itself.
+        if (std::string acted = openFailureCause(*device, denied ? EACCES : EBUSY); !acted.empty())
+            return name + ": " + acted;
+        cause = denied ? "access denied" : "in use by another program";
+    }
     return name + " (" + *device + "): " + cause;
 }
 

@@ -59,7 +59,9 @@ SerialPort* openPortAnySpeed(int portIndex, long baud, char parity, int dataBits
 /// program". The device is the device map's entry as it reads now ("COM17:
 /// no such port" when it names none). kPortInUse reads "access denied" when
 /// this user may not open the device for reading and writing, else "in use
-/// by another program"; other codes read as codeText.
+/// by another program"; where openFailureCause has more to say it replaces
+/// that ("COM1: access denied to /dev/ttyUSB0: add the user to ...", "COM1:
+/// /dev/ttyUSB0 in use by PID 42 (picocom)"); other codes read as codeText.
 std::string describePortFailure(int portIndex, int code);
 
 /// Sets the modem response mode to minus `ms` (a command then waits up to

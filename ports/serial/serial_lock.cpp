@@ -1,16 +1,21 @@
 #include "ports/serial/serial_lock.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -97,7 +102,58 @@ int takeLockFile(const std::string& path, bool& taken) {
     return kPortInUse;
 }
 
+// The name a process goes by (its comm), "" when it cannot be read.
+std::string processName(pid_t pid) {
+    std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
+    std::string name;
+    std::getline(comm, name);
+    return name;
+}
+
+// True when this user belongs to group `gid`, as primary or supplementary group.
+bool inGroup(gid_t gid) {
+    if (::getegid() == gid) return true;
+    const int n = ::getgroups(0, nullptr);
+    if (n <= 0) return false;
+    std::vector<gid_t> groups(static_cast<std::size_t>(n));
+    const int got = ::getgroups(n, groups.data());
+    return std::find(groups.begin(), groups.begin() + std::max(got, 0), gid) != groups.begin() + std::max(got, 0);
+}
+
+std::string accessDeniedCause(const std::string& device) {
+    std::string cause = "access denied to " + device;
+    struct stat st {};
+    if (::stat(device.c_str(), &st) != 0 || st.st_gid == 0 || inGroup(st.st_gid)) return cause;
+    if ((st.st_mode & (S_IRGRP | S_IWGRP)) != (S_IRGRP | S_IWGRP)) return cause;
+    const struct group* group = ::getgrgid(st.st_gid);
+    if (!group) return cause;
+    const struct passwd* user = ::getpwuid(::geteuid());
+    const std::string userName = user ? user->pw_name : "$USER";
+    const std::string groupName = group->gr_name;
+    return cause + ": add the user to the " + groupName + " group (sudo usermod -aG " + groupName + ' ' + userName +
+           ", then log in again)";
+}
+
 }  // namespace
+
+std::string openFailureCause(const std::string& device, int err) {
+    switch (err) {
+    case EACCES:
+    case EPERM: return accessDeniedCause(device);
+    case ENOENT:
+    case ENODEV:
+    case ENXIO: return "no such device " + device;
+    case EBUSY:
+    case EWOULDBLOCK: {
+        const auto owner = readLockOwner(lockFilePath(device), nullptr);
+        if (!owner || *owner == 0 || *owner == ::getpid() || !processAlive(*owner)) return {};
+        std::string cause = device + " in use by PID " + std::to_string(*owner);
+        if (const std::string name = processName(*owner); !name.empty()) cause += " (" + name + ")";
+        return cause;
+    }
+    default: return {};
+    }
+}
 
 std::string lockFilePath(const std::string& device) {
     std::error_code ec;
@@ -113,16 +169,21 @@ std::string lockFilePath(const std::string& device) {
 
 int DeviceHold::open(const std::string& device) {
     release();
+    failureErrno_ = 0;
     const int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return codeFromErrno(errno);
+    if (fd < 0) {
+        failureErrno_ = errno;
+        return codeFromErrno(failureErrno_);
+    }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        const int err = errno;
+        failureErrno_ = errno;
         ::close(fd);
-        return err == EWOULDBLOCK ? kPortInUse : codeFromErrno(err);
+        return failureErrno_ == EWOULDBLOCK ? kPortInUse : codeFromErrno(failureErrno_);
     }
     bool taken = false;
     const std::string lock = lockFilePath(device);
     if (const int code = takeLockFile(lock, taken); code != 0) {
+        failureErrno_ = EBUSY;
         ::close(fd);
         return code;
     }

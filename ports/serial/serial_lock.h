@@ -22,6 +22,18 @@ inline constexpr const char* kLockFolder = "/run/lock";
 /// The lock file that stands for `device` (its canonical path when it has one).
 std::string lockFilePath(const std::string& device);
 
+/// What the operator can act on when `device` could not be opened, from the
+/// errno of the failed step (DeviceHold::failureErrno); "" when nothing:
+///   EACCES, EPERM        "access denied to /dev/ttyUSB0", and when the
+///                        device's group may read and write it and this user
+///                        is not in that group ": add the user to the dialout
+///                        group (sudo usermod -aG dialout NAME, then log in
+///                        again)"
+///   ENOENT, ENODEV, ENXIO  "no such device /dev/ttyUSB0"
+///   EBUSY, EWOULDBLOCK   "/dev/ttyUSB0 in use by PID N (picocom)" when its
+///                        lock file names a live process other than this one
+std::string openFailureCause(const std::string& device, int err);
+
 /// A device held exclusively. Owns the descriptor and the lock file.
 class DeviceHold {
 public:
@@ -40,11 +52,16 @@ public:
     int release();
 
     int fd() const { return fd_; }
+    /// The errno of the last failed open: that of the open itself, EWOULDBLOCK
+    /// for a device locked by another opener, EBUSY for a lock file of a live
+    /// process; 0 after an open that went.
+    int failureErrno() const { return failureErrno_; }
     /// The lock file taken, or "" when none was.
     const std::string& lockFile() const { return lockFile_; }
 
 private:
     int fd_ = -1;
+    int failureErrno_ = 0;
     std::string lockFile_;
 };
 

@@ -148,6 +148,11 @@ public:
     /// full queue, a time-out) and after clearStatus.
     int systemError() const { return systemError_; }
     void setSystemError(int err) { systemError_ = err; }
+    /// Why the device could not be opened, in words the operator can act on
+    /// (openFailureCause in serial_lock.h); "" when the open went or there
+    /// is nothing to act on.
+    const std::string& openCause() const { return openCause_; }
+    void setOpenCause(std::string cause) { openCause_ = std::move(cause); }
     int driverId() const { return driverId_; }
     int dialMode() const { return dialMode_; }
     void setDialMode(int mode) { dialMode_ = mode; }
@@ -223,6 +228,7 @@ private:
     int portIndex_ = -1;
     int status_ = 0;
     int systemError_ = 0;
+    std::string openCause_;
     int driverId_ = kDriverNone;
     int dialMode_ = kDialTone;
     long count_ = 0;

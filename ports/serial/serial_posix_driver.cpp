@@ -418,7 +418,11 @@ SerialPort* openPosixPort(int portIndex, long baud, char parity, int dataBits, i
     if (portIndex < 0 || portIndex > kHighestPortIndex) return failed(kInvalidPort);
     const auto device = vexil::folders::mapDevice("COM" + std::to_string(portIndex + 1));
     if (!device) return failed(kInvalidPort);
-    if (const int code = st.device.open(*device)) return failed(code);
+    if (const int code = st.device.open(*device)) {
+        port->setSystemError(st.device.failureErrno());
+        port->setOpenCause(openFailureCause(*device, st.device.failureErrno()));
+        return failed(code);
+    }
 
     // Start from the device's own line and flow settings, in raw mode.
     tty::LineConfig current;

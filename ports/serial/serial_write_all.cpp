@@ -23,7 +23,9 @@ bool stopNow(vexil::EventLoop& loop, const WriteAllRules& rules) {
 }  // namespace
 
 LinkError portFailure(const SerialPort& port, int code) {
-    return port.systemError() != 0 ? LinkError::system(port.systemError(), code) : LinkError::library(code);
+    LinkError error = port.systemError() != 0 ? LinkError::system(port.systemError(), code) : LinkError::library(code);
+    error.detail = port.openCause();
+    return error;
 }
 
 long lineSpeed(SerialPort& port) {

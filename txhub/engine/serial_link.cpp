@@ -62,11 +62,15 @@ bool SerialLink::open(const SendJob& job) {
         port = openPort();
     }
     if (!port || port->status() < 0) {
+        std::string text = formatResource(resourceString(kStrUnableToOpenPort), name);
         if (port) {
-            keepFailure(ports::LinkError::system(port->systemError(), port->status()));
+            // What the operator can act on (access, a missing device, the
+            // program that holds the port) follows on a line of its own.
+            if (!port->openCause().empty()) text += "\n" + port->openCause();
+            keepFailure(serial::portFailure(*port, port->status()));
             port->close();
         }
-        prompt_.showError(formatResource(resourceString(kStrUnableToOpenPort), name));
+        prompt_.showError(text);
         return false;
     }
     port_ = port;

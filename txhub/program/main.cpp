@@ -13,6 +13,7 @@
 #include "platform/message_port.h"
 #include "platform/poll_loop.h"
 #include "platform/qt/qt_event_loop.h"
+#include "platform/qt/window_program.h"
 #include "txhub/app/help.h"
 #include "txhub/app/options.h"
 #include "txhub/app/txhub_app.h"
@@ -72,8 +73,7 @@ int runWindowed(const Options& options, const std::filesystem::path& home, const
     // for Qt's own options.
     int qtArgc = 1;
     char* qtArgv[] = {const_cast<char*>(argv0), nullptr};
-    QApplication qapp(qtArgc, qtArgv);
-    QApplication::setApplicationName(QString::fromLatin1(kAppTitle));
+    const auto qapp = startWindowProgram(qtArgc, qtArgv, {"txhub", "--headless"});
     QApplication::setQuitOnLastWindowClosed(false);
     QtEventLoop loop;
     CMainFrame window(loop, options.exitWhenIdle);

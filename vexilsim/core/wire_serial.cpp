@@ -64,8 +64,11 @@ std::unique_ptr<WireSerialLine> WireSerialLine::openDevice(vexil::EventLoop& loo
     if (rc != 0) {
         if (error) {
             if (rc == serial::kNotPresent) *error = "cannot open " + device + ": no such device";
-            else if (rc == serial::kPortInUse) *error = "cannot open " + device + ": in use or access denied";
-            else *error = "cannot open " + device + ": " + (rc > 0 ? errnoText(rc) : "error " + std::to_string(rc));
+            else if (rc == serial::kPortInUse) {
+                *error = "cannot open " + device + ": in use or access denied";
+                const std::string cause = serial::openFailureCause(device, line->hold_->failureErrno());
+                if (!cause.empty()) *error += "; " + cause;
+            } else *error = "cannot open " + device + ": " + (rc > 0 ? errnoText(rc) : "error " + std::to_string(rc));
         }
         return nullptr;
     }

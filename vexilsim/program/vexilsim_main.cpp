@@ -14,6 +14,7 @@
 #include "platform/message_port.h"
 #include "platform/profile.h"
 #include "platform/qt/qt_event_loop.h"
+#include "platform/qt/window_program.h"
 #include "platform/signals.h"
 #include "vexilsim/core/command_line.h"
 #include "vexilsim/core/resource_ids.h"
@@ -66,9 +67,7 @@ int main(int argc, char** argv) {
     // not Qt's.
     int qtArgc = 1;
     char* qtArgv[] = {argv[0], nullptr};
-    QApplication app(qtArgc, qtArgv);
-    QApplication::setApplicationName(
-        QString::fromUtf8(kApplicationName.data(), static_cast<qsizetype>(kApplicationName.size())));
+    const auto app = vexil::startWindowProgram(qtArgc, qtArgv, {"vexilsim", "--headless"});
     QApplication::setQuitOnLastWindowClosed(false);
     vexil::QtEventLoop loop;
 

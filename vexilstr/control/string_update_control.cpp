@@ -1,5 +1,7 @@
 #include "vexilstr/control/string_update_control.h"
 
+#include <iostream>
+
 #include "platform/cp1252.h"
 #include "vexilstr/control/control_texts.h"
 #include "vexilstr/control/string_update_packet.h"
@@ -156,7 +158,14 @@ Result StringUpdateControl::UpdateString(std::optional<std::u16string_view> labe
             PacketLink& link;
             ~Unlock() { link.Unlock(); }
         } unlock{*link_};
-        if (!link_->IsOpen() && !link_->Open()) return fail(Status::Failed, text::kNoSign);
+        if (!link_->IsOpen() && !link_->Open()) {
+            // The error keeps its fixed text; what the operator can act on
+            // (a serial device's access, its absence, the program holding
+            // it) goes to standard error beside it.
+            if (const std::string& cause = link_->lastFailure().detail; !cause.empty())
+                std::cerr << "vexilstr: " << cause << std::endl;
+            return fail(Status::Failed, text::kNoSign);
+        }
         if (!link_->Send(packet.bytes())) {
             // The device or the connection has gone: the next call opens it afresh.
             link_->Close();
