@@ -35,6 +35,8 @@ class Notice(at.TestCase):
             "QT_QPA_PLATFORM": "xcb",
             "XDG_RUNTIME_DIR": str(self.scratch / "runtime"),
             "HOME": str(self.scratch / "home"),
+            # As Session.start: libxkbcommon-x11's strndup trips the strict string checks.
+            "ASAN_OPTIONS": "detect_stack_use_after_return=1:strict_string_checks=0",
         }
 
     def test_five_failures_give_one_window_that_lists_them_and_leaves_the_focus(self):
