@@ -94,16 +94,28 @@ bool writeResubmitRecord(const std::filesystem::path& resubmitFile, const SendJo
     });
 }
 
-bool startErrorBox() {
+std::vector<std::string> errorBoxArguments(const SendJob& job) {
+    // A number errorbox would not take (it takes digits) is left out: the
+    // notice comes without it rather than not at all.
+    std::vector<std::string> args;
+    if (job.jobNumber < 0) return args;
+    args = {"--job", std::to_string(job.jobNumber)};
+    if (!job.siteName.empty()) args.insert(args.end(), {"--site", job.siteName});
+    return args;
+}
+
+bool startErrorBox(const SendJob& job) {
     // $TXHUB_ERRORBOX names the program to start in its place (a site's own
-    // notifier, or a test's); set and empty, nothing is started.
+    // notifier, or a test's), with the same arguments; set and empty,
+    // nothing is started.
+    const std::vector<std::string> args = errorBoxArguments(job);
     if (const char* chosen = std::getenv("TXHUB_ERRORBOX")) {
         if (*chosen == '\0') return true;
-        return startDetached(chosen, {});
+        return startDetached(chosen, args);
     }
     const auto program = folders::findProgram(kErrorBoxProgram);
     if (!program) return false;
-    return startDetached(*program, {});
+    return startDetached(*program, args);
 }
 
 FailureRecorder::FailureRecorder(std::filesystem::path home, Starter starter)
@@ -111,7 +123,7 @@ FailureRecorder::FailureRecorder(std::filesystem::path home, Starter starter)
 
 bool FailureRecorder::record(const SendJob& job, std::time_t stamp) {
     if (starter_) starter_();
-    else startErrorBox();
+    else startErrorBox(job);
     return writeResubmitRecord(file(), job, stamp);
 }
 

@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "txhub/jobs/resubmit_names.h"
 
@@ -26,7 +27,7 @@ struct SendJob;
 
 /// Index values are read as into a buffer of this many bytes.
 inline constexpr std::size_t kResubmitIndexBuffer = 20;
-/// The program started once per recorded failure (outside this suite).
+/// The program started once per recorded failure.
 inline constexpr const char* kErrorBoxProgram = "errorbox";
 
 /// Writes the record of `job` (any record of the failed job: they share the
@@ -38,13 +39,17 @@ inline constexpr const char* kErrorBoxProgram = "errorbox";
 /// files stay in its folder either way).
 bool writeResubmitRecord(const std::filesystem::path& resubmitFile, const SendJob& job, std::time_t stamp);
 
-/// Starts "errorbox" (from the program folder, else from PATH) without
-/// waiting for it. A program that is missing or does not start is not
-/// reported: false comes back and nothing else happens.
-bool startErrorBox();
+/// The command line "errorbox" gets for `job`: "--job" and its number, and
+/// "--site" and its site when it has one.
+std::vector<std::string> errorBoxArguments(const SendJob& job);
+
+/// Starts "errorbox" (from the program folder, else from PATH) for `job`
+/// without waiting for it. A program that is missing or does not start is
+/// not reported: false comes back and nothing else happens.
+bool startErrorBox(const SendJob& job);
 
 /// What the run does with a failed job: start "errorbox" once and write the
-/// record. The starter is replaceable for tests.
+/// record. The starter is replaceable for tests (which count its calls).
 class FailureRecorder {
 public:
     using Starter = std::function<void()>;

@@ -121,9 +121,11 @@ protected:
         ::setenv("XDG_CONFIG_HOME", config_.path().c_str(), 1);
         ::unsetenv("TXHUB_HOME");
         ::unsetenv("CUPS_SERVER");
-        // An "errorbox" of the test's own, beside the copy of txhub, that notes each start.
+        // An "errorbox" of the test's own, beside the copy of txhub, that
+        // notes each start and its arguments ("started [--job] [22] ...").
         const auto box = tools_ / "errorbox";
-        writeFile(box, "#!/bin/sh\necho started >> '" + (tools_ / "errorbox.starts").string() + "'\n");
+        writeFile(box, "#!/bin/sh\n{ printf started; printf ' [%s]' \"$@\"; echo; } >> '" +
+                           (tools_ / "errorbox.starts").string() + "'\n");
         std::filesystem::permissions(box, std::filesystem::perms::owner_all);
         const char* path = std::getenv("PATH");
         savedPath_ = path ? path : "";
@@ -162,7 +164,8 @@ protected:
         return all;
     }
     std::string resubmit() const { return readFile(home_ / "resubmit.ini"); }
-    int errorBoxStarts() const {
+    /// The lines the test's errorbox wrote, one per start.
+    std::string errorBoxCalls() const {
         // The box runs detached: give it a moment to write its line.
         std::string starts;
         for (int i = 0; i < 50; ++i) {
@@ -170,6 +173,10 @@ protected:
             if (!starts.empty()) break;
             std::this_thread::sleep_for(20ms);
         }
+        return starts;
+    }
+    int errorBoxStarts() const {
+        const std::string starts = errorBoxCalls();
         return static_cast<int>(std::count(starts.begin(), starts.end(), '\n'));
     }
 

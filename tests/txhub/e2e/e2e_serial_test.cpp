@@ -94,6 +94,7 @@ TEST_F(SerialE2e, ASignAnsweringStatus11KeepsTheFileAndTheJobIsRecorded) {
     EXPECT_EQ(record.getString("22", "Baud Rate"), "19200");
     EXPECT_EQ(record.keys("22").back(), "Time Stamp");
     EXPECT_EQ(errorBoxStarts(), 1);
+    EXPECT_EQ(errorBoxCalls(), "started [--job] [22] [--site] [Main St]\n") << "the notice names the job and its site";
 }
 
 class ModemE2e : public E2eTest {

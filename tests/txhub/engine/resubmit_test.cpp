@@ -87,6 +87,16 @@ TEST(ResubmitRecord, TheRecorderStartsTheErrorBoxOncePerFailure) {
     EXPECT_EQ(started, 2);
 }
 
+TEST(ResubmitRecord, TheErrorBoxIsToldTheJobAndItsSite) {
+    using Args = std::vector<std::string>;
+    SendJob job = failedJob(3);
+    EXPECT_EQ(errorBoxArguments(job), (Args{"--job", "3", "--site", "Main St"}));
+    job.siteName = "";
+    EXPECT_EQ(errorBoxArguments(job), (Args{"--job", "3"}));
+    job.jobNumber = -1;
+    EXPECT_EQ(errorBoxArguments(job), Args{}) << "a number errorbox would refuse is left out, the notice still comes";
+}
+
 TEST(RunProgress, PanelFigures) {
     struct Elapsed {
         long seconds;

@@ -1,5 +1,6 @@
-// errorbox as the Communications Manager starts it: no arguments, the session
-// bus named by DBUS_SESSION_BUS_ADDRESS. The bus is a dbus-daemon of the
+// errorbox as the Communications Manager starts it: a job's number and site
+// (or, from an older caller, no arguments), the session bus named by
+// DBUS_SESSION_BUS_ADDRESS. The bus is a dbus-daemon of the
 // test's own (with a configuration that activates nothing), and the
 // notification service is this test process, which records every Notify
 // call it is sent.
@@ -143,16 +144,27 @@ public:
 
 class ErrorBoxTest : public ::testing::Test {
 protected:
-    ErrorBoxTest() { app(); }
-    std::filesystem::path program() const { return test_support::binDir() / "errorbox"; }
-    std::unique_ptr<ChildProcess> startErrorBox() {
-        return std::make_unique<ChildProcess>(program(), std::vector<std::string>{}, scratch_ / "out",
-                                              scratch_ / "err");
+    ErrorBoxTest() {
+        app();
+        // The window's message port lies in a runtime folder of the test's
+        // own: no other run's window takes these jobs.
+        env_.set("XDG_RUNTIME_DIR", scratch_.path().string());
     }
-    std::string err() const { return test_support::fileText(scratch_ / "err"); }
+    std::filesystem::path program() const { return test_support::binDir() / "errorbox"; }
+    /// Starts errorbox; its output goes to out<n> and err<n>, n counting the starts.
+    std::unique_ptr<ChildProcess> startErrorBox(std::vector<std::string> args = {}) {
+        ++starts_;
+        return std::make_unique<ChildProcess>(program(), std::move(args), scratch_ / ("out" + std::to_string(starts_)),
+                                              scratch_ / ("err" + std::to_string(starts_)));
+    }
+    /// The standard error of start `n` (default: the last).
+    std::string err(int n = 0) const {
+        return test_support::fileText(scratch_ / ("err" + std::to_string(n ? n : starts_)));
+    }
 
     TempDir scratch_{"errorbox"};
     test_support::ScopedEnv env_;
+    int starts_ = 0;
 };
 
 TEST_F(ErrorBoxTest, ANotificationServiceGetsOneNotifyAndTheProgramEndsAtOnce) {
@@ -164,19 +176,29 @@ TEST_F(ErrorBoxTest, ANotificationServiceGetsOneNotifyAndTheProgramEndsAtOnce) {
     ASSERT_TRUE(service.serveOn(connection));
     env_.set("DBUS_SESSION_BUS_ADDRESS", bus.address());
 
-    auto box = startErrorBox();
-    ASSERT_TRUE(pumpUntil([&] { return !box->running(); }, 20s)) << "errorbox did not end: " << err();
-    EXPECT_EQ(box->wait(0ms), 0) << err();
-    ASSERT_EQ(service.calls.size(), 1u);
-    const auto& c = service.calls.front();
-    EXPECT_EQ(c.appName, "VexilNET Communications Manager");
-    EXPECT_EQ(c.summary, "A job could not be sent");
-    EXPECT_THAT(c.body.toStdString(), HasSubstr("could not send a job"));
-    EXPECT_THAT(c.body.toStdString(), HasSubstr("Error Log (Alt+E)"));
-    EXPECT_EQ(c.icon, "dialog-error");
-    EXPECT_EQ(c.replacesId, 0u) << "every failure is a notification of its own";
-    EXPECT_EQ(c.expire, -1);
-    EXPECT_EQ(c.hints.value(QStringLiteral("urgency")).toInt(), 1);
+    // An older caller's start (no job), then the Communications Manager's.
+    struct Start {
+        std::vector<std::string> args;
+        std::string firstLine;  ///< of the body
+    };
+    for (const Start& start : {Start{{}, "The Communications Manager could not send a job"},
+                               Start{{"--job", "22", "--site", "Main St"}, "Job #22 to Main St\n"}}) {
+        service.calls.clear();
+        auto box = startErrorBox(start.args);
+        ASSERT_TRUE(pumpUntil([&] { return !box->running(); }, 20s)) << "errorbox did not end: " << err();
+        EXPECT_EQ(box->wait(0ms), 0) << err();
+        ASSERT_EQ(service.calls.size(), 1u);
+        const auto& c = service.calls.front();
+        EXPECT_EQ(c.appName, "VexilNET Communications Manager");
+        EXPECT_EQ(c.summary, "A job could not be sent");
+        EXPECT_TRUE(c.body.startsWith(QString::fromStdString(start.firstLine))) << c.body.toStdString();
+        EXPECT_THAT(c.body.toStdString(), HasSubstr("could not send a job"));
+        EXPECT_THAT(c.body.toStdString(), HasSubstr("Error Log (Alt+E)"));
+        EXPECT_EQ(c.icon, "dialog-error");
+        EXPECT_EQ(c.replacesId, 0u) << "every failure is a notification of its own";
+        EXPECT_EQ(c.expire, -1);
+        EXPECT_EQ(c.hints.value(QStringLiteral("urgency")).toInt(), 1);
+    }
 }
 
 TEST_F(ErrorBoxTest, WithoutANotificationServiceTheWindowStaysUntilClosed) {
@@ -194,6 +216,76 @@ TEST_F(ErrorBoxTest, WithoutANotificationServiceTheWindowStaysUntilClosed) {
     }
 }
 
+TEST_F(ErrorBoxTest, LaterFailuresHandTheirJobsToTheOneWindowShown) {
+    PrivateBus bus;
+    ASSERT_FALSE(bus.address().empty());
+    env_.set("DBUS_SESSION_BUS_ADDRESS", bus.address());
+    auto first = startErrorBox({"--job", "101", "--site", "Main St"});
+    ASSERT_TRUE(pumpUntil([&] { return err(1).find("showing a window") != std::string::npos; }, 20s)) << err(1);
+    // Four more failures, the last from an older caller without a job: each
+    // start hands over and ends; the first window stays.
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"--job", "102", "--site", "Elm Rd"}, {"--job", "103"}, {"--job", "104", "--site", "Dock 4"}, {}}) {
+        auto later = startErrorBox(args);
+        EXPECT_EQ(later->wait(20s), 0) << err();
+        EXPECT_THAT(err(), HasSubstr("handed to the notice window already shown"));
+    }
+    EXPECT_TRUE(first->running()) << err(1);
+    first->signal(SIGTERM);
+    first->wait(5s);
+}
+
+TEST_F(ErrorBoxTest, TheWindowListsEachJobOnceAndNoneWithoutAJob) {
+    NoticeWindow window;
+    window.present();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    auto* jobs = window.findChild<QWidget*>("noticeJobs");
+    ASSERT_NE(jobs, nullptr);
+    EXPECT_FALSE(jobs->isVisible()) << "a notice without a job shows no list";
+    EXPECT_TRUE(window.addJob({"7", "Main St"}));
+    EXPECT_TRUE(window.addJob({"8", ""}));
+    EXPECT_FALSE(window.addJob({"7", "Main St"})) << "a job that fails again is listed once, as in the Error Log";
+    EXPECT_TRUE(jobs->isVisible());
+    EXPECT_EQ(window.jobLines(), (QStringList{"Job #7 to Main St", "Job #8"}));
+}
+
+TEST(ErrorBoxCommandLine, TakesAJobAndItsSiteOrNothing) {
+    struct Case {
+        std::vector<const char*> args;
+        Start start;
+        std::optional<FailedJob> job;
+    };
+    const Case cases[] = {
+        {{}, Start::Show, std::nullopt},
+        {{"--job", "22", "--site", "Main St"}, Start::Show, FailedJob{"22", "Main St"}},
+        {{"--site", "-x", "--job=5"}, Start::Show, FailedJob{"5", "-x"}},
+        {{"--job", "9"}, Start::Show, FailedJob{"9", ""}},
+        {{"--help"}, Start::Usage, std::nullopt},
+        {{"--version"}, Start::Version, std::nullopt},
+        {{"17"}, Start::Wrong, std::nullopt},
+        {{"--site", "Main St"}, Start::Wrong, std::nullopt},
+        {{"--job", "2a"}, Start::Wrong, std::nullopt},
+        {{"--job", ""}, Start::Wrong, std::nullopt},
+        {{"--job", "1", "--job", "2"}, Start::Wrong, std::nullopt},
+        {{"--job", "1", "--help"}, Start::Wrong, std::nullopt},
+        {{"--job"}, Start::Wrong, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        std::vector<const char*> argv{"errorbox"};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        const Request r = requestOf(static_cast<int>(argv.size()), argv.data());
+        std::string words;
+        for (const char* a : c.args) words += std::string(a) + ' ';
+        EXPECT_EQ(r.start, c.start) << words;
+        EXPECT_EQ(r.job, c.job) << words;
+    }
+    // The hand-over block carries the job whole, a TAB in the site too.
+    for (const FailedJob& job : {FailedJob{"22", "Main St"}, FailedJob{"3", ""}, FailedJob{"4", "a\tb"}})
+        EXPECT_EQ(jobOfHandOver(handOverData(job)), job) << job.site;
+    EXPECT_EQ(jobOfHandOver(handOverData(std::nullopt)), std::nullopt);
+    EXPECT_EQ(jobOfHandOver("x\tMain St"), std::nullopt);
+}
+
 TEST_F(ErrorBoxTest, WithNeitherServiceNorDisplayTheNoticeGoesToStandardError) {
     env_.set("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + (scratch_ / "no-bus").string());
     for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) env_.set(name, std::nullopt);
@@ -202,7 +294,7 @@ TEST_F(ErrorBoxTest, WithNeitherServiceNorDisplayTheNoticeGoesToStandardError) {
     EXPECT_THAT(err(), HasSubstr("Error Log (Alt+E)"));
 }
 
-TEST_F(ErrorBoxTest, ItsCommandLineIsEmpty) {
+TEST_F(ErrorBoxTest, ItsCommandLineTakesOnlyAJob) {
     const auto help = test_support::runProgram(program(), {"--help"}, scratch_.path(), 20s);
     EXPECT_EQ(help.status, 0);
     EXPECT_THAT(help.out, HasSubstr("Usage: errorbox"));
@@ -217,9 +309,9 @@ TEST_F(ErrorBoxTest, TheDeliveryTellsABusWithoutTheServiceFromNoBus) {
     QDBusConnection connection = bus.connection();
     ASSERT_TRUE(connection.isConnected());
     QString detail;
-    EXPECT_EQ(notifyDesktop(connection, &detail), Delivery::NoService);
+    EXPECT_EQ(notifyDesktop(connection, std::nullopt, &detail), Delivery::NoService);
     EXPECT_FALSE(detail.isEmpty());
-    EXPECT_EQ(notifyDesktop(QDBusConnection(QStringLiteral("never-connected"))), Delivery::NoBus);
+    EXPECT_EQ(notifyDesktop(QDBusConnection(QStringLiteral("never-connected")), std::nullopt), Delivery::NoBus);
 }
 
 TEST_F(ErrorBoxTest, TheWindowShowsTheNoticeWholeAndOkClosesIt) {

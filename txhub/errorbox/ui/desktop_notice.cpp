@@ -5,8 +5,6 @@
 #include <QStringList>
 #include <QVariantMap>
 
-#include "txhub/errorbox/notice.h"
-
 namespace vexil::errorbox {
 
 namespace {
@@ -15,7 +13,7 @@ QString text(std::string_view s) { return QString::fromUtf8(s.data(), static_cas
 
 }  // namespace
 
-Delivery notifyDesktop(const QDBusConnection& bus, QString* detail) {
+Delivery notifyDesktop(const QDBusConnection& bus, const std::optional<FailedJob>& job, QString* detail) {
     if (!bus.isConnected()) {
         if (detail) *detail = bus.lastError().message();
         return Delivery::NoBus;
@@ -25,8 +23,8 @@ Delivery notifyDesktop(const QDBusConnection& bus, QString* detail) {
     QVariantMap hints;
     hints.insert(QStringLiteral("urgency"), QVariant::fromValue(static_cast<uchar>(kUrgencyNormal)));
     // Notify(app_name, replaces_id, app_icon, summary, body, actions, hints, expire_timeout)
-    call << text(kAppName) << static_cast<uint>(0) << text(kIconName) << text(kSummary) << text(kBody) << QStringList()
-         << hints << static_cast<int>(kExpireDefault);
+    call << text(kAppName) << static_cast<uint>(0) << text(kIconName) << text(kSummary)
+         << QString::fromStdString(notificationBody(job)) << QStringList() << hints << static_cast<int>(kExpireDefault);
     const QDBusMessage reply = bus.call(call, QDBus::Block, kNotifyReplyMs);
     if (reply.type() == QDBusMessage::ReplyMessage) return Delivery::Shown;
     if (detail) *detail = reply.errorMessage().isEmpty() ? reply.errorName() : reply.errorMessage();

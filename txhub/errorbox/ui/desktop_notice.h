@@ -3,8 +3,12 @@
 // program, a private bus in tests).
 #pragma once
 
+#include <optional>
+
 #include <QDBusConnection>
 #include <QString>
+
+#include "txhub/errorbox/notice.h"
 
 namespace vexil::errorbox {
 
@@ -14,9 +18,9 @@ enum class Delivery {
     NoBus,      ///< no bus to talk to
 };
 
-/// Sends the notice to the notification service on `bus` and waits for its
-/// answer (kNotifyReplyMs at most). `detail` gets the bus's error text when
-/// it was not shown.
-Delivery notifyDesktop(const QDBusConnection& bus, QString* detail = nullptr);
+/// Sends the notice of `job` (none: the notice alone) to the notification
+/// service on `bus` and waits for its answer (kNotifyReplyMs at most).
+/// `detail` gets the bus's error text when it was not shown.
+Delivery notifyDesktop(const QDBusConnection& bus, const std::optional<FailedJob>& job, QString* detail = nullptr);
 
 }  // namespace vexil::errorbox
