@@ -104,8 +104,11 @@ function(vexil_window_icon target name)
       DEPENDS ${svg} VERBATIM)
     list(APPEND pngs ${png})
   endforeach()
+  # Format 1 records no file times: the pictures are drawn anew by each
+  # build, and their times would make two builds differ.
   qt_add_resources(${target} ${target}_window_icon_${name}
     PREFIX /vexil/window-icons/${name}
     BASE ${folder}
-    FILES ${pngs})
+    FILES ${pngs}
+    OPTIONS --format-version 1)
 endfunction()

@@ -7,7 +7,7 @@ set -euo pipefail
 what=${1:-test}
 packages=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev qt6-serialport-dev libcups2-dev
+  qt6-base-dev libcups2-dev
   qt6-tools-dev libqt6opengl6-dev  # the Designer plugin interface and QFormBuilder (Qt6Designer needs Qt6OpenGL)
   libgtest-dev libgmock-dev libbenchmark-dev
   librsvg2-bin  # draws the icons' PNG sizes
@@ -61,5 +61,8 @@ if ! command -v apt-get >/dev/null 2>&1; then
   exit 1
 fi
 export DEBIAN_FRONTEND=noninteractive
-"${sudo_cmd[@]}" apt-get update -qq
-"${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+# Another package manager (an unattended upgrade, a software centre) may hold
+# dpkg's lock: wait for it up to ten minutes rather than fail at once.
+lock_wait=(-o DPkg::Lock::Timeout=600)
+"${sudo_cmd[@]}" apt-get "${lock_wait[@]}" update -qq
+"${sudo_cmd[@]}" apt-get "${lock_wait[@]}" install -y -qq --no-install-recommends "${missing[@]}"

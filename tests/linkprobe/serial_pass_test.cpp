@@ -224,7 +224,7 @@ TEST_F(SerialPassTest, APassThatComesDueDuringASlowPassWaitsForIt) {
     fillLine(com1);
     const auto reader = loop.startTimer(1000, [this] {
         char buf[1000];
-        (void)::read(com1.master(), buf, sizeof buf);
+        [[maybe_unused]] const ssize_t taken = ::read(com1.master(), buf, sizeof buf);
     });
     tester.start();
     ASSERT_TRUE(runUntil([&] { return host.reports.size() == 3; }, 120'000));

@@ -12,11 +12,7 @@ namespace vexil::txhub {
 namespace fs = std::filesystem;
 
 std::vector<fs::path> helpFolders(const fs::path& programFolder) {
-    std::vector<fs::path> folders{(programFolder / ".." / "share" / "doc" / "vexil" / "help").lexically_normal()};
-#ifdef TXHUB_SOURCE_HELP
-    folders.emplace_back(TXHUB_SOURCE_HELP);
-#endif
-    return folders;
+    return {(programFolder / ".." / "share" / "doc" / "vexil" / "help").lexically_normal()};
 }
 
 std::optional<fs::path> findHelpIndex(const fs::path& programFolder) {

@@ -2,8 +2,9 @@
 // user's browser through the desktop's URL opener (xdg-open).
 //
 // The pages are installed in <prefix>/share/doc/vexil/help beside the
-// programs in <prefix>/bin; a build tree finds them in the source tree's
-// docs/help, whose place the build records.
+// programs in <prefix>/bin. A build folder is laid out the same way: its
+// share/doc/vexil/help leads to the source tree's docs/help, so no program
+// carries the path of the folder it was built in.
 #pragma once
 
 #include <filesystem>
@@ -17,8 +18,7 @@ inline constexpr const char* kHelpIndexPage = "index.html";
 /// The desktop's URL opener, looked up on PATH.
 inline constexpr const char* kUrlOpener = "xdg-open";
 
-/// The folders searched for the help, in order: <programFolder>/../share/doc/vexil/help,
-/// then the source tree's docs/help when this is a build tree.
+/// The folders searched for the help, in order: <programFolder>/../share/doc/vexil/help.
 std::vector<std::filesystem::path> helpFolders(const std::filesystem::path& programFolder);
 
 /// The help's first page in the first folder that holds it, or nullopt.

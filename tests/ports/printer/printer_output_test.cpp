@@ -193,7 +193,7 @@ TEST_F(PrinterDispatchTest, PipeWhoseReaderGoesAwayIsAFailedWriteNotASignal) {
         pollfd p{reader, POLLIN, 0};
         if (::poll(&p, 1, 30'000) > 0) {
             char buf[16];
-            (void)::read(reader, buf, sizeof buf);
+            [[maybe_unused]] const ssize_t taken = ::read(reader, buf, sizeof buf);
         }
         ::close(reader);
     });

@@ -20,15 +20,17 @@ using namespace vexil::com;
 
 namespace {
 
-// Where an installed copy of this code (the Designer plugin in
-// <lib>/qt6/plugins/designer) finds the installed library: <lib>/vexil.
-std::string installedLibraryBesideThisFile() {
+// Where this code finds the library from its own file: installed (the
+// Designer plugin in <lib>/qt6/plugins/designer) in <lib>/vexil, and in the
+// build folder (<build>/plugins/designer) in <build>/lib.
+std::vector<std::string> librariesBesideThisFile() {
     Dl_info info{};
-    if (::dladdr(reinterpret_cast<void*>(&installedLibraryBesideThisFile), &info) == 0 || !info.dli_fname) return {};
+    if (::dladdr(reinterpret_cast<void*>(&librariesBesideThisFile), &info) == 0 || !info.dli_fname) return {};
     const std::string file = info.dli_fname;
     const auto slash = file.rfind('/');
     if (slash == std::string::npos) return {};
-    return file.substr(0, slash) + "/../../../vexil/libvexilstr.so";
+    const std::string folder = file.substr(0, slash);
+    return {folder + "/../../../vexil/libvexilstr.so", folder + "/../../lib/libvexilstr.so"};
 }
 
 // The library's exports this widget uses, found once.
@@ -37,11 +39,7 @@ struct Library {
         std::vector<std::string> names;
         if (const char* named = std::getenv("VEXILSTR_LIBRARY"); named && *named) names.emplace_back(named);
         names.emplace_back("libvexilstr.so");
-        if (std::string installed = installedLibraryBesideThisFile(); !installed.empty())
-            names.push_back(std::move(installed));
-#ifdef VEXILSTR_BUILD_LIBRARY
-        names.emplace_back(VEXILSTR_BUILD_LIBRARY);
-#endif
+        for (std::string& beside : librariesBesideThisFile()) names.push_back(std::move(beside));
         for (const auto& n : names)
             if ((handle = ::dlopen(n.c_str(), RTLD_NOW | RTLD_LOCAL))) break;
         if (!handle) return;
