@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -130,8 +131,19 @@ protected:
         const char* path = std::getenv("PATH");
         savedPath_ = path ? path : "";
         ::setenv("PATH", (tools_.path().string() + ":" + savedPath_).c_str(), 1);
+        // The copy of txhub in tools_ loads the build's full program from
+        // the build's library folder.
+        const char* libraryPath = std::getenv("LD_LIBRARY_PATH");
+        savedLibraryPath_ = libraryPath ? std::optional<std::string>(libraryPath) : std::nullopt;
+        const std::string buildLibraries = (binFolder().parent_path() / "lib").string();
+        ::setenv("LD_LIBRARY_PATH",
+                 (savedLibraryPath_ ? buildLibraries + ":" + *savedLibraryPath_ : buildLibraries).c_str(), 1);
     }
-    ~E2eTest() override { ::setenv("PATH", savedPath_.c_str(), 1); }
+    ~E2eTest() override {
+        ::setenv("PATH", savedPath_.c_str(), 1);
+        if (savedLibraryPath_) ::setenv("LD_LIBRARY_PATH", savedLibraryPath_->c_str(), 1);
+        else ::unsetenv("LD_LIBRARY_PATH");
+    }
 
     /// The program's own settings ("Settings", "Log Options").
     void settings(const std::string& text) { writeFile(config_ / "Brenlow Devices, Inc." / "txhub.ini", text); }
@@ -186,6 +198,7 @@ protected:
     TempDir tools_;
     test_peers::PortMap ports_;
     std::string savedPath_;
+    std::optional<std::string> savedLibraryPath_;
     int runs_ = 0;
 };
 
