@@ -74,9 +74,7 @@ bool CTxhubDoc::onQueueSubmission(const std::string& text) {
 }
 
 bool CTxhubDoc::refused() {
-    // A copy that exits when idle and has nothing else to do ends as a run
-    // over an empty queue ends.
-    if (queue_.empty() && !app_.flags().sending() && app_.frame().isMinimized()) app_.postCommand(kCmdSendCommJob);
+    app_.nothingQueued();
     return false;
 }
 

@@ -219,17 +219,25 @@ TEST_F(ProgramFaults, ABurstOfFailuresOnTopOfManyRecordsIsAllRecordedAndAllSecon
 
 TEST_F(ProgramFaults, HeadlessCopiesThatExitWhenIdleEndWithNothingQueued) {
     writeFile(home / "8" / "notes.txt", "no job files");
-    const std::vector<std::vector<std::string>> starts = {
+    writeFile(home / "9" / "a.ezt", "MSG");
+    std::vector<std::vector<std::string>> starts = {
         {"--headless", "--exit-when-idle"},
         {"--headless", "--exit-when-idle", "--", "77", "\"A\"", "\"Line\"", "\"\"", "0", "0", "0", "0"},
         {"--headless", "--exit-when-idle", "--", "8", "\"A\"", "\"Line\"", "\"\"", "0", "0", "0", "0"},
         {"--headless", "--exit-when-idle", "--", "007", "\"A\"", "\"Line\"", "\"\"", "0", "0", "0", "0"},
     };
+    // A submission over the length limit, of a job that could otherwise go.
+    for (const std::size_t size : {1024u, 1100u, 2000u}) {
+        const std::string head = "9 \"", tail = "\" \"Line\" \"\" 0 0 0 0";
+        starts.push_back(
+            {"--headless", "--exit-when-idle", "--", head + std::string(size - head.size() - tail.size(), 'x') + tail});
+    }
     for (const auto& args : starts) {
         Txhub hub(withHome(args), errFile("idle"));
         EXPECT_EQ(hub.wait(10s), 0) << args.size() << ": " << test::readFile(errFile("idle"));
     }
     EXPECT_TRUE(std::filesystem::exists(home / "8" / "notes.txt"));
+    EXPECT_TRUE(std::filesystem::exists(home / "9" / "a.ezt"));
 }
 
 TEST_F(ProgramFaults, ASecondStartIsToldWhenTheRunningCopyCannotQueueItsJob) {
