@@ -67,7 +67,8 @@ std::vector<QueueJournal::Entry> QueueJournal::load() const {
         const std::size_t tab = line.find('\t');
         if (tab == std::string::npos) continue;
         const auto job = parseJobNumber(std::string_view(line).substr(0, tab));
-        if (!job) continue;
+        // A set of jobs: a job listed again keeps its first place.
+        if (!job || std::any_of(out.begin(), out.end(), [&](const Entry& e) { return e.job == *job; })) continue;
         out.push_back({*job, unescaped(std::string_view(line).substr(tab + 1))});
     }
     return out;

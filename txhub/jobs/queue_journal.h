@@ -27,8 +27,8 @@ public:
     /// The journal of `home`; nothing is read or written until asked.
     explicit QueueJournal(std::filesystem::path home);
 
-    /// The entries the file holds (lines that cannot be read are skipped);
-    /// empty when there is no file.
+    /// The entries the file holds, each job once, at its first line (lines
+    /// that cannot be read are skipped); empty when there is no file.
     std::vector<Entry> load() const;
     /// True when the file exists: a copy has kept a queue in this home.
     bool exists() const;

@@ -99,6 +99,9 @@ inline constexpr const char* kJobNumberNotANumber = "Job number %1 is not a numb
 /// "%1" the job number, "%2" its folder.
 inline constexpr const char* kJobHasNoFolder = "Job %1 has no job folder (%2); it is not queued.";
 inline constexpr const char* kJobHasNoFiles = "Job %1 has no files to send in its job folder (%2); it is not queued.";
+/// "%1" the job number, "%2" its folder: a queued job whose folder went before it was sent.
+inline constexpr const char* kJobFolderGone =
+    "Job %1 has no job folder (%2) any more; it is dropped with nothing to send.";
 inline constexpr const char* kJournalNotWritten =
     "The queue journal %1 could not be written; job %2 is queued but a crash would lose track of it.";
 /// "%1" the job number.

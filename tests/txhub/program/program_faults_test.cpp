@@ -177,6 +177,62 @@ TEST_F(ProgramFaults, AFolderNobodyQueuedIsLeftAloneAndAJournalJobOnTheCommandLi
     EXPECT_EQ(ProfileFile(home / "resubmit.ini").getString("Resubmittals", "Resub1"), "");
 }
 
+// How often `text` occurs in `bytes`.
+std::size_t occurrences(const std::string& bytes, const std::string& text) {
+    std::size_t count = 0;
+    for (auto at = bytes.find(text); at != std::string::npos; at = bytes.find(text, at + 1)) ++count;
+    return count;
+}
+
+TEST_F(ProgramFaults, AJobListedTwiceInTheJournalGoesOnceAndTheJobBehindItGoes) {
+    writeFile(home / "11" / "a.ezt", "\x01Z00\x02"
+                                     "AAJOB11\x04");
+    writeFile(home / "12" / "a.ezt", "\x01Z00\x02"
+                                     "AAJOB12\x04");
+    const std::string job11 = "11 \"North\" \"Line\" \"555\" 0 0 0 0";
+    const std::string job12 = "12 \"South\" \"Line\" \"556\" 0 0 0 0";
+    writeFile(home / "queue.journal", "11\t" + job11 + "\n11\t" + job11 + "\n12\t" + job12 + "\n");
+    LineReader reader(line);
+    reader.start();
+    Txhub hub(withHome({"--headless", "--exit-when-idle"}), errFile("hub"));
+    EXPECT_EQ(hub.wait(30s), 0) << hub.stderrText();
+    EXPECT_TRUE(waitFor([&] { return reader.bytes().find("JOB12") != std::string::npos; }, 5s));
+    std::this_thread::sleep_for(200ms);
+    EXPECT_EQ(occurrences(reader.bytes(), "JOB11"), 1u);
+    EXPECT_EQ(hub.stderrText().find("Unable to open"), std::string::npos) << hub.stderrText();
+    EXPECT_FALSE(std::filesystem::exists(home / "11"));
+    EXPECT_FALSE(std::filesystem::exists(home / "12"));
+    EXPECT_EQ(ProfileFile(home / "resubmit.ini").getString("Resubmittals", "Resub1"), "");
+}
+
+TEST_F(ProgramFaults, AJobHandedOverTwiceWhileAnotherIsSendingGoesOnce) {
+    // Job 10 stalls on the unread line while job 11 is handed over twice.
+    const std::string big = "\x01Z00\x02"
+                            "AA" +
+                            std::string(512 * 1024, 'q') + "\x04";
+    writeFile(home / "10" / "a.ezt", big);
+    writeFile(home / "11" / "a.ezt", "\x01Z00\x02"
+                                     "AAJOB11\x04");
+    Txhub hub(
+        withHome({"--headless", "--exit-when-idle", "--", "10", "\"West\"", "\"Line\"", "\"554\"", "0", "0", "0", "0"}),
+        errFile("hub"));
+    ASSERT_TRUE(waitFor([] { return findClass(kMainClassName); })) << hub.stderrText();
+    for (const char* name : {"second", "third"}) {
+        Txhub again(withHome({"11", "\"North\"", "\"Line\"", "\"555\"", "0", "0", "0", "0"}), errFile(name));
+        EXPECT_EQ(again.wait(), 0) << again.stderrText();
+    }
+    LineReader reader(line);
+    reader.start();
+    EXPECT_EQ(hub.wait(30s), 0) << hub.stderrText();
+    EXPECT_TRUE(waitFor([&] { return reader.bytes().find("JOB11") != std::string::npos; }, 5s));
+    std::this_thread::sleep_for(200ms);
+    EXPECT_EQ(occurrences(reader.bytes(), "JOB11"), 1u);
+    EXPECT_NE(reader.bytes().find(big), std::string::npos);
+    EXPECT_EQ(hub.stderrText().find("Unable to open"), std::string::npos) << hub.stderrText();
+    EXPECT_FALSE(std::filesystem::exists(home / "11"));
+    EXPECT_EQ(ProfileFile(home / "resubmit.ini").getString("Resubmittals", "Resub1"), "");
+}
+
 TEST_F(ProgramFaults, ABurstOfFailuresOnTopOfManyRecordsIsAllRecordedAndAllSecondStartsSucceed) {
     // 2000 earlier failures, each with a whole section.
     constexpr int kEarlier = 2000;
