@@ -13,6 +13,7 @@
 #include <set>
 #include <thread>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -231,6 +232,22 @@ TEST_F(ProgramFaults, AJobHandedOverTwiceWhileAnotherIsSendingGoesOnce) {
     EXPECT_EQ(hub.stderrText().find("Unable to open"), std::string::npos) << hub.stderrText();
     EXPECT_FALSE(std::filesystem::exists(home / "11"));
     EXPECT_EQ(ProfileFile(home / "resubmit.ini").getString("Resubmittals", "Resub1"), "");
+}
+
+TEST_F(ProgramFaults, AJournalThatIsAFifoIsRefusedWithAMessageAndTheStartGoesOn) {
+    ASSERT_EQ(::mkfifo((home / "queue.journal").c_str(), 0600), 0);
+    writeFile(home / "5" / "a.ezt", "\x01Z00\x02"
+                                    "AAJOB5\x04");
+    LineReader reader(line);
+    reader.start();
+    Txhub hub(
+        withHome({"--headless", "--exit-when-idle", "--", "5", "\"North\"", "\"Line\"", "\"555\"", "0", "0", "0", "0"}),
+        errFile("hub"));
+    EXPECT_EQ(hub.wait(10s), 0) << "held by the FIFO: " << hub.stderrText();
+    EXPECT_NE(hub.stderrText().find("queue.journal is not a regular file"), std::string::npos) << hub.stderrText();
+    EXPECT_TRUE(waitFor([&] { return reader.bytes().find("JOB5") != std::string::npos; }, 5s));
+    EXPECT_FALSE(std::filesystem::exists(home / "5"));
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(home / "queue.journal")));
 }
 
 TEST_F(ProgramFaults, ABurstOfFailuresOnTopOfManyRecordsIsAllRecordedAndAllSecondStartsSucceed) {
