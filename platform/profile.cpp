@@ -11,6 +11,7 @@
 
 #include "platform/cp1252.h"
 #include "platform/number_text.h"
+#include "platform/regular_file.h"
 
 namespace vexil {
 
@@ -27,13 +28,15 @@ struct FileState {
 
 FileState readFile(const std::filesystem::path& path) {
     FileState f;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // A FIFO or a device under the name is refused, never waited on.
+    FileRefusal why = FileRefusal::None;
+    const int fd = openRegularFile(path, Links::Follow, &why);
     if (fd < 0) {
-        f.readable = errno == ENOENT || errno == ENOTDIR;
+        f.readable = why == FileRefusal::Missing;
         return f;
     }
     f.exists = true;
-    if (::fstat(fd, &f.st) != 0 || S_ISDIR(f.st.st_mode)) {
+    if (::fstat(fd, &f.st) != 0) {
         f.readable = false;
         ::close(fd);
         return f;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include <QAction>
+#include <QBuffer>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QFile>
@@ -26,6 +27,7 @@
 #include "dunmorabar/ui/default_skin.h"
 #include "dunmorabar/ui/picture_button.h"
 #include "dunmorabar/ui/qt_dialogs.h"
+#include "platform/regular_file.h"
 
 namespace vexil::dunmorabar {
 
@@ -49,7 +51,19 @@ QRegion outlineRegion(int width, int height) {
 }
 
 QPixmap readPicture(const QString& path, QString* error) {
-    QImageReader reader(path);
+    // The bytes come first, and only from a regular file (a link to one
+    // will do): a FIFO or a device under a skin's name would hold the bar.
+    FileRefusal why = FileRefusal::None;
+    const std::optional<std::string> bytes =
+        readRegularFile(QFile::encodeName(path).toStdString(), Links::Follow, &why);
+    if (!bytes) {
+        if (error) *error = QString::fromStdString("the file " + refusalText(why));
+        return {};
+    }
+    QByteArray data(bytes->data(), static_cast<qsizetype>(bytes->size()));
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
     reader.setAutoTransform(true);
     const QImage image = reader.read();
     if (image.isNull()) {

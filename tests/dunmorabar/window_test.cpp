@@ -2,6 +2,7 @@
 // twips, the outline, a pressed button, the menu and Always on Top,
 // dragging, skins, the real question and file dialogs, and what closing
 // saves.
+#include <chrono>
 #include <functional>
 #include <sstream>
 
@@ -31,6 +32,7 @@
 #include "dunmorabar/ui/picture_button.h"
 #include "dunmorabar/ui/qt_dialogs.h"
 #include "tests/dunmorabar/bar_fixtures.h"
+#include "tests/support/fifo_guard.h"
 
 namespace vexil::dunmorabar {
 namespace {
@@ -252,6 +254,30 @@ TEST_F(WindowTest, SkinReplacesTheBackgroundAndTheButtonPicturesItHas) {
     EXPECT_EQ(centreColour(again->background()), qRgb(0, 0, 200));
     EXPECT_EQ(centreColour(again->button(ButtonId::Editor)->picture()), qRgb(200, 0, 0));
     EXPECT_FALSE(again->state().skinChanged);
+}
+
+TEST_F(WindowTest, ASkinPictureThatIsAFifoIsRefusedWithoutWaitingOnIt) {
+    const auto skins = env.dir() / "skins";
+    std::filesystem::create_directories(skins);
+    test_support::FifoGuard fifo(skins / "pipe.bmp");
+    ASSERT_TRUE(fifo.made());
+    const QString path = QString::fromStdString((skins / "pipe.bmp").string());
+
+    // Chosen from the menu: refused with a reason, nothing changes.
+    auto bar = makeBar();
+    const auto start = std::chrono::steady_clock::now();
+    QString error;
+    EXPECT_FALSE(bar->applySkin(path, &error));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    EXPECT_FALSE(fifo.released()) << "the bar waited on the FIFO";
+    EXPECT_TRUE(error.contains(QStringLiteral("not a regular file"))) << error.toStdString();
+    EXPECT_TRUE(bar->state().skinPath.empty());
+
+    // Stored from an earlier run: the bar starts with its own skin and says why.
+    settings.writeString(kSectionPaths, kKeySkinPath, (skins / "pipe.bmp").string());
+    auto again = makeBar();
+    EXPECT_FALSE(fifo.released()) << "the start waited on the FIFO";
+    EXPECT_NE(log.str().find("pipe.bmp: the file is not a regular file"), std::string::npos) << log.str();
 }
 
 TEST_F(WindowTest, CloseSavesThePositionInTwipsAndAStrayPositionComesBack) {

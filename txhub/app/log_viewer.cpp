@@ -1,8 +1,14 @@
 #include "txhub/app/log_viewer.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
-#include <fstream>
 #include <system_error>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/regular_file.h"
 
 namespace vexil::txhub {
 
@@ -30,16 +36,25 @@ std::vector<std::string> splitLogLines(std::string_view text) {
 
 LoadedLog loadLogFile(const std::filesystem::path& file, std::size_t limit) {
     LoadedLog out;
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return out;
+    // Only a regular file is shown: a FIFO or a device under a log's name
+    // would hold the viewer.
+    const int fd = openRegularFile(file, Links::Follow);
+    if (fd < 0) return out;
     out.opened = true;
-    std::error_code ec;
-    out.fileSize = std::filesystem::file_size(file, ec);
-    if (ec) out.fileSize = 0;
-    std::string data(limit, '\0');
-    in.read(data.data(), static_cast<std::streamsize>(limit));
-    data.resize(static_cast<std::size_t>(in.gcount()));
-    out.truncated = in.peek() != std::char_traits<char>::eof();
+    struct stat st {};
+    out.fileSize = ::fstat(fd, &st) == 0 ? static_cast<std::uintmax_t>(st.st_size) : 0;
+    // One byte past the limit tells a longer file.
+    std::string data(limit + 1, '\0');
+    std::size_t got = 0;
+    while (got < data.size()) {
+        const ssize_t n = ::read(fd, data.data() + got, data.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    out.truncated = got > limit;
+    data.resize(std::min(got, limit));
     for (char& c : data) {
         const auto b = static_cast<unsigned char>(c);
         if ((b < 0x20 && c != '\t' && c != '\r' && c != '\n') || b == 0x7F) {

@@ -56,11 +56,12 @@ bool CTxhubApp::takeCommandLine(std::string_view text) {
     if (text.empty()) {
         // Nothing to queue: a copy that exits when idle ends unless the
         // start-up queued something.
-        if (doc_->empty() && frame_.isMinimized()) postCommand(kCmdSendCommJob);
+        nothingQueued();
         return true;
     }
     if (text.size() > kMaxSubmission) {
         prompt_.showError(tooLong(text.size()));
+        nothingQueued();
         return false;
     }
     // The posted command carries its own text: a hand-over that arrives
@@ -83,11 +84,18 @@ std::int64_t CTxhubApp::onPortMessage(const PortMessage& message) {
     }
     if (message.data.size() > kMaxSubmission) {
         prompt_.showError(tooLong(message.data.size()));
+        nothingQueued();
         return 0;
     }
     // The receiver's buffer is a zero-terminated text: a zero byte ends it.
     // The reply says whether the job was queued.
     return queueSubmission(message.data.substr(0, message.data.find('\0'))) ? 1 : 0;
+}
+
+void CTxhubApp::nothingQueued() {
+    // A copy that exits when idle and has nothing else to do ends as a run
+    // over an empty queue ends.
+    if (doc_->empty() && !flags_.sending() && frame_.isMinimized()) postCommand(kCmdSendCommJob);
 }
 
 bool CTxhubApp::closeRequest() {

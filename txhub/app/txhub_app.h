@@ -64,7 +64,7 @@ public:
 
     /// Start-up step 7: a non-empty command-line submission is queued by a
     /// posted command 32900. A text longer than 1023 bytes is refused with a
-    /// message (false).
+    /// message (false), and counts as nothing queued.
     bool takeCommandLine(std::string_view text);
 
     /// The message port handler of "BDXCommMgr". A copy-data message is a
@@ -76,6 +76,11 @@ public:
     /// (kSameHome or kOtherHome); it queues nothing. A show request
     /// brings the window to the front (reply 1).
     std::int64_t onPortMessage(const PortMessage& message);
+
+    /// A submission was refused (or there was none): a copy that exits when
+    /// idle, with nothing queued and no run, ends as a run over an empty
+    /// queue ends.
+    void nothingQueued();
 
     /// A close request (the window's close box, the exit command, SIGTERM or
     /// SIGINT). With rows in the job list: selects them all, sets "exit

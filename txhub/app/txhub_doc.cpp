@@ -39,6 +39,9 @@ bool CTxhubDoc::onQueueSubmission(const std::string& text) {
         prompt.showError(formatResource(kJobNumberNotANumber, inQuotes(s.jobNumber)));
         return refused();
     }
+    // A job is in the queue once: a job already queued, or being sent, is
+    // taken as it is. Its folder may be on its way out already.
+    if (holdsJob(*job)) return true;
     const std::filesystem::path folder = jobFolderPath(app_.home(), *job);
     if (!isRealFolder(folder)) {
         prompt.showError(formatResource(kJobHasNoFolder, std::to_string(*job), folder.string()));
@@ -74,10 +77,12 @@ bool CTxhubDoc::onQueueSubmission(const std::string& text) {
 }
 
 bool CTxhubDoc::refused() {
-    // A copy that exits when idle and has nothing else to do ends as a run
-    // over an empty queue ends.
-    if (queue_.empty() && !app_.flags().sending() && app_.frame().isMinimized()) app_.postCommand(kCmdSendCommJob);
+    app_.nothingQueued();
     return false;
+}
+
+bool CTxhubDoc::holdsJob(int jobNumber) const {
+    return std::any_of(queue_.begin(), queue_.end(), [jobNumber](const auto& r) { return r->jobNumber == jobNumber; });
 }
 
 void CTxhubDoc::append(std::vector<std::unique_ptr<SendJob>> records) {
@@ -158,6 +163,11 @@ SendJob* CTxhubDoc::firstDueRecord(int hour) const {
         if (isDue(r->startHour, r->stopHour, hour)) return r.get();
     }
     return nullptr;
+}
+
+bool CTxhubDoc::jobBegun(int jobNumber) const {
+    return std::any_of(queue_.begin(), queue_.end(),
+                       [jobNumber](const auto& r) { return r->jobNumber == jobNumber && r->taken; });
 }
 
 SendJob* CTxhubDoc::recordAfter(const SendJob* record) const {

@@ -32,9 +32,15 @@ public:
     /// closed quotes, a job number that is not a plain decimal number, no such
     /// job folder) or a job folder without files is reported to the operator
     /// and queues nothing. True when the job was queued (or its simulator
-    /// hand-over posted). A refusal in a copy that exits when idle, with
-    /// nothing queued and no run, ends the copy.
+    /// hand-over posted). A job that is queued already (or being sent) is
+    /// in the queue once: its submission is answered true and changes
+    /// nothing. A refusal in a copy that exits when idle, with nothing
+    /// queued and no run, ends the copy.
     bool onQueueSubmission(const std::string& text);
+
+    /// True while a record of `jobNumber` is in the queue (the job is queued
+    /// or being sent).
+    bool holdsJob(int jobNumber) const;
 
     /// Command 32771: with a selection, asks the removal question; "Yes" sends
     /// command 32901, "No" clears "exit pending". Without one: text 2011.
@@ -53,6 +59,9 @@ public:
     /// The first record that has not begun sending (nor been taken by a run)
     /// and whose send window is open in local hour `hour`; null when none is due.
     SendJob* firstDueRecord(int hour) const;
+
+    /// True when a run has taken a record of `jobNumber`.
+    bool jobBegun(int jobNumber) const;
 
     /// The record after `record` in the queue, or null (also when `record` is
     /// not queued).

@@ -116,6 +116,8 @@ SendJob* CTxhubView::nextDueRecord() {
 
 const SendJob* CTxhubView::recordAfter(const SendJob& record) const { return app_.doc().recordAfter(&record); }
 
+bool CTxhubView::jobBegun(int jobNumber) const { return app_.doc().jobBegun(jobNumber); }
+
 void CTxhubView::endOfJob(int jobNumber, bool terminated) {
     jobList_.deleteRowOfJob(jobNumber);
     if (current_ && current_->jobNumber == jobNumber) current_ = nullptr;

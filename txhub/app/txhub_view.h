@@ -64,6 +64,7 @@ public:
     const std::filesystem::path& home() const override;
     SendJob* nextDueRecord() override;
     const SendJob* recordAfter(const SendJob& record) const override;
+    bool jobBegun(int jobNumber) const override;
     void endOfJob(int jobNumber, bool terminated) override;
     const SendJob* currentRecord() const override { return current_; }
     bool terminateRequested() const override { return terminate_; }

@@ -40,10 +40,11 @@ CommRun::~CommRun() {
 void CommRun::sendJobs() {
     report_.beginRun();
     while (SendJob* record = queue_.nextDueRecord()) {
+        const bool begun = queue_.jobBegun(record->jobNumber);
         // A record is taken once: a file that sends no bytes (an empty file,
         // one that cannot be opened) is not picked again and again.
         record->taken = true;
-        cycle(*record);
+        cycle(*record, begun);
         // The idle step of the cycle.
         clock_.stopProgressTicker();
         surface_.goIdle();
@@ -55,11 +56,19 @@ void CommRun::sendJobs() {
     session_.setJob(nullptr);
 }
 
-void CommRun::cycle(SendJob& record) {
+void CommRun::cycle(SendJob& record, bool begun) {
     const int job = record.jobNumber;
     const fs::path folder = jobFolderPath(queue_.home(), job);
     session_.leaveOtherJob(job);
     report_.jobStart(record);
+    // A job whose folder went before any of its files was tried has nothing
+    // left to send, nor to resubmit: it goes without a failure record. Once
+    // the job has begun, a missing file is a file that did not go.
+    if (!begun && !isRealFolder(folder)) {
+        surface_.prompt().showError(formatResource(kJobFolderGone, record.jobNumberText, folder.string()));
+        end_.drop(record, folder);
+        return;
+    }
     // The configuration, rewritten for the time of sending.
     convertJobFiles(folder, record.fileName, loop_.clock().localTime(), hourOffsetOf(record.signTypeCode),
                     surface_.prompt());

@@ -80,8 +80,9 @@ public:
     void sendJobs() override;
 
 private:
-    // One cycle for `record`, its steps in order.
-    void cycle(SendJob& record);
+    // One cycle for `record`, its steps in order; `begun`: a record of its
+    // job was taken before this one.
+    void cycle(SendJob& record, bool begun);
     void showFileOnPanel(SendJob& record);
     void fileCannotBeOpened(const SendJob& record, const std::filesystem::path& folder,
                             const std::filesystem::path& path);

@@ -39,6 +39,9 @@ public:
     virtual SendJob* nextDueRecord() = 0;
     /// The record after `record` in the queue, or null.
     virtual const SendJob* recordAfter(const SendJob& record) const = 0;
+    /// True when a run has taken a record of job `jobNumber` already: its
+    /// sending has begun.
+    virtual bool jobBegun(int jobNumber) const = 0;
     /// The end of job `jobNumber`: its row and its records go (with
     /// `terminated`, every file left in its folder and the folder too).
     virtual void endOfJob(int jobNumber, bool terminated) = 0;

@@ -1,10 +1,12 @@
 #include "txhub/engine/txlog.h"
 
 #include <cstdio>
-#include <fstream>
 #include <system_error>
 
+#include <unistd.h>
+
 #include "platform/profile.h"
+#include "platform/regular_file.h"
 #include "txhub/jobs/job_folder.h"
 #include "txhub/jobs/resources.h"
 #include "txhub/jobs/settings_keys.h"
@@ -37,16 +39,17 @@ fs::path TxLog::todaysFile() const { return folder_ / fileNameFor(clock_.localTi
 
 bool TxLog::append(std::string_view text, bool enabled) {
     if (!enabled) return true;
-    std::ofstream out(todaysFile(), std::ios::binary | std::ios::app);
-    if (!out) {
+    // The program's own log: appended to only when it is a regular file.
+    const int fd = openRegularFileForAppend(todaysFile(), Links::Refuse);
+    if (fd < 0) {
         prompt_.showMessage(kLogOpenFailed, MessageIcon::Warning);
         return false;
     }
     if (writing_) writing_(true);
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    out.close();
+    const bool ok = writeAll(fd, text);
+    ::close(fd);
     if (writing_) writing_(false);
-    return true;
+    return ok;
 }
 
 std::string TxLog::shownInLog(std::string_view text) {

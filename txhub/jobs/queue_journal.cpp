@@ -2,13 +2,14 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <fstream>
-#include <iterator>
+#include <optional>
+#include <sstream>
 #include <system_error>
 
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "platform/regular_file.h"
 #include "txhub/jobs/submission.h"
 
 namespace vexil::txhub {
@@ -39,17 +40,6 @@ std::string unescaped(std::string_view text) {
     return out;
 }
 
-bool writeAll(int fd, const std::string& data) {
-    std::size_t done = 0;
-    while (done < data.size()) {
-        const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 }  // namespace
 
 QueueJournal::QueueJournal(std::filesystem::path home) : file_(std::move(home) / kQueueJournalFile) {}
@@ -59,15 +49,19 @@ bool QueueJournal::exists() const {
     return std::filesystem::exists(std::filesystem::symlink_status(file_, ec));
 }
 
-std::vector<QueueJournal::Entry> QueueJournal::load() const {
+std::vector<QueueJournal::Entry> QueueJournal::load(FileRefusal* why) const {
     std::vector<Entry> out;
-    std::ifstream in(file_, std::ios::binary);
+    // The program's own file: never a link, never a FIFO that holds the start.
+    const std::optional<std::string> text = readRegularFile(file_, Links::Refuse, why);
+    if (!text) return out;
+    std::istringstream in(*text);
     std::string line;
     while (std::getline(in, line)) {
         const std::size_t tab = line.find('\t');
         if (tab == std::string::npos) continue;
         const auto job = parseJobNumber(std::string_view(line).substr(0, tab));
-        if (!job) continue;
+        // A set of jobs: a job listed again keeps its first place.
+        if (!job || std::any_of(out.begin(), out.end(), [&](const Entry& e) { return e.job == *job; })) continue;
         out.push_back({*job, unescaped(std::string_view(line).substr(tab + 1))});
     }
     return out;
@@ -95,8 +89,11 @@ bool QueueJournal::write() const {
     for (const Entry& e : entries_) text += std::to_string(e.job) + "\t" + escaped(e.submission) + "\n";
     // A whole new file renamed over the old one: a reader, or a start after
     // a crash, sees the old journal or the new one, never a part.
+    // Whatever stands under the temporary name goes first: a FIFO or a link
+    // there must neither hold the write nor redirect it.
     const std::filesystem::path temp = file_.string() + ".tmp";
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    ::unlink(temp.c_str());
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) return false;
     bool ok = writeAll(fd, text) && ::fsync(fd) == 0;
     ok = ::close(fd) == 0 && ok;

@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/regular_file.h"
+
 namespace vexil::txhub {
 
 inline constexpr const char* kQueueJournalFile = "queue.journal";
@@ -27,9 +29,10 @@ public:
     /// The journal of `home`; nothing is read or written until asked.
     explicit QueueJournal(std::filesystem::path home);
 
-    /// The entries the file holds (lines that cannot be read are skipped);
-    /// empty when there is no file.
-    std::vector<Entry> load() const;
+    /// The entries the file holds, each job once, at its first line (lines
+    /// that cannot be read are skipped); empty when there is no file, and
+    /// when the name holds no regular file (why it gave none in `why`).
+    std::vector<Entry> load(FileRefusal* why = nullptr) const;
     /// True when the file exists: a copy has kept a queue in this home.
     bool exists() const;
 

@@ -99,6 +99,12 @@ inline constexpr const char* kJobNumberNotANumber = "Job number %1 is not a numb
 /// "%1" the job number, "%2" its folder.
 inline constexpr const char* kJobHasNoFolder = "Job %1 has no job folder (%2); it is not queued.";
 inline constexpr const char* kJobHasNoFiles = "Job %1 has no files to send in its job folder (%2); it is not queued.";
+/// "%1" the job number, "%2" its folder: a queued job whose folder went before it was sent.
+inline constexpr const char* kJobFolderGone =
+    "Job %1 has no job folder (%2) any more; it is dropped with nothing to send.";
+/// "%1" the journal, "%2" why it gave nothing ("is not a regular file ...").
+inline constexpr const char* kJournalUnreadable =
+    "The queue journal %1 %2; no job of an earlier run is recovered from it, and a new journal takes its place.";
 inline constexpr const char* kJournalNotWritten =
     "The queue journal %1 could not be written; job %2 is queued but a crash would lose track of it.";
 /// "%1" the job number.

@@ -10,6 +10,7 @@
 #include "platform/folders.h"
 #include "platform/message_port.h"
 #include "platform/profile.h"
+#include "platform/regular_file.h"
 #include "platform/signals.h"
 #include "txhub/app/txhub_app.h"
 #include "txhub/app/txhub_doc.h"
@@ -20,6 +21,7 @@
 #include "txhub/engine/txlog.h"
 #include "txhub/jobs/commands.h"
 #include "txhub/jobs/job_folder.h"
+#include "txhub/jobs/resources.h"
 #include "txhub/jobs/send_job.h"
 #include "txhub/jobs/settings_keys.h"
 #include "txhub/jobs/submission.h"
@@ -28,7 +30,10 @@ namespace vexil::txhub {
 
 void recoverQueue(CTxhubApp& app, std::string_view commandLine) {
     QueueJournal& journal = app.doc().journal();
-    const std::vector<QueueJournal::Entry> entries = journal.load();
+    FileRefusal why = FileRefusal::None;
+    const std::vector<QueueJournal::Entry> entries = journal.load(&why);
+    if (why != FileRefusal::None && why != FileRefusal::Missing)
+        app.prompt().showError(formatResource(kJournalUnreadable, journal.file().string(), refusalText(why)));
     const std::optional<int> fresh = parseJobNumber(parseSubmission(commandLine).jobNumber);
     const std::filesystem::path& home = app.home();
     TxLog log(home, app.loop().clock(), app.settingsFile(), app.prompt(),

@@ -105,6 +105,24 @@ TEST_F(FilesRun, ALastFileThatVanishedStillRecordsTheJob) {
     EXPECT_EQ(resubIndex(1), "23") << "the emptied folder does not hide the file that never went";
 }
 
+TEST_F(FilesRun, AJobWhoseFolderWentBeforeItsTurnIsDroppedWithoutARecord) {
+    writeJobFile(27, "a.ezt", textPacket("01", "GONE"));
+    writeJobFile(28, "a.ezt", textPacket("01", "BEHIND"));
+    app_->queueSubmission("27 \"North\" \"Line\" \"555\" 0 0 0 0");
+    app_->queueSubmission("28 \"South\" \"Line\" \"556\" 0 0 0 0");
+    std::filesystem::remove_all(folder(27));
+    loop_.dispatchPending();
+    settle();
+
+    EXPECT_THAT(recorder_.all(), HasSubstr("BEHIND"));
+    EXPECT_EQ(resubIndex(1), "") << "a job with nothing left is no failure";
+    EXPECT_TRUE(contains(prompt_.errors, "Job 27 has no job folder (" + folder(27).string() +
+                                             ") any more; it is dropped with nothing to send."));
+    EXPECT_TRUE(app_->doc().empty());
+    EXPECT_TRUE(app_->view().jobList().empty());
+    EXPECT_FALSE(std::filesystem::exists(folder(28)));
+}
+
 TEST_F(FilesRun, AFileRenamedOverDuringItsSendIsKept) {
     const std::string first = textPacket("01", std::string(64 * 1024, 'o'));
     const std::string fresh = textPacket("01", "NEW VERSION");

@@ -13,6 +13,7 @@
 #include <set>
 #include <thread>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -177,6 +178,78 @@ TEST_F(ProgramFaults, AFolderNobodyQueuedIsLeftAloneAndAJournalJobOnTheCommandLi
     EXPECT_EQ(ProfileFile(home / "resubmit.ini").getString("Resubmittals", "Resub1"), "");
 }
 
+// How often `text` occurs in `bytes`.
+std::size_t occurrences(const std::string& bytes, const std::string& text) {
+    std::size_t count = 0;
+    for (auto at = bytes.find(text); at != std::string::npos; at = bytes.find(text, at + 1)) ++count;
+    return count;
+}
+
+TEST_F(ProgramFaults, AJobListedTwiceInTheJournalGoesOnceAndTheJobBehindItGoes) {
+    writeFile(home / "11" / "a.ezt", "\x01Z00\x02"
+                                     "AAJOB11\x04");
+    writeFile(home / "12" / "a.ezt", "\x01Z00\x02"
+                                     "AAJOB12\x04");
+    const std::string job11 = "11 \"North\" \"Line\" \"555\" 0 0 0 0";
+    const std::string job12 = "12 \"South\" \"Line\" \"556\" 0 0 0 0";
+    writeFile(home / "queue.journal", "11\t" + job11 + "\n11\t" + job11 + "\n12\t" + job12 + "\n");
+    LineReader reader(line);
+    reader.start();
+    Txhub hub(withHome({"--headless", "--exit-when-idle"}), errFile("hub"));
+    EXPECT_EQ(hub.wait(30s), 0) << hub.stderrText();
+    EXPECT_TRUE(waitFor([&] { return reader.bytes().find("JOB12") != std::string::npos; }, 5s));
+    std::this_thread::sleep_for(200ms);
+    EXPECT_EQ(occurrences(reader.bytes(), "JOB11"), 1u);
+    EXPECT_EQ(hub.stderrText().find("Unable to open"), std::string::npos) << hub.stderrText();
+    EXPECT_FALSE(std::filesystem::exists(home / "11"));
+    EXPECT_FALSE(std::filesystem::exists(home / "12"));
+    EXPECT_EQ(ProfileFile(home / "resubmit.ini").getString("Resubmittals", "Resub1"), "");
+}
+
+TEST_F(ProgramFaults, AJobHandedOverTwiceWhileAnotherIsSendingGoesOnce) {
+    // Job 10 stalls on the unread line while job 11 is handed over twice.
+    const std::string big = "\x01Z00\x02"
+                            "AA" +
+                            std::string(512 * 1024, 'q') + "\x04";
+    writeFile(home / "10" / "a.ezt", big);
+    writeFile(home / "11" / "a.ezt", "\x01Z00\x02"
+                                     "AAJOB11\x04");
+    Txhub hub(
+        withHome({"--headless", "--exit-when-idle", "--", "10", "\"West\"", "\"Line\"", "\"554\"", "0", "0", "0", "0"}),
+        errFile("hub"));
+    ASSERT_TRUE(waitFor([] { return findClass(kMainClassName); })) << hub.stderrText();
+    for (const char* name : {"second", "third"}) {
+        Txhub again(withHome({"11", "\"North\"", "\"Line\"", "\"555\"", "0", "0", "0", "0"}), errFile(name));
+        EXPECT_EQ(again.wait(), 0) << again.stderrText();
+    }
+    LineReader reader(line);
+    reader.start();
+    EXPECT_EQ(hub.wait(30s), 0) << hub.stderrText();
+    EXPECT_TRUE(waitFor([&] { return reader.bytes().find("JOB11") != std::string::npos; }, 5s));
+    std::this_thread::sleep_for(200ms);
+    EXPECT_EQ(occurrences(reader.bytes(), "JOB11"), 1u);
+    EXPECT_NE(reader.bytes().find(big), std::string::npos);
+    EXPECT_EQ(hub.stderrText().find("Unable to open"), std::string::npos) << hub.stderrText();
+    EXPECT_FALSE(std::filesystem::exists(home / "11"));
+    EXPECT_EQ(ProfileFile(home / "resubmit.ini").getString("Resubmittals", "Resub1"), "");
+}
+
+TEST_F(ProgramFaults, AJournalThatIsAFifoIsRefusedWithAMessageAndTheStartGoesOn) {
+    ASSERT_EQ(::mkfifo((home / "queue.journal").c_str(), 0600), 0);
+    writeFile(home / "5" / "a.ezt", "\x01Z00\x02"
+                                    "AAJOB5\x04");
+    LineReader reader(line);
+    reader.start();
+    Txhub hub(
+        withHome({"--headless", "--exit-when-idle", "--", "5", "\"North\"", "\"Line\"", "\"555\"", "0", "0", "0", "0"}),
+        errFile("hub"));
+    EXPECT_EQ(hub.wait(10s), 0) << "held by the FIFO: " << hub.stderrText();
+    EXPECT_NE(hub.stderrText().find("queue.journal is not a regular file"), std::string::npos) << hub.stderrText();
+    EXPECT_TRUE(waitFor([&] { return reader.bytes().find("JOB5") != std::string::npos; }, 5s));
+    EXPECT_FALSE(std::filesystem::exists(home / "5"));
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(home / "queue.journal")));
+}
+
 TEST_F(ProgramFaults, ABurstOfFailuresOnTopOfManyRecordsIsAllRecordedAndAllSecondStartsSucceed) {
     // 2000 earlier failures, each with a whole section.
     constexpr int kEarlier = 2000;
@@ -219,17 +292,25 @@ TEST_F(ProgramFaults, ABurstOfFailuresOnTopOfManyRecordsIsAllRecordedAndAllSecon
 
 TEST_F(ProgramFaults, HeadlessCopiesThatExitWhenIdleEndWithNothingQueued) {
     writeFile(home / "8" / "notes.txt", "no job files");
-    const std::vector<std::vector<std::string>> starts = {
+    writeFile(home / "9" / "a.ezt", "MSG");
+    std::vector<std::vector<std::string>> starts = {
         {"--headless", "--exit-when-idle"},
         {"--headless", "--exit-when-idle", "--", "77", "\"A\"", "\"Line\"", "\"\"", "0", "0", "0", "0"},
         {"--headless", "--exit-when-idle", "--", "8", "\"A\"", "\"Line\"", "\"\"", "0", "0", "0", "0"},
         {"--headless", "--exit-when-idle", "--", "007", "\"A\"", "\"Line\"", "\"\"", "0", "0", "0", "0"},
     };
+    // A submission over the length limit, of a job that could otherwise go.
+    for (const std::size_t size : {1024u, 1100u, 2000u}) {
+        const std::string head = "9 \"", tail = "\" \"Line\" \"\" 0 0 0 0";
+        starts.push_back(
+            {"--headless", "--exit-when-idle", "--", head + std::string(size - head.size() - tail.size(), 'x') + tail});
+    }
     for (const auto& args : starts) {
         Txhub hub(withHome(args), errFile("idle"));
         EXPECT_EQ(hub.wait(10s), 0) << args.size() << ": " << test::readFile(errFile("idle"));
     }
     EXPECT_TRUE(std::filesystem::exists(home / "8" / "notes.txt"));
+    EXPECT_TRUE(std::filesystem::exists(home / "9" / "a.ezt"));
 }
 
 TEST_F(ProgramFaults, ASecondStartIsToldWhenTheRunningCopyCannotQueueItsJob) {
