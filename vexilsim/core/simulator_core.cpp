@@ -11,7 +11,13 @@ namespace vexil::sim {
 SimulatorCore::SimulatorCore(DisplayConfig config, vexil::ProfileFile settings)
     : settings_(std::move(settings)), display_(std::move(config)) {}
 
-SimulatorCore::~SimulatorCore() { stopRenderer(); }
+SimulatorCore::~SimulatorCore() {
+    // A read still running ends before the stores go; its posted end finds
+    // nothing to do.
+    waiting_.clear();
+    if (worker_.joinable()) worker_.join();
+    stopRenderer();
+}
 
 void SimulatorCore::stopRenderer() {
     if (renderer_) renderer_->stop();
@@ -19,6 +25,7 @@ void SimulatorCore::stopRenderer() {
 }
 
 void SimulatorCore::applySizing(const DisplayConfig& config, int zoom, ScreenRoom room, bool threaded) {
+    settleTexts();
     if (beforeRestart_) beforeRestart_();
     stopRenderer();
     screen_.reset();
@@ -59,6 +66,11 @@ void SimulatorCore::setTwentyFourHourClock(bool on) {
 }
 
 void SimulatorCore::replace(std::string_view payload) {
+    if (readsInBackground(payload)) return hand(true, payload);
+    replaceNow(payload);
+}
+
+void SimulatorCore::replaceNow(std::string_view payload) {
     // The renderer is paused (display cleared, effect dropped) while the
     // stores are swapped, so it starts again from the new first text file.
     if (renderer_) renderer_->pauseForReplace();
@@ -67,7 +79,68 @@ void SimulatorCore::replace(std::string_view payload) {
     if (renderer_) renderer_->resumeAfterReplace();
 }
 
-void SimulatorCore::add(std::string_view payload) { display_.parsePayload(payload); }
+void SimulatorCore::add(std::string_view payload) {
+    if (readsInBackground(payload)) return hand(false, payload);
+    display_.parsePayload(payload);
+}
+
+void SimulatorCore::setBackgroundReading(Post post) { post_ = std::move(post); }
+
+bool SimulatorCore::readsInBackground(std::string_view payload) const {
+    return post_ && (payload.size() >= kBackgroundPayloadBytes || textsPending());
+}
+
+void SimulatorCore::hand(bool replace, std::string_view payload) {
+    // A replace clears whatever the payloads still waiting would store.
+    if (replace) waiting_.clear();
+    waiting_.push_back({replace, std::string(payload)});
+    startNextRead();
+}
+
+void SimulatorCore::startNextRead() {
+    if (reading_ || waiting_.empty()) return;
+    PendingPayload next = std::move(waiting_.front());
+    waiting_.pop_front();
+    reading_ = true;
+    const std::uint64_t number = ++readNumber_;
+    worker_ = std::thread([this, number, next = std::move(next)]() mutable {
+        if (beforeBackgroundRead_) beforeBackgroundRead_();
+        if (next.replace) {
+            auto staged = std::make_unique<SignDisplay>(display_.config());
+            staged->parsePayload(next.bytes);
+            staged_ = std::move(staged);
+        } else {
+            display_.parsePayload(next.bytes);
+        }
+        next.bytes = std::string();
+        post_([this, number] {
+            if (reading_ && number == readNumber_) finishRead();
+        });
+    });
+}
+
+void SimulatorCore::finishRead() {
+    worker_.join();
+    reading_ = false;
+    if (staged_) {
+        // The replace's swap, paused as a replace on this thread is.
+        if (renderer_) renderer_->pauseForReplace();
+        display_.takeStores(*staged_);
+        if (renderer_) renderer_->resumeAfterReplace();
+        staged_.reset();
+    }
+    startNextRead();
+}
+
+void SimulatorCore::settleTexts() {
+    while (textsPending()) {
+        if (reading_) {
+            finishRead();
+        } else {
+            startNextRead();
+        }
+    }
+}
 
 bool SimulatorCore::switchDisplay(std::string_view text, ScreenRoom room) {
     // The text is zero-terminated; anything after the terminator is not part of it.

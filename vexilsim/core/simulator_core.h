@@ -16,6 +16,19 @@
 // presents into the ScreenCopy and calls the changed callback (see
 // setChangedCallback) on its own thread.
 //
+// Large payloads. With background reading on (setBackgroundReading), a
+// replace or add of at least kBackgroundPayloadBytes is answered at once and
+// read on a worker thread, so the window handles other messages meanwhile.
+// Every replace or add that comes while one is read waits behind it, in
+// order, and is answered at once too; a replace drops those still waiting,
+// whose texts it would clear. A display switch, a sizing and the core's
+// end first wait for all of them, so the stores always end as handling the
+// messages one after the other leaves them. A replace is read into a display
+// of its own and taken into the sign's, on the window's thread, with the
+// renderer paused only for that swap (the old texts play while it is read);
+// an add is read into the sign's stores, each file swapped in under its
+// lock as on the window's thread.
+//
 // A sizing is carried out at once, new renderer included, rather than by a
 // message posted to the window: a copy-data message handled in between
 // then never finds the sign without a renderer.
@@ -25,12 +38,15 @@
 // renderer before the stores go.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "platform/profile.h"
 #include "vexilsim/model/display_config.h"
@@ -39,6 +55,10 @@
 #include "vexilsim/render/screen_copy.h"
 
 namespace vexil::sim {
+
+/// A replace or add payload at least this long is read on the worker
+/// thread when background reading is on.
+inline constexpr std::size_t kBackgroundPayloadBytes = std::size_t{1} << 20;
 
 /// The room a window may take on its screen, in pixels.
 struct ScreenRoom {
@@ -110,7 +130,32 @@ public:
     /// Stops and destroys the renderer (the window's close).
     void stopRenderer();
 
+    /// Runs a function on the core's thread later, from any thread (the
+    /// window's queued call).
+    using Post = std::function<void(std::function<void()>)>;
+    /// Turns background reading of large payloads on (see above); `post`
+    /// brings the end of each read back to the core's thread.
+    void setBackgroundReading(Post post);
+    /// Waits until every payload handed to the worker is in the stores.
+    void settleTexts();
+    /// True while a payload is being read on the worker or waits for it.
+    bool textsPending() const { return reading_ || !waiting_.empty(); }
+    /// For tests: called on the worker before it reads each payload.
+    void setBeforeBackgroundRead(std::function<void()> hook) { beforeBackgroundRead_ = std::move(hook); }
+
 private:
+    struct PendingPayload {
+        bool replace = false;
+        std::string bytes;
+    };
+
+    /// True when `payload` goes to the worker rather than being read now.
+    bool readsInBackground(std::string_view payload) const;
+    void hand(bool replace, std::string_view payload);
+    void startNextRead();
+    void finishRead();
+    void replaceNow(std::string_view payload);
+
     vexil::ProfileFile settings_;
     SignDisplay display_;
     int zoom_ = 0;
@@ -122,6 +167,14 @@ private:
     const vexil::Clock* clock_ = nullptr;
     std::unique_ptr<ScreenCopy> screen_;  // outlives renderer_ (declared before it)
     std::unique_ptr<Renderer> renderer_;
+
+    Post post_;
+    std::function<void()> beforeBackgroundRead_;
+    std::deque<PendingPayload> waiting_;
+    bool reading_ = false;
+    std::uint64_t readNumber_ = 0;         // of the read running, for its posted end
+    std::unique_ptr<SignDisplay> staged_;  // a replace's stores, written by the worker before its end
+    std::thread worker_;
 };
 
 }  // namespace vexil::sim

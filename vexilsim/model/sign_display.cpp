@@ -130,6 +130,23 @@ void SignDisplay::clearAll() {
     directory_.clear();
 }
 
+void SignDisplay::takeStores(SignDisplay& staged) {
+    // What this display held goes to `staged` and is freed with it, after
+    // the locks are released.
+    {
+        std::lock_guard lock(storeLock_);
+        std::swap(texts_, staged.texts_);
+        std::swap(pictures_, staged.pictures_);
+        std::swap(pictureBytes_, staged.pictureBytes_);
+    }
+    {
+        std::lock_guard lock(stringLock_);
+        std::swap(strings_, staged.strings_);
+    }
+    std::swap(directory_, staged.directory_);
+    staged.clearAll();
+}
+
 void SignDisplay::rebuild(DisplayConfig config) {
     config_ = std::move(config);
 

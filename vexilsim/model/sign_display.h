@@ -3,9 +3,10 @@
 // received packets into the CommandStreams that the renderer plays, for the
 // current DisplayConfig.
 //
-// Threads and locks. Packets arrive on the window's thread, which is the
-// only one that calls the modifying members (parsePayload, clearAll and
-// rebuild, which also switches the config). The renderer's thread calls
+// Threads and locks. The modifying members (parsePayload, clearAll,
+// takeStores and rebuild, which also switches the config) are called by one
+// thread at a time: the window's thread, or a worker reading a large
+// payload while the window's thread calls none of them. The renderer's thread calls
 // only the members marked "any thread". Two std::mutex locks guard what
 // both threads see:
 //   - the string lock guards the string-file store; a new string file is
@@ -70,6 +71,13 @@ public:
     /// Frees every text file, string file and picture and forgets all
     /// picture names and the flashing list (the first half of code 586).
     void clearAll();
+
+    /// Takes every text file, string file, picture, picture name and the
+    /// flashing list of `staged` in place of this display's own (each store
+    /// swapped under its lock), as clearAll() and then reading the payload
+    /// `staged` read would. `staged` must have the same config; it is left
+    /// empty.
+    void takeStores(SignDisplay& staged);
 
     /// Switches to `config` and compiles every stored text file and string
     /// file again from its stored bytes, text files first, each store in

@@ -70,6 +70,10 @@ SimulatorWindow::SimulatorWindow(vexil::EventLoop& loop, vexil::ProfileFile sett
     connect(menuKey, &QShortcut::activated, this, [this] { showMenu(QPoint(0, 0)); });
 
     core_.setChangedCallback([this](const DotRect& pixels) { screenChanged(pixels); });
+    // A large text is answered at once and read on the core's worker; its
+    // end comes back here as a queued call.
+    core_.setBackgroundReading(
+        [this](std::function<void()> done) { QMetaObject::invokeMethod(this, std::move(done), Qt::QueuedConnection); });
     core_.setClock(startup.clock);
     applySizing(startup.display, startup.zoom);
     placeAtStart();

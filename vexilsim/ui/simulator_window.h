@@ -63,8 +63,9 @@ public:
     ~SimulatorWindow() override;
 
     /// A message of the port: "show" restores and raises the window; the
-    /// three copy-data codes go to the core (answer 1); anything else is
-    /// answered 0, as the system's default handling would.
+    /// three copy-data codes go to the core (answer 1; a large replace or
+    /// add is answered before it is read, see SimulatorCore); anything else
+    /// is answered 0, as the system's default handling would.
     std::int64_t handleMessage(const vexil::PortMessage& message);
 
     /// The menu's commands (also bound to the accelerators).

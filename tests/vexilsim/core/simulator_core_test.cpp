@@ -1,9 +1,13 @@
 // SimulatorCore: sizing and the three copy-data codes, on the real sign
-// model and renderer; the threaded case runs the real effects thread.
+// model and renderer; the threaded case runs the real effects thread; large
+// payloads read on the worker end as reading them in turn would.
 #include "vexilsim/core/simulator_core.h"
 
 #include <atomic>
 #include <chrono>
+#include <deque>
+#include <functional>
+#include <mutex>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -144,6 +148,116 @@ TEST_F(SimulatorCoreTest, ThreadedReplaceRunsThePauseHandshakeAndPresents) {
     EXPECT_GT(changes.load(), 0);
     core.stopRenderer();
     EXPECT_EQ(core.renderer(), nullptr);
+}
+
+/// The posted ends of background reads, run when the test says so, as the
+/// window's loop would run its queued calls.
+class PostedCalls {
+public:
+    SimulatorCore::Post post() {
+        return [this](std::function<void()> f) {
+            std::lock_guard lock(lock_);
+            calls_.push_back(std::move(f));
+        };
+    }
+    /// Runs posted calls until `core` has nothing pending (at most 20 s).
+    void drain(SimulatorCore& core) {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (core.textsPending() && std::chrono::steady_clock::now() < limit) {
+            std::function<void()> f;
+            {
+                std::lock_guard lock(lock_);
+                if (!calls_.empty()) {
+                    f = std::move(calls_.front());
+                    calls_.pop_front();
+                }
+            }
+            if (f) {
+                f();
+            } else {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        }
+    }
+
+private:
+    std::mutex lock_;
+    std::deque<std::function<void()>> calls_;
+};
+
+/// Every stored text file and string file of `core` equals `want`'s, in
+/// the same play order, and so do the pictures' bytes and the display.
+void expectSameStores(const SimulatorCore& core, const SimulatorCore& want, const std::string& what) {
+    SCOPED_TRACE(what);
+    EXPECT_EQ(core.config(), want.config());
+    ASSERT_EQ(core.display().textLabels(), want.display().textLabels());
+    for (std::uint8_t label : want.display().textLabels())
+        EXPECT_EQ(*core.display().textFile(label), *want.display().textFile(label)) << label;
+    for (int label = 0; label < 256; ++label) {
+        const auto a = core.display().stringFile(static_cast<std::uint8_t>(label));
+        const auto b = want.display().stringFile(static_cast<std::uint8_t>(label));
+        ASSERT_EQ(a == nullptr, b == nullptr) << label;
+        if (a) {
+            EXPECT_EQ(*a, *b) << label;
+        }
+    }
+    EXPECT_EQ(core.display().pictureStoreBytes(), want.display().pictureStoreBytes());
+}
+
+TEST_F(SimulatorCoreTest, LargePayloadsReadInTheBackgroundEndAsReadingThemInTurn) {
+    const std::string large(kBackgroundPayloadBytes, 'L');
+    const std::string display96 = std::string("Test,96,16,1,3FFF,3FF,77") + '\0';
+    struct Message {
+        std::uint64_t code;
+        std::string data;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Message> messages;
+    };
+    const std::vector<Case> cases = {
+        {"a replace right after a large add", {{842, textPacket('A', large)}, {586, textPacket('B', "SMALL")}}},
+        {"an add right after a large replace",
+         {{586, textPacket('A', large) + stringPacket('1', "S")}, {842, textPacket('C', "SMALL")}}},
+        {"a display switch right after a large add",
+         {{586, textPacket('Z', "OLD")}, {842, textPacket('A', large)}, {330, display96}}},
+        {"replaces and adds queued behind a large add",
+         {{842, textPacket('A', large)},
+          {842, textPacket('B', "DROPPED BY THE REPLACE")},
+          {586, textPacket('C', large)},
+          {842, textPacket('A', "AFTER")},
+          {842, stringPacket('2', "STRING")}}},
+    };
+    for (const Case& c : cases) {
+        PostedCalls calls;
+        SimulatorCore background(defaultDisplayConfig(), settings);
+        background.applySizing(defaultDisplayConfig(), 0, kRoom, false);
+        background.setBackgroundReading(calls.post());
+        SimulatorCore inTurn(defaultDisplayConfig(), settings);
+        inTurn.applySizing(defaultDisplayConfig(), 0, kRoom, false);
+        for (const Message& m : c.messages) {
+            EXPECT_EQ(background.handleCopyData(m.code, m.data, kRoom), 1) << c.name;
+            EXPECT_EQ(inTurn.handleCopyData(m.code, m.data, kRoom), 1) << c.name;
+        }
+        // The large payloads were not read on this thread: the switch
+        // waited for them, the others still wait for the posted end.
+        if (c.messages.back().code != 330) {
+            EXPECT_TRUE(background.textsPending()) << c.name;
+        }
+        calls.drain(background);
+        EXPECT_FALSE(background.textsPending()) << c.name;
+        expectSameStores(background, inTurn, c.name);
+    }
+}
+
+TEST_F(SimulatorCoreTest, SmallPayloadsWithNothingPendingAreReadAtOnce) {
+    PostedCalls calls;
+    SimulatorCore core(defaultDisplayConfig(), settings);
+    core.applySizing(defaultDisplayConfig(), 0, kRoom, false);
+    core.setBackgroundReading(calls.post());
+    EXPECT_EQ(core.handleCopyData(586, textPacket('A', std::string(kBackgroundPayloadBytes - 100, 'S')), kRoom), 1);
+    EXPECT_FALSE(core.textsPending());
+    EXPECT_EQ(core.display().textLabels(), (std::vector<std::uint8_t>{'A'}));
 }
 
 }  // namespace

@@ -2,6 +2,10 @@
 // platform: sizing and the commands, copy-data and show messages, what is
 // painted, what is saved on close, the Change Display dialog's rules and
 // the About dialog's credits.
+#include <chrono>
+#include <future>
+#include <thread>
+
 #include <QApplication>
 #include <QGuiApplication>
 #include <QLabel>
@@ -108,6 +112,33 @@ TEST_F(WindowTest, CopyDataCodesAnswerTrueAndSwitchTheDisplay) {
     EXPECT_EQ(w->handleMessage(show), 1);
     EXPECT_FALSE(w->isMinimized());
     EXPECT_TRUE(w->isVisible());
+}
+
+TEST_F(WindowTest, ALargeTextIsAnsweredAtOnceAndMessagesAreAnsweredWhileItIsRead) {
+    auto w = makeWindow();
+    EXPECT_EQ(w->handleMessage(copyData(586, textPacket('A', "OLD"))), 1);
+    // The worker is held before it reads, so the read is surely running
+    // while the later messages come.
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    w->core().setBeforeBackgroundRead([released] { released.wait(); });
+
+    EXPECT_EQ(w->handleMessage(copyData(586, textPacket('B', std::string(kBackgroundPayloadBytes, 'B')))), 1);
+    vexil::PortMessage show;
+    show.kind = vexil::MessageKind::Show;
+    EXPECT_EQ(w->handleMessage(show), 1);
+    EXPECT_EQ(w->handleMessage(copyData(4242, "x")), 0);
+    EXPECT_EQ(w->handleMessage(copyData(842, textPacket('C', "AFTER"))), 1);
+    EXPECT_TRUE(w->core().textsPending());
+    EXPECT_EQ(w->core().display().textLabels(), (std::vector<std::uint8_t>{'A'}));
+
+    release.set_value();
+    for (int i = 0; i < 2000 && w->core().textsPending(); ++i) {
+        QApplication::processEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_FALSE(w->core().textsPending());
+    EXPECT_EQ(w->core().display().textLabels(), (std::vector<std::uint8_t>{'C', 'B'}));
 }
 
 TEST_F(WindowTest, PaintsWhatTheRendererPresents) {
