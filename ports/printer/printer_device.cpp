@@ -2,50 +2,13 @@
 
 #include <cerrno>
 #include <cstring>
-#include <ctime>
 
 #include <fcntl.h>
-#include <pthread.h>
-#include <signal.h>
 #include <unistd.h>
 
+#include "ports/common/pipe_signal_hold.h"
+
 namespace vexil::ports {
-
-namespace {
-
-// Holds SIGPIPE back from this thread while a block is written: a device
-// that is a pipe whose reader has gone gives EPIPE, which is reported,
-// rather than a signal that ends the program. A SIGPIPE that the write
-// raised is taken off again; one that was pending before stays.
-class PipeSignalHold {
-public:
-    PipeSignalHold() {
-        sigemptyset(&pipe_);
-        sigaddset(&pipe_, SIGPIPE);
-        sigset_t pending;
-        sigemptyset(&pending);
-        wasPending_ = ::sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1;
-        held_ = ::pthread_sigmask(SIG_BLOCK, &pipe_, &old_) == 0;
-    }
-    ~PipeSignalHold() {
-        if (!held_) return;
-        if (!wasPending_) {
-            const timespec none{0, 0};
-            while (::sigtimedwait(&pipe_, nullptr, &none) == SIGPIPE) {}
-        }
-        ::pthread_sigmask(SIG_SETMASK, &old_, nullptr);
-    }
-    PipeSignalHold(const PipeSignalHold&) = delete;
-    PipeSignalHold& operator=(const PipeSignalHold&) = delete;
-
-private:
-    sigset_t pipe_{};
-    sigset_t old_{};
-    bool wasPending_ = false;
-    bool held_ = false;
-};
-
-}  // namespace
 
 OutputStatus writeToDevice(const std::string& path, const std::uint8_t* bytes, std::size_t length) {
     OutputStatus st;

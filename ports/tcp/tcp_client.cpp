@@ -9,9 +9,12 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/sendfile.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
+
+#include "ports/common/pipe_signal_hold.h"
 
 namespace vexil::ports {
 
@@ -240,12 +243,38 @@ bool TcpClient::sendAll(const char* data, std::size_t length, const StopCheck& s
             failure_ = LinkError::system(errno);
             return false;
         }
-        const bool ready =
-            deadline > 0 ? waitSocketUntil(POLLOUT, deadline, stop) : waitSocket(POLLOUT, kSendTimeoutMs, stop);
-        if (!ready) return false;
+        if (!waitForRoom(stop, deadline)) return false;
     }
     failure_ = {};
     return true;
+}
+
+bool TcpClient::waitForRoom(const StopCheck& stop, TickMs deadline) {
+    return deadline > 0 ? waitSocketUntil(POLLOUT, deadline, stop) : waitSocket(POLLOUT, kSendTimeoutMs, stop);
+}
+
+bool TcpClient::sendAllFromFile(const char* data, std::size_t length, FileSource file, const StopCheck& stop) {
+    // sendfile has no MSG_NOSIGNAL: a peer that reset gives EPIPE here too.
+    const PipeSignalHold pipeSignal;
+    std::size_t sent = 0;
+    while (sent < length) {
+        off_t offset = static_cast<off_t>(file.at) + static_cast<off_t>(sent);
+        const ssize_t n = ::sendfile(fd_, file.fd, &offset, length - sent);
+        if (n > 0) {
+            sent += static_cast<std::size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            if (!waitForRoom(stop, 0)) return false;
+            continue;
+        }
+        // The file ends before these bytes now, or it cannot be sent from
+        // (a file system without it): the bytes read from it go instead.
+        // A failure of the socket itself shows again in that send.
+        break;
+    }
+    return sendAll(data + sent, length - sent, stop, 0);
 }
 
 bool TcpClient::sendText(const char* text) {
@@ -258,14 +287,18 @@ bool TcpClient::sendText(std::string_view text) {
     return sendBytes(text);
 }
 
-bool TcpClient::sendBytes(std::string_view text, const StopCheck& stop) { return sendCut(text, stop, 0); }
+bool TcpClient::sendBytes(std::string_view text, const StopCheck& stop) { return sendCut(text, stop, 0, FileSource{}); }
+
+bool TcpClient::sendFileBytes(std::string_view bytes, int fd, long at, const StopCheck& stop) {
+    return sendCut(bytes, stop, 0, FileSource{fd, at});
+}
 
 bool TcpClient::sendWithin(std::string_view text, TickMs limitMs) {
     if (const auto nul = text.find('\0'); nul != std::string_view::npos) text = text.substr(0, nul);
-    return sendCut(text, {}, limitMs > 0 ? limitMs : 1);
+    return sendCut(text, {}, limitMs > 0 ? limitMs : 1, FileSource{});
 }
 
-bool TcpClient::sendCut(std::string_view text, const StopCheck& stop, TickMs limitMs) {
+bool TcpClient::sendCut(std::string_view text, const StopCheck& stop, TickMs limitMs, FileSource file) {
     if (fd_ < 0) return false;
     if (connectedPort_ != requestedPort_) {
         if (connectedPort_ != 0) {
@@ -290,6 +323,7 @@ bool TcpClient::sendCut(std::string_view text, const StopCheck& stop, TickMs lim
         failure_ = {};
         return true;
     }
+    if (file.fd >= 0 && limitMs == 0) return sendAllFromFile(text.data(), text.size(), file, stop);
     return sendAll(text.data(), text.size(), stop, limitMs);
 }
 

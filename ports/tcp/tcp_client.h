@@ -132,6 +132,11 @@ public:
     /// (none among them): they go as they are, without a second scan, in as
     /// few sends as the socket takes; `stop` may end a long send early.
     bool sendBytes(std::string_view bytes, const StopCheck& stop = {});
+    /// sendBytes() of `bytes` that were read from offset `at` of the open
+    /// file `fd`: the kernel takes them from the file's pages (sendfile),
+    /// with no copy through this process. What the file no longer holds
+    /// there (it shrank meanwhile) goes from `bytes`, so the same bytes go.
+    bool sendFileBytes(std::string_view bytes, int fd, long at, const StopCheck& stop = {});
     /// sendText() with one bound for the whole text: it gives up with
     /// ETIMEDOUT `limitMs` after it began, however slowly the peer keeps
     /// taking bytes meanwhile (sendText's bound is 30 s without progress).
@@ -167,8 +172,18 @@ private:
     bool waitSocketUntil(short events, TickMs deadline, const StopCheck& stop = {});
     /// (Re)connects when the port changed, then sends bytes without NULs;
     /// `limitMs` > 0 bounds the whole send, 0 each wait for room.
-    bool sendCut(std::string_view text, const StopCheck& stop, TickMs limitMs);
+    /// A file's pages as the source of sendCut's bytes: `fd` < 0 for none.
+    struct FileSource {
+        int fd = -1;
+        long at = 0;
+    };
+    bool sendCut(std::string_view text, const StopCheck& stop, TickMs limitMs, FileSource file);
     bool sendAll(const char* data, std::size_t length, const StopCheck& stop, TickMs limitMs);
+    /// sendAll() from the file's pages; the rest from `data` once the file
+    /// has no more bytes there or cannot be sent from.
+    bool sendAllFromFile(const char* data, std::size_t length, FileSource file, const StopCheck& stop);
+    /// Waits for room after a send that would block; false when the wait ended the send.
+    bool waitForRoom(const StopCheck& stop, TickMs deadline);
 
     std::string host_;
     EventLoop& loop_;

@@ -142,7 +142,7 @@ void CommRun::fileCannotBeOpened(const SendJob& record, const fs::path& folder, 
 }
 
 void CommRun::sendAndCheck(SendJob& record, JobFile& file, const fs::path& path) {
-    sender_.send(file.stream(), record.bytesSent);
+    sender_.send(file, record.bytesSent);
     // The check, and the file goes when it went through.
     file.close();
     if (!session_.failed() && record.modem != 0 && session_.link().carrierLost(kCarrierListenMs))

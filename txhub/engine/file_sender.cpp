@@ -5,6 +5,7 @@
 #include "signproto/control.h"
 #include "txhub/engine/link_session.h"
 #include "txhub/engine/sign_check.h"
+#include "txhub/jobs/job_file.h"
 #include "txhub/jobs/resources.h"
 #include "txhub/jobs/send_job.h"
 
@@ -20,7 +21,7 @@ void FileSender::release() {
     buffer_.shrink_to_fit();
 }
 
-void FileSender::send(std::istream& file, long& counter) {
+void FileSender::send(JobFile& file, long& counter) {
     // The progress tick; clearing the sign's errors; "Sending . . .".
     clock_.startProgressTicker();
     // The link's own lead-in (a TCP/IP link connects to the site's port)
@@ -30,14 +31,14 @@ void FileSender::send(std::istream& file, long& counter) {
         session_.failLeadIn(link.failureText());
         return;
     }
-    if (queue_.errorCheck() && !session_.site().isWireless()) check_.clearErrors(session_.site(), file);
+    if (queue_.errorCheck() && !session_.site().isWireless()) check_.clearErrors(session_.site(), file.stream());
     observer_.status(resourceString(kStrSending));
     sending_ = true;
     sendBlocks(file, counter);
     sending_ = false;
 }
 
-void FileSender::sendBlocks(std::istream& file, long& counter) {
+void FileSender::sendBlocks(JobFile& file, long& counter) {
     const SendJob& job = *session_.job();
     SignLink& link = session_.link();
     const bool wireless = job.wireless != 0;
@@ -58,11 +59,14 @@ void FileSender::sendBlocks(std::istream& file, long& counter) {
         return;
     }
 
+    // The file from where its stream stands, each block read at its offset,
+    // so that a link can send it from the file's own pages.
+    long at = file.position();
     while (true) {
-        file.read(buffer_.data(), static_cast<std::streamsize>(block));
-        const std::size_t n = static_cast<std::size_t>(std::max<std::streamsize>(file.gcount(), 0));
+        const std::size_t n = file.readAt(at, buffer_.data(), block);
         buffer_[n] = '\0';
-        if (!sendSlices(buffer_.data(), n, counter)) return;
+        if (!sendSlices(buffer_.data(), n, file.descriptor(), at, counter)) return;
+        at += static_cast<long>(n);
         if (!link.drain()) {
             session_.deviceGone();
             session_.fail(link.failureText());
@@ -82,28 +86,28 @@ void FileSender::sendBlocks(std::istream& file, long& counter) {
     }
 }
 
-bool FileSender::sendBlock(const char* bytes, std::size_t length) {
+bool FileSender::sendBlock(const char* bytes, std::size_t length, int fd, long at) {
     if (loop_.quitting()) {
         session_.fail(std::string(kLinkLostText));
         return false;
     }
     if (length == 0) return true;
-    if (session_.link().sendBlock(std::string_view(bytes, length))) return true;
+    if (session_.link().sendFileBlock(std::string_view(bytes, length), fd, at)) return true;
     // A send that the operator's removal stopped is no failure of the link.
     if (!queue_.terminateRequested()) session_.failFromLink();
     return false;
 }
 
-bool FileSender::sendSlices(const char* bytes, std::size_t length, long& counter) {
-    std::size_t at = 0;
+bool FileSender::sendSlices(const char* bytes, std::size_t length, int fd, long at, long& counter) {
+    std::size_t done = 0;
     do {
-        const std::size_t n = std::min(length - at, kSendSliceSize);
-        if (!sendBlock(bytes + at, n)) return false;
+        const std::size_t n = std::min(length - done, kSendSliceSize);
+        if (!sendBlock(bytes + done, n, fd, at + static_cast<long>(done))) return false;
         counter += static_cast<long>(n);
-        at += n;
+        done += n;
         serveLoopWhenDue(n);
-        if (at < length && queue_.terminateRequested()) return false;
-    } while (at < length);
+        if (done < length && queue_.terminateRequested()) return false;
+    } while (done < length);
     return true;
 }
 

@@ -17,7 +17,6 @@
 #pragma once
 
 #include <cstddef>
-#include <istream>
 #include <string>
 #include <vector>
 
@@ -26,6 +25,7 @@
 
 namespace vexil::txhub {
 
+class JobFile;
 class LinkObserver;
 class LinkSession;
 class SignCheck;
@@ -63,18 +63,19 @@ public:
     /// Sends `file` to the session's job over its open link, `counter`
     /// raised by the bytes handed over; returns when the file went, the link
     /// failed (the session keeps why) or the operator removed the job.
-    void send(std::istream& file, long& counter);
+    void send(JobFile& file, long& counter);
     /// A file is going out now (the progress tick counts the link's queued
     /// output only then).
     bool sending() const { return sending_; }
 
 private:
-    void sendBlocks(std::istream& file, long& counter);
-    bool sendBlock(const char* bytes, std::size_t length);
+    void sendBlocks(JobFile& file, long& counter);
+    /// Sends `length` bytes read from offset `at` of the file `fd`.
+    bool sendBlock(const char* bytes, std::size_t length, int fd, long at);
     /// sendBlock() of `length` bytes in slices of kSendSliceSize, `counter`
     /// raised by each one sent, the loop served when due; false when a slice
     /// failed or the operator removed the job (the rest then stays).
-    bool sendSlices(const char* bytes, std::size_t length, long& counter);
+    bool sendSlices(const char* bytes, std::size_t length, int fd, long at, long& counter);
     /// Serves the event loop when kServeLoopMs have passed or kServeLoopBytes
     /// were sent since the last time.
     void serveLoopWhenDue(std::size_t sent);

@@ -123,7 +123,7 @@ void JobEnd::sendReceipt(const fs::path& folder) {
     if (!file.open(folder, found.front())) return;
     // Its bytes are not the current file's: they are counted apart.
     long sent = 0;
-    sender_.send(file.stream(), sent);
+    sender_.send(file, sent);
     // A receipt that did not go out stays, and keeps the job for resubmission;
     // so does one renamed over it meanwhile.
     std::error_code ec;

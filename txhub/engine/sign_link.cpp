@@ -10,6 +10,7 @@ namespace vexil::txhub {
 
 bool SignLink::beginFile(const SendJob&) { return true; }
 bool SignLink::sendPreamble() { return true; }
+bool SignLink::sendFileBlock(std::string_view bytes, int, long) { return sendBlock(bytes); }
 bool SignLink::drain() { return true; }
 long SignLink::queuedOutput() { return 0; }
 void SignLink::dropInput() {}

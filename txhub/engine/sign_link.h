@@ -106,6 +106,10 @@ public:
     virtual bool beginFile(const SendJob& job);
     /// Sends a block of a file, NUL bytes included.
     virtual bool sendBlock(std::string_view bytes) = 0;
+    /// sendBlock() of `bytes`, which were read from offset `at` of the open
+    /// file `fd`: a link that can hand the file's own pages to the kernel
+    /// sends the same bytes from there; the others send `bytes`.
+    virtual bool sendFileBlock(std::string_view bytes, int fd, long at);
     /// Sends a packet text up to its first NUL and lets what was sent leave
     /// (drain). False when the send failed or nothing could take it.
     virtual bool sendText(std::string_view text) = 0;

@@ -66,16 +66,23 @@ bool TcpLink::beginFile(const SendJob& job) {
     return !connectFailed_ || clientFailed();
 }
 
-bool TcpLink::sendBlock(std::string_view data) {
+bool TcpLink::sendBlock(std::string_view data) { return sendFileBlock(data, -1, 0); }
+
+bool TcpLink::sendFileBlock(std::string_view data, int fd, long offset) {
     // The client sends text up to a zero byte. Zero bytes are filler to a
     // sign (passed over before a packet, ignored inside a text), so the runs
     // between them go out one after another and nothing else of the file is
-    // cut off at a zero byte.
+    // cut off at a zero byte. A block read from a file goes from the file's
+    // pages, in the same runs, found by the one scan here.
     if (!client_) return false;
     std::size_t at = 0;
     while (at < data.size()) {
         const std::size_t zero = std::min(data.find('\0', at), data.size());
-        if (zero > at && !client_->sendBytes(data.substr(at, zero - at), stop_)) {
+        const std::string_view run = data.substr(at, zero - at);
+        const bool sent =
+            run.empty() || (fd >= 0 ? client_->sendFileBytes(run, fd, offset + static_cast<long>(at), stop_)
+                                    : client_->sendBytes(run, stop_));
+        if (!sent) {
             // Stopped by the operator's removal: no failure of the link.
             if (stopRequested()) return false;
             return clientFailed();

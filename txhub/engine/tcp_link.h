@@ -28,6 +28,8 @@ public:
     bool beginFile(const SendJob& job) override;
     /// Blocks go as text: the runs between NUL bytes one after another.
     bool sendBlock(std::string_view bytes) override;
+    /// The same runs, sent from the file's pages.
+    bool sendFileBlock(std::string_view bytes, int fd, long at) override;
     bool sendText(std::string_view text) override;
     std::string readAnswer() override;
     int waitDescriptor() const override { return client_ ? client_->nativeHandle() : -1; }

@@ -42,6 +42,24 @@ void JobFile::close() {
     buffer_->attach(-1);
 }
 
+long JobFile::position() {
+    if (fd_ < 0) return 0;
+    stream_.clear();
+    const std::streamoff at = stream_.tellg();
+    return at < 0 ? 0 : static_cast<long>(at);
+}
+
+std::size_t JobFile::readAt(long at, char* into, std::size_t length) const {
+    std::size_t got = 0;
+    while (fd_ >= 0 && got < length) {
+        const ssize_t n = ::pread(fd_, into + got, length - got, static_cast<off_t>(at) + static_cast<off_t>(got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    return got;
+}
+
 bool JobFile::isStillAt(const std::filesystem::path& path) const {
     struct stat st {};
     return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_dev == dev_ && st.st_ino == ino_;

@@ -16,8 +16,9 @@
 
 namespace vexil::txhub {
 
-/// An opened job file: its bytes as a stream, its identity and its size at
-/// the moment it was opened.
+/// An opened job file: its bytes as a stream or read at a position, its
+/// descriptor (a link may send a stretch from the file's own pages), its
+/// identity and its size at the moment it was opened.
 class JobFile {
 public:
     JobFile() = default;
@@ -32,6 +33,13 @@ public:
     void close();
 
     std::istream& stream() { return stream_; }
+    /// The stream's position: where its next byte is read from.
+    long position();
+    /// Reads up to `length` bytes from `at` into `into` without moving the
+    /// stream; fewer only at the end of the file or on a read error.
+    std::size_t readAt(long at, char* into, std::size_t length) const;
+    /// The open file's descriptor (-1 when closed); still owned by the file.
+    int descriptor() const { return fd_; }
     long size() const { return size_; }
 
     /// True while `path` is still this very file (same device and inode):

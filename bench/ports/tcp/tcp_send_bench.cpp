@@ -3,13 +3,23 @@
 // loopback sink that reads and drops everything. BM_TcpClientBesidePlainSend
 // times both in turn in one run and prints the ratio of their medians, the
 // client's overhead; the other two give each rate on its own.
+// BM_FileSendBesidePlainSend sends 10 MiB of a file from its pages
+// (sendFileBytes) beside a plain send() of the same bytes from memory, in
+// turn; besides the wall-clock ratio it gives the ratio of the sending
+// thread's processor time (user and system), which the machine's load
+// touches far less.
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -116,6 +126,69 @@ void BM_TcpClientBesidePlainSend(benchmark::State& state) {
     ::close(fd);
 }
 BENCHMARK(BM_TcpClientBesidePlainSend)->Iterations(3000)->Unit(benchmark::kMillisecond);
+
+double threadCpuSeconds() {
+    timespec t{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+void BM_FileSendBesidePlainSend(benchmark::State& state) {
+    DiscardSink sink;
+    std::string text;
+    const std::string one = payload();
+    for (int i = 0; i < 10; ++i) text += one;
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("tcp_send_bench." + std::to_string(::getpid()));
+    std::ofstream(path, std::ios::binary) << text;
+    const int file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    std::filesystem::remove(path);
+    vexil::PollLoop loop;
+    vexil::ports::TcpClient client("127.0.0.1", loop);
+    client.create();
+    client.setPort(sink.port());
+    const int fd = vexil::test_support::connectLoopback(sink.port());
+    if (file < 0 || fd < 0 || !client.sendText("")) {
+        state.SkipWithError("cannot connect");
+        if (fd >= 0) ::close(fd);
+        if (file >= 0) ::close(file);
+        return;
+    }
+    bool ok = true;
+    std::vector<double> cpuRatios, wallRatios;
+    for (auto _ : state) {
+        double fileCpu = 0, plainCpu = 0;
+        const auto r = vexil::bench::pairedRatio(
+            1,
+            [&] {
+                const double c = threadCpuSeconds();
+                ok = client.sendFileBytes(text, file, 0) && ok;
+                fileCpu = threadCpuSeconds() - c;
+            },
+            [&] {
+                const double c = threadCpuSeconds();
+                ok = vexil::test_support::sendAll(fd, text) && ok;
+                plainCpu = threadCpuSeconds() - c;
+            });
+        if (!ok) {
+            state.SkipWithError("send failed");
+            break;
+        }
+        state.SetIterationTime(r.subjectSeconds);
+        wallRatios.push_back(r.median);
+        if (plainCpu > 0) cpuRatios.push_back(fileCpu / plainCpu);
+    }
+    state.counters["ratio"] = vexil::bench::median(wallRatios);
+    state.counters["cpu_ratio"] = vexil::bench::median(cpuRatios);
+    if (!cpuRatios.empty()) {
+        state.counters["cpu_low"] = *std::min_element(cpuRatios.begin(), cpuRatios.end());
+        state.counters["cpu_high"] = *std::max_element(cpuRatios.begin(), cpuRatios.end());
+    }
+    client.close();
+    ::close(fd);
+    ::close(file);
+}
+BENCHMARK(BM_FileSendBesidePlainSend)->Iterations(200)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

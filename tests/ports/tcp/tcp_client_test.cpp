@@ -6,10 +6,12 @@
 #include <array>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include <arpa/inet.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -273,5 +275,70 @@ TEST(TcpClientSocket, OptionsAndCallsWithoutASocket) {
     EXPECT_FALSE(client.hasSocket());
 }
 
+namespace {
+
+/// An open descriptor of a file that holds `bytes` (the name is gone).
+int fileHolding(const std::string& bytes) {
+    char name[] = "/tmp/tcp_client_test.XXXXXX";
+    const int fd = ::mkstemp(name);
+    if (fd < 0) return -1;
+    ::unlink(name);
+    if (::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+}  // namespace
+
+TEST(TcpClientFile, BytesGoFromTheFilesPagesAndWhatItNoLongerHoldsFromTheBytesRead) {
+    // Larger than the socket takes at once, so the send waits for room too.
+    std::string bytes(3 << 20, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>('a' + i % 23);
+    const int file = fileHolding(bytes);
+    const int shrunk = fileHolding(bytes);
+    ASSERT_GE(file, 0);
+    ASSERT_GE(shrunk, 0);
+    // This one shrank after it was read: the rest goes from what was read.
+    ASSERT_EQ(::ftruncate(shrunk, 5000), 0);
+    LoopbackPeer peer(LoopbackPeer::Mode::Collect);
+    PollLoop loop;
+    TcpClient client("127.0.0.1", loop);
+    ASSERT_TRUE(client.create());
+    client.setPort(peer.port());
+    const std::string_view tail = std::string_view(bytes).substr(1000);
+    ASSERT_TRUE(client.sendFileBytes(tail, file, 1000)) << "from an offset";
+    ASSERT_TRUE(client.sendFileBytes(bytes, shrunk, 0));
+    client.close();
+    const auto ended = peer.waitEnded(1, kPeerWait);
+    ::close(file);
+    ::close(shrunk);
+    ASSERT_EQ(ended.size(), 1u);
+    EXPECT_TRUE(ended[0] == std::string(tail) + bytes) << "got " << ended[0].size() << " bytes";
+}
+
+TEST(TcpClientFile, PeerThatResetGivesAnErrorNotASignal) {
+    const int file = fileHolding(std::string(64 << 10, 'x'));
+    ASSERT_GE(file, 0);
+    LoopbackPeer peer(LoopbackPeer::Mode::CloseAtOnce);
+    PollLoop loop;
+    TcpClient client("127.0.0.1", loop);
+    ASSERT_TRUE(client.create());
+    client.setPort(peer.port());
+    ASSERT_TRUE(client.sendText(""));
+    peer.waitEnded(1, kPeerWait);
+    const std::string bytes(64 << 10, 'x');
+    bool failed = false;
+    for (int i = 0; i < 50 && !failed; ++i) failed = !client.sendFileBytes(bytes, file, 0);
+    ASSERT_TRUE(failed);
+    EXPECT_TRUE(client.lastError() == EPIPE || client.lastError() == ECONNRESET) << client.lastError();
+    sigset_t pending;
+    sigemptyset(&pending);
+    ASSERT_EQ(::sigpending(&pending), 0);
+    EXPECT_EQ(sigismember(&pending, SIGPIPE), 0) << "no SIGPIPE is left behind";
+    client.close();
+    ::close(file);
+}
 }  // namespace
 }  // namespace vexil::ports
