@@ -26,7 +26,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     std::vector<const char*> argv{"errorbox"};
     for (const std::string& w : words) argv.push_back(w.c_str());
-    const auto start = vexil::errorbox::startOf(static_cast<int>(argv.size()), argv.data());
-    if (start == vexil::errorbox::Start::Show) check(words.empty());
+    const auto request = vexil::errorbox::requestOf(static_cast<int>(argv.size()), argv.data());
+    if (request.start == vexil::errorbox::Start::Show) {
+        // A notice shows for no words, or for a job whose number is digits.
+        check(words.empty() || request.job.has_value());
+        if (request.job) {
+            check(!request.job->number.empty());
+            for (char c : request.job->number) check(c >= '0' && c <= '9');
+        }
+    }
+    if (request.job) check(request.start == vexil::errorbox::Start::Show);
     return 0;
 }
