@@ -44,9 +44,10 @@ std::optional<ListenAddress> parseListenAddress(std::string_view text, std::stri
         a.host = std::string(text.substr(0, colon));
         portText = text.substr(colon + 1);
     }
-    const auto port = parseInteger<long>(portText, 1L, 65535L);
+    const auto port = parseInteger<long>(portText, 0L, 65535L);
     if (a.host.empty() || !port || portText.front() < '0' || portText.front() > '9') {
-        if (error) *error = "\"" + std::string(text) + "\" is not [HOST:]PORT with a port from 1 to 65535";
+        if (error)
+            *error = "\"" + std::string(text) + "\" is not [HOST:]PORT with a port from 0 (any free one) to 65535";
         return std::nullopt;
     }
     a.port = static_cast<std::uint16_t>(*port);

@@ -17,7 +17,8 @@
 
 namespace vexil::txhub::web {
 
-/// Where the console listens: "[HOST:]PORT" (host 127.0.0.1 unless given;
+/// Where the console listens: "[HOST:]PORT" (host 127.0.0.1 unless given,
+/// port 0 for any free one;
 /// an IPv6 host in brackets, "[::1]:8470").
 struct ListenAddress {
     std::string host = "127.0.0.1";
