@@ -49,8 +49,9 @@ protected:
             tools_ / "console.out", tools_ / "console.err");
         const std::regex line(R"(console is at http://127\.0\.0\.1:(\d+)/\?token=([0-9a-f]{64}))");
         std::smatch m;
+        std::string err;
         ASSERT_TRUE(test::waitFor([&] {
-            const std::string err = hub_->err();
+            err = hub_->err();
             return std::regex_search(err, m, line);
         })) << hub_->err();
         port_ = static_cast<std::uint16_t>(std::stoi(m[1]));
