@@ -11,6 +11,8 @@ packages=(
   qt6-tools-dev libqt6opengl6-dev  # the Designer plugin interface and QFormBuilder (Qt6Designer needs Qt6OpenGL)
   libgtest-dev libgmock-dev libbenchmark-dev
   librsvg2-bin  # draws the icons' PNG sizes
+  libmicrohttpd-dev  # the console's HTTP server, run on the program's own event loop
+  nlohmann-json3-dev  # the console's JSON
 )
 if [ "$what" = test ]; then
   # Real peers of the tests, one line each so that additions merge cleanly.

@@ -21,7 +21,7 @@ QT_ALLOWED = re.compile(r"(^|/)(ui|qt|program|tools|preview)(/|$)")
 
 # The libraries under each program's windows: plain C++ that no window and no
 # start-up reaches into (the character sets' picture tools aside).
-CORES = (r"^(txhub/(jobs|engine|app)|vexilsim/(core|render|model|charsets(?!/tools/))"
+CORES = (r"^(txhub/(jobs|engine|app|web)|vexilsim/(core|render|model|charsets(?!/tools/))"
          r"|vexilstr/(control|links|pages)|linkprobe/core|dunmorabar/core)/")
 
 # (who: files whose path matches, what: includes that match are refused, why)
@@ -35,6 +35,8 @@ RULES = [
     (CORES, r"(^|/)(ui|program)/", "a program's core knows no window and no start-up"),
     (r"^txhub/jobs/", r"^txhub/(engine|app)/",
      "the job model stands below the transmission run and the application"),
+    (r"^txhub/(jobs|engine|app)/", r"^txhub/web/",
+     "the browser console stands above the application, beside the window"),
     (r"^txhub/engine/", r"^txhub/app/",
      "the transmission run stands below the application and reaches its host through run_host.h"),
     (r"^txhub/app/", r"^txhub/engine/comm_run\.h$",

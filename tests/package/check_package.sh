@@ -149,7 +149,7 @@ for size in 16 22 24 32 48 64 128 256; do
   done
 done
 unit=$root/usr/lib/systemd/user/txhub.service
-grep -qx "ExecStart=/usr/bin/txhub --headless" "$unit" || fail "the user unit does not start /usr/bin/txhub --headless"
+grep -qx "ExecStart=/usr/bin/txhub --headless --web 127.0.0.1:8470" "$unit" || fail "the user unit does not start /usr/bin/txhub --headless --web 127.0.0.1:8470"
 
 # Runs an installed program with no display and no build folder on PATH.
 installed() {
@@ -250,7 +250,7 @@ if cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1; then
   help=$(installed "$prefix/bin/txhub" --help)
   grep -qF "file://$prefix/share/doc/vexil/help/index.html" <<<"$help" ||
     fail "txhub installed under $prefix does not find its help: $help"
-  grep -qx "ExecStart=$prefix/bin/txhub --headless" "$prefix/lib/systemd/user/txhub.service" ||
+  grep -qx "ExecStart=$prefix/bin/txhub --headless --web 127.0.0.1:8470" "$prefix/lib/systemd/user/txhub.service" ||
     fail "the user unit under $prefix does not start $prefix/bin/txhub"
   # systemd's own reading of the unit (the manual page it names must be there too).
   out=$(MANPATH=$prefix/share/man systemd-analyze verify "$prefix/lib/systemd/user/txhub.service" 2>&1) ||

@@ -7,7 +7,8 @@ namespace vexil::txhub {
 namespace {
 
 constexpr cli::Option kOptions[] = {
-    {"home", true}, {"headless"}, {"remove-on-close"}, {"exit-when-idle"}, {"help", false, 'h'}, {"version"},
+    {"home", true}, {"headless"},  {"remove-on-close"}, {"exit-when-idle"}, {"help", false, 'h'},
+    {"version"},    {"web", true}, {"web-insecure"},    {"web-token"},
 };
 
 }  // namespace
@@ -27,6 +28,13 @@ Options parseOptions(std::span<const std::string_view> args) {
             if (name == "headless") o.headless = true;
             if (name == "remove-on-close") o.removeOnClose = true;
             if (name == "exit-when-idle") o.exitWhenIdle = true;
+            if (name == "web" && item.value->empty()) {
+                o.error = "--web needs [HOST:]PORT";
+                return o;
+            }
+            if (name == "web") o.web = *item.value;
+            if (name == "web-insecure") o.webInsecure = true;
+            if (name == "web-token") o.webToken = true;
             if (name == "help") o.help = true;
             if (name == "version") o.version = true;
             break;
@@ -38,7 +46,9 @@ Options parseOptions(std::span<const std::string_view> args) {
             firstWord = false;
             break;
         case cli::Item::Kind::EndOfOptions: break;
-        case cli::Item::Kind::MissingValue: o.error = "--home needs a folder"; return o;
+        case cli::Item::Kind::MissingValue:
+            o.error = item.option && item.option->name == "web" ? "--web needs [HOST:]PORT" : "--home needs a folder";
+            return o;
         case cli::Item::Kind::Unknown:
         case cli::Item::Kind::UnwantedValue: o.error = "unknown option " + std::string(item.word); return o;
         }
@@ -47,8 +57,9 @@ Options parseOptions(std::span<const std::string_view> args) {
 }
 
 std::string usageText() {
-    return "Usage: txhub [--home DIR] [--headless] [--remove-on-close] [--exit-when-idle] [--] [SUBMISSION...]\n"
-           "       txhub --help | --version\n"
+    return "Usage: txhub [--home DIR] [--headless] [--remove-on-close] [--exit-when-idle]\n"
+           "             [--web [HOST:]PORT] [--web-insecure] [--] [SUBMISSION...]\n"
+           "       txhub --help | --version | --web-token\n"
            "\n"
            "The VexilNET Communications Manager. It runs once per desktop; a second start\n"
            "hands its submission to the running copy and exits.\n"
@@ -62,6 +73,11 @@ std::string usageText() {
            "                    removal of the queued jobs (the active one is ended),\n"
            "                    and the program exits once the queue is empty\n"
            "  --exit-when-idle  exit when a run ends with the queue empty\n"
+           "  --web [HOST:]PORT serve the console in the browser there (host 127.0.0.1\n"
+           "                    unless given; else the \"Web\" setting); beyond loopback\n"
+           "                    it needs TLS (\"WebCertificate\", \"WebKey\") or --web-insecure\n"
+           "  --web-insecure    allow the console beyond loopback without TLS\n"
+           "  --web-token       print the console's access token and exit\n"
            "  --                end of the options\n"
            "\n"
            "SUBMISSION: job \"site\" \"profile\" \"address\" errorcheck start stop signtype\n";

@@ -1,7 +1,8 @@
 // The command line of txhub: options first, then the submission text.
 //
-//   txhub [--home DIR] [--headless] [--remove-on-close] [--exit-when-idle] [--] [SUBMISSION...]
-//   txhub --help | --version
+//   txhub [--home DIR] [--headless] [--remove-on-close] [--exit-when-idle]
+//         [--web [HOST:]PORT] [--web-insecure] [--] [SUBMISSION...]
+//   txhub --help | --version | --web-token
 //
 // Options end at the first word that is not one, or at "--". The words after
 // them, joined by single blanks, are the submission text, so a caller may pass
@@ -21,6 +22,9 @@ struct Options {
     bool headless = false;                      ///< --headless: no window
     bool exitWhenIdle = false;                  ///< --exit-when-idle: the minimised-window exit rule
     bool removeOnClose = false;  ///< --remove-on-close: without a window, a close request removes the queued jobs
+    std::string web;             ///< --web [HOST:]PORT: serve the browser console there
+    bool webInsecure = false;    ///< --web-insecure: beyond loopback without TLS
+    bool webToken = false;       ///< --web-token: print the console's token and exit
     bool help = false;
     bool version = false;
     std::string submission;

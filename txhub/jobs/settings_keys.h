@@ -26,4 +26,10 @@ inline constexpr int kDaysToTrackDefault = 7;
 inline constexpr const char* kDaysToTrackDialog = "Days To Track";
 inline constexpr int kDaysToTrackDialogDefault = 1;
 
+/// The browser console: "Web" = [HOST:]PORT to serve it on (empty: off);
+/// beyond loopback it needs "WebCertificate" and "WebKey" (PEM files).
+inline constexpr const char* kWeb = "Web";
+inline constexpr const char* kWebCertificate = "WebCertificate";
+inline constexpr const char* kWebKey = "WebKey";
+
 }  // namespace vexil::txhub::settings

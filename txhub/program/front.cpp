@@ -87,7 +87,7 @@ int runFullProgram(int argc, char** argv) {
 int main(int argc, char** argv) {
     const std::vector<std::string_view> args(argv + 1, argv + argc);
     const Options options = parseOptions(args);
-    if (options.error.empty() && !options.help && !options.version && findClass(kMainClassName)) {
+    if (options.error.empty() && !options.help && !options.version && !options.webToken && findClass(kMainClassName)) {
         if (options.submission.empty()) return 0;
         return handOverToRunningCopy(options.submission, folders::txhubHome(options.home));
     }

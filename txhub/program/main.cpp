@@ -26,6 +26,7 @@
 #include "txhub/program/program.h"
 #include "txhub/ui/main_frame.h"
 #include "txhub/ui/qt_prompt.h"
+#include "txhub/web/console_start.h"
 
 #ifndef TXHUB_VERSION
 #define TXHUB_VERSION "unknown"
@@ -103,6 +104,8 @@ extern "C" int txhubProgramMain(int argc, char** argv) {
         std::cout << "txhub (VexilNET Communications Manager) " << TXHUB_VERSION << '\n';
         return 0;
     }
+
+    if (options.webToken) return web::printToken(std::cout, std::cerr);
 
     // A copy runs already: it takes the submission, this one never shows a window.
     if (findClass(kMainClassName)) {

@@ -25,6 +25,8 @@
 #include "txhub/jobs/send_job.h"
 #include "txhub/jobs/settings_keys.h"
 #include "txhub/jobs/submission.h"
+#include "txhub/web/console_prompt.h"
+#include "txhub/web/console_start.h"
 
 namespace vexil::txhub {
 
@@ -72,7 +74,9 @@ int runFirstCopy(const Options& options, const std::filesystem::path& home, Even
         return 1;
     }
 
-    CTxhubApp app(loop, home, folders::txhubSettingsFile(), prompt, frame);
+    // The console's commands take the window's texts through this prompt.
+    web::ConsolePrompt consolePrompt(prompt);
+    CTxhubApp app(loop, home, folders::txhubSettingsFile(), consolePrompt, frame);
     app.flags().portRegistered();
     SimLink simulator(loop, static_cast<std::uint64_t>(::getpid()));
     CommRun run(app.view());
@@ -107,6 +111,14 @@ int runFirstCopy(const Options& options, const std::filesystem::path& home, Even
     }
 
     if (attach) attach(app);
+    std::unique_ptr<web::Console> console =
+        web::startConsole(app, consolePrompt, {options.web, options.webInsecure}, &error);
+    if (console) {
+        std::cerr << "txhub: the console is at " << console->openUrl() << std::endl;
+    } else if (!error.empty()) {
+        std::cerr << "txhub: no console: " << error << '\n';
+        return 1;
+    }
     recoverQueue(app, options.submission);
     app.takeCommandLine(options.submission);
     const int code = loop.run();

@@ -47,11 +47,19 @@ TEST(Options, WrongWordsAreNamedInTheError) {
         {{"-hx"}, "unknown option -hx"},
         {{"--headless", "--home"}, "--home needs a folder"},
         {{"--home", ""}, "--home needs a folder"},
+        {{"--web"}, "--web needs [HOST:]PORT"},
+        {{"--web="}, "--web needs [HOST:]PORT"},
+        {{"--web-token=1"}, "unknown option --web-token=1"},
     };
     for (const Case& c : cases) EXPECT_EQ(parse(c.args).error, c.error) << c.args.front();
     EXPECT_EQ(parse({"--home", "--headless"}).home, std::filesystem::path("--headless"));
     EXPECT_TRUE(parse({"-h"}).help);
     EXPECT_EQ(parse({"-", "--headless"}).submission, "- --headless");
+    const Options web = parse({"--web", "0.0.0.0:8470", "--web-insecure", "--", "12"});
+    EXPECT_EQ(web.web, "0.0.0.0:8470");
+    EXPECT_TRUE(web.webInsecure);
+    EXPECT_EQ(web.submission, "12");
+    EXPECT_TRUE(parse({"--web-token"}).webToken);
 }
 
 }  // namespace

@@ -1,0 +1,80 @@
+#include "txhub/web/console_start.h"
+
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "platform/profile.h"
+#include "txhub/app/txhub_app.h"
+#include "txhub/jobs/settings_keys.h"
+#include "txhub/web/console_api.h"
+#include "txhub/web/http_console.h"
+
+namespace vexil::txhub::web {
+
+namespace {
+
+class RunningConsole final : public Console {
+public:
+    RunningConsole(CTxhubApp& app, ConsolePrompt& prompt) : api(app, prompt) {}
+    std::string openUrl() const override { return http->openUrl(); }
+    ConsoleApi api;
+    std::unique_ptr<HttpConsole> http;
+};
+
+bool readText(const std::string& file, std::string& text, std::string* error) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream all;
+    if (in) all << in.rdbuf();
+    if (!in || all.str().empty()) {
+        if (error) *error = "cannot read " + file;
+        return false;
+    }
+    text = all.str();
+    return true;
+}
+
+}  // namespace
+
+std::unique_ptr<Console> startConsole(CTxhubApp& app, ConsolePrompt& prompt, const ConsoleRequest& request,
+                                      std::string* error) {
+    const ProfileFile settings(app.settingsFile());
+    const std::string web =
+        request.web.empty() ? settings.getString(settings::kSettings, settings::kWeb, "") : request.web;
+    if (web.empty()) return nullptr;
+    ConsoleSetup setup;
+    const auto address = parseListenAddress(web, error);
+    if (!address) return nullptr;
+    setup.address = *address;
+    const std::string certificate = settings.getString(settings::kSettings, settings::kWebCertificate, "");
+    const std::string key = settings.getString(settings::kSettings, settings::kWebKey, "");
+    if (!certificate.empty() || !key.empty()) {
+        if (!readText(certificate, setup.certificate, error) || !readText(key, setup.key, error)) return nullptr;
+    } else if (!setup.address.loopback() && !request.insecure) {
+        if (error)
+            *error = "the console on " + setup.address.host +
+                     " would be reachable from other machines: name a certificate and a key (\"WebCertificate\", "
+                     "\"WebKey\") or pass --web-insecure";
+        return nullptr;
+    }
+    const auto token = loadOrMakeToken(tokenFile(), error);
+    if (!token) return nullptr;
+    setup.token = *token;
+    auto console = std::make_unique<RunningConsole>(app, prompt);
+    console->http = HttpConsole::start(app.loop(), console->api, std::move(setup), error);
+    if (!console->http) return nullptr;
+    return console;
+}
+
+int printToken(std::ostream& out, std::ostream& err) {
+    std::string error;
+    const auto token = loadOrMakeToken(tokenFile(), &error);
+    if (!token) {
+        err << "txhub: " << error << '\n';
+        return 1;
+    }
+    out << *token << '\n';
+    return 0;
+}
+
+}  // namespace vexil::txhub::web

@@ -1,0 +1,125 @@
+"use strict";
+// The console page: reads the API, listens to the event stream, and sends
+// commands with its own request header (the cookie alone carries no command).
+const pageHeaders = { "X-Txhub-Console": "1" };
+
+function $(id) { return document.getElementById(id); }
+function say(text) { $("message").textContent = text || ""; }
+
+async function api(method, path) {
+  const response = await fetch(path, { method, headers: pageHeaders, credentials: "same-origin" });
+  const body = await response.json().catch(() => ({}));
+  if (!response.ok) throw new Error(body.error || response.statusText);
+  return body;
+}
+
+function cell(row, text) { const td = row.insertCell(); td.textContent = text; return td; }
+function button(td, label, name, action) {
+  const b = document.createElement("button");
+  b.type = "button"; b.textContent = label; b.setAttribute("aria-label", label + " " + name);
+  b.addEventListener("click", action); td.appendChild(b); return b;
+}
+
+function showQueue(queue) {
+  const body = $("queue").tBodies[0];
+  body.replaceChildren();
+  for (const job of queue.jobs) {
+    const row = body.insertRow();
+    row.dataset.job = job.job;
+    cell(row, String(job.job)); cell(row, job.site); cell(row, job.phone);
+    button(row.insertCell(), "Remove", "job " + job.job, async () => {
+      if (!window.confirm(job.removeQuestion)) return;
+      try { await api("DELETE", "/api/queue/" + job.job); say(""); } catch (e) { say(e.message); }
+    });
+  }
+  $("queue-empty").hidden = queue.jobs.length > 0;
+}
+
+function showActive(active) {
+  for (const dd of document.querySelectorAll("#active dd")) dd.textContent = active[dd.dataset.key] || "";
+}
+
+async function loadFailed() {
+  try {
+    const failed = await api("GET", "/api/failed");
+    const body = $("failed").tBodies[0];
+    body.replaceChildren();
+    for (const job of failed.jobs) {
+      const row = body.insertRow();
+      row.dataset.job = job.job;
+      cell(row, "Job #" + job.job); cell(row, job.site); cell(row, job.driver); cell(row, job.timeStamp.trim());
+      const actions = row.insertCell();
+      button(actions, "Resubmit", "job " + job.job, async () => {
+        try { await api("POST", "/api/failed/" + job.job + "/resubmit"); say(""); } catch (e) { say(e.message); }
+        loadFailed();
+      });
+      button(actions, "Details", "job " + job.job, () => showDetails(job.job));
+      button(actions, "Delete", "job " + job.job, async () => {
+        if (!window.confirm(failed.deleteQuestion)) return;
+        try { await api("DELETE", "/api/failed/" + job.job); say(""); } catch (e) { say(e.message); }
+        loadFailed();
+      });
+    }
+    $("failed-empty").hidden = failed.jobs.length > 0;
+  } catch (e) { say(e.message); }
+}
+
+async function showDetails(job) {
+  try {
+    const details = await api("GET", "/api/failed/" + job);
+    const list = document.querySelector("#details dl");
+    list.replaceChildren();
+    for (const f of details.fields) {
+      const dt = document.createElement("dt"); dt.textContent = f.label;
+      const dd = document.createElement("dd"); dd.textContent = f.value;
+      list.append(dt, dd);
+    }
+    $("details").hidden = false;
+    $("details-close").focus();
+  } catch (e) { say(e.message); }
+}
+
+async function loadLogs() {
+  try {
+    const logs = await api("GET", "/api/logs");
+    const select = $("log-name");
+    select.replaceChildren();
+    const names = logs.logs.includes(logs.today) ? logs.logs : logs.logs.concat([logs.today]);
+    for (const name of names) select.add(new Option(name, name, false, name === logs.today));
+    const o = logs.options;
+    $("options").replaceChildren(...[
+      "Log Enabled: " + (o.logEnabled ? "yes" : "no"),
+      "Limit Log to: " + (o.logLimited ? o.daysToTrack + " Days." : "no limit"),
+      "Enable 24-hour clock: " + (o.clock24 ? "yes" : "no"),
+    ].map((text) => { const li = document.createElement("li"); li.textContent = text; return li; }));
+  } catch (e) { say(e.message); }
+}
+
+async function showLog() {
+  const name = $("log-name").value;
+  try {
+    const log = await api("GET", "/api/logs/" + encodeURIComponent(name));
+    $("log").textContent = log.lines.join("\n");
+  } catch (e) { $("log").textContent = ""; say(e.message); }
+}
+
+function listen() {
+  const events = new EventSource("/api/events");
+  events.addEventListener("state", (event) => {
+    const state = JSON.parse(event.data);
+    showQueue(state.queue);
+    showActive(state.active);
+    $("connection").textContent = state.active.sending ? "Sending" : "Connected";
+    document.body.dataset.updates = String(Number(document.body.dataset.updates || 0) + 1);
+  });
+  events.addEventListener("error", () => { $("connection").textContent = "Reconnecting…"; });
+}
+
+document.addEventListener("DOMContentLoaded", () => {
+  $("failed-reload").addEventListener("click", loadFailed);
+  $("details-close").addEventListener("click", () => { $("details").hidden = true; });
+  $("log-show").addEventListener("click", showLog);
+  listen();
+  loadFailed();
+  loadLogs();
+});
