@@ -11,6 +11,7 @@ packages=(
   qt6-tools-dev libqt6opengl6-dev  # the Designer plugin interface and QFormBuilder (Qt6Designer needs Qt6OpenGL)
   libgtest-dev libgmock-dev libbenchmark-dev
   librsvg2-bin  # draws the icons' PNG sizes
+  libsystemd-dev  # sd_notify: txhub tells its service manager when it is ready, what it sends and that it stops
 )
 if [ "$what" = test ]; then
   # Real peers of the tests, one line each so that additions merge cleanly.

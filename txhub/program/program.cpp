@@ -3,6 +3,7 @@
 #include <csignal>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <unistd.h>
@@ -23,6 +24,7 @@
 #include "txhub/jobs/send_job.h"
 #include "txhub/jobs/settings_keys.h"
 #include "txhub/jobs/submission.h"
+#include "txhub/program/service.h"
 
 namespace vexil::txhub {
 
@@ -83,15 +85,25 @@ int runFirstCopy(const Options& options, const std::filesystem::path& home, Even
     app.setSimulatorHandOver(&simulator);
     app.setTransmissionRun(&run);
     target = &app;
+    // Under a service manager SIGTERM stops the program and keeps its queue;
+    // --remove-on-close keeps it the close request that removes the queue.
+    std::optional<ServiceManagerLink> service;
+    if (underServiceManager(options)) service.emplace(app, run);
+    const bool stopOnTerm = service && !options.removeOnClose;
 
     // Without a window, --remove-on-close answers Yes to the removal. When no
     // run is active, no run end will post the exit that "exit pending" waits
     // for: the emptied list is closed at once.
     const bool closeWhenRemoved = options.headless && options.removeOnClose;
-    auto signals = SignalWatch::install(loop, {SIGTERM, SIGINT}, [&app, closeWhenRemoved](int) {
-        if (!app.closeRequest() && closeWhenRemoved && !app.flags().sending() && app.view().jobList().empty())
-            app.closeRequest();
-    });
+    auto signals =
+        SignalWatch::install(loop, {SIGTERM, SIGINT}, [&app, &service, closeWhenRemoved, stopOnTerm](int signo) {
+            if (signo == SIGTERM && stopOnTerm) {
+                service->stop();
+                return;
+            }
+            if (!app.closeRequest() && closeWhenRemoved && !app.flags().sending() && app.view().jobList().empty())
+                app.closeRequest();
+        });
     if (!signals) {
         sigset_t closeSignals;
         sigemptyset(&closeSignals);
@@ -104,6 +116,7 @@ int runFirstCopy(const Options& options, const std::filesystem::path& home, Even
     if (attach) attach(app);
     recoverQueue(app, options.submission);
     app.takeCommandLine(options.submission);
+    if (service) loop.post([&service] { service->ready(); });
     const int code = loop.run();
     target = nullptr;
     return code;
