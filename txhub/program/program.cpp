@@ -57,10 +57,16 @@ void recoverQueue(CTxhubApp& app, std::string_view commandLine) {
 int runFirstCopy(const Options& options, const std::filesystem::path& home, EventLoop& loop, OperatorPrompt& prompt,
                  FrameWindow& frame, const std::function<void(CTxhubApp&)>& attach) {
     CTxhubApp* target = nullptr;
+    ServiceManagerLink* manager = nullptr;
     std::string error;
     auto port = MessagePort::registerClass(
         kMainClassName, loop,
-        [&target](const PortMessage& message) -> std::int64_t { return target ? target->onPortMessage(message) : 0; },
+        [&target, &manager, windowless = options.headless](const PortMessage& message) -> std::int64_t {
+            // A later start's questions about this copy (running_copy.h).
+            if (const auto reply = manager ? manager->answer(message) : answerAsCopy(message, windowless))
+                return *reply;
+            return target ? target->onPortMessage(message) : 0;
+        },
         &error, kMaxPortRequest);
     if (!port) {
         // Another copy may have registered since this one looked for it.
@@ -88,7 +94,7 @@ int runFirstCopy(const Options& options, const std::filesystem::path& home, Even
     // Under a service manager SIGTERM stops the program and keeps its queue;
     // --remove-on-close keeps it the close request that removes the queue.
     std::optional<ServiceManagerLink> service;
-    if (underServiceManager(options)) service.emplace(app, run);
+    if (underServiceManager(options)) manager = &service.emplace(app, run, options.headless);
     const bool stopOnTerm = service && !options.removeOnClose;
 
     // Without a window, --remove-on-close answers Yes to the removal. When no
@@ -119,6 +125,7 @@ int runFirstCopy(const Options& options, const std::filesystem::path& home, Even
     if (service) loop.post([&service] { service->ready(); });
     const int code = loop.run();
     target = nullptr;
+    manager = nullptr;
     return code;
 }
 

@@ -5,12 +5,14 @@
 
 #include <systemd/sd-daemon.h>
 
+#include "platform/message_port.h"
 #include "txhub/app/job_list.h"
 #include "txhub/app/txhub_app.h"
 #include "txhub/app/txhub_view.h"
 #include "txhub/engine/comm_run.h"
 #include "txhub/jobs/active_job_panel.h"
 #include "txhub/jobs/commands.h"
+#include "txhub/program/running_copy.h"
 
 namespace vexil::txhub {
 
@@ -42,7 +44,18 @@ std::string serviceStatus(CTxhubApp& app) {
     return jobsText(queued) + " queued";
 }
 
-ServiceManagerLink::ServiceManagerLink(CTxhubApp& app, CommRun& run) : app_(app), run_(run) {}
+std::optional<std::int64_t> answerAsCopy(const PortMessage& message, bool windowless) {
+    if (message.kind != MessageKind::CopyData) return std::nullopt;
+    switch (message.wParam) {
+    case kModeQueryWParam: return windowless ? kCopyWithoutWindow : kCopyWithWindow;
+    case kConsoleQueryWParam: return 0;
+    case kStopRequestWParam: return 0;
+    default: return std::nullopt;
+    }
+}
+
+ServiceManagerLink::ServiceManagerLink(CTxhubApp& app, CommRun& run, bool windowless)
+    : app_(app), run_(run), windowless_(windowless) {}
 
 ServiceManagerLink::~ServiceManagerLink() {
     if (statusTimer_) app_.loop().stopTimer(statusTimer_);
@@ -61,6 +74,13 @@ void ServiceManagerLink::refreshStatus() {
     if (now == status_) return;
     status_ = std::move(now);
     notify("STATUS=" + status_);
+}
+
+std::optional<std::int64_t> ServiceManagerLink::answer(const PortMessage& message) {
+    if (message.kind != MessageKind::CopyData || message.wParam != kStopRequestWParam)
+        return answerAsCopy(message, windowless_);
+    app_.loop().post([this] { stop(); });
+    return 1;
 }
 
 void ServiceManagerLink::stop() {

@@ -9,10 +9,16 @@
 // NOTIFY_SOCKET sd_notify sends nothing.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "platform/event_loop.h"
 #include "txhub/app/options.h"
+
+namespace vexil {
+struct PortMessage;
+}
 
 namespace vexil::txhub {
 
@@ -32,11 +38,17 @@ bool underServiceManager(const Options& options);
 /// or how many jobs wait.
 std::string serviceStatus(CTxhubApp& app);
 
+/// The answers of a copy that no service manager runs: the mode question
+/// (`windowless`: a copy without a window) and an empty console question; a
+/// stop request is refused (0). Nullopt for any other message.
+std::optional<std::int64_t> answerAsCopy(const PortMessage& message, bool windowless);
+
 /// The program's side of the service manager for one first copy.
 class ServiceManagerLink {
 public:
-    /// `app` and `run` must outlive the link.
-    ServiceManagerLink(CTxhubApp& app, CommRun& run);
+    /// `app` and `run` must outlive the link; `windowless`: the copy has no
+    /// window.
+    ServiceManagerLink(CTxhubApp& app, CommRun& run, bool windowless);
     ~ServiceManagerLink();
     ServiceManagerLink(const ServiceManagerLink&) = delete;
     ServiceManagerLink& operator=(const ServiceManagerLink&) = delete;
@@ -49,11 +61,17 @@ public:
     /// kServiceStopLimitMs. A second SIGTERM changes nothing.
     void stop();
 
+    /// The copy's answer to a later start's question (running_copy.h), or
+    /// nullopt for any other message. A stop request is answered before the
+    /// stop begins.
+    std::optional<std::int64_t> answer(const PortMessage& message);
+
 private:
     void refreshStatus();
 
     CTxhubApp& app_;
     CommRun& run_;
+    bool windowless_;
     EventLoop::Id statusTimer_ = 0;
     EventLoop::Id stopTimer_ = 0;
     std::string status_;
