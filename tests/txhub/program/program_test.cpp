@@ -82,8 +82,9 @@ TEST_F(ProgramTest, ASecondStartHandsItsSubmissionToTheFirstCopy) {
     Txhub second(withHome(waitingJob13()), errFile("second"));
     EXPECT_EQ(second.wait(), 0) << second.stderrText();
 
-    // A start without a submission sends nothing and leaves quietly.
-    Txhub third(withHome({}), errFile("third"));
+    // A start without a submission sends nothing and leaves quietly (one
+    // with a window would show the service window beside this copy).
+    Txhub third(withHome({"--headless"}), errFile("third"));
     EXPECT_EQ(third.wait(), 0);
     EXPECT_EQ(third.stderrText(), "");
 

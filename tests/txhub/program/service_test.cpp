@@ -14,6 +14,7 @@
 #include "platform/message_port.h"
 #include "tests/txhub/e2e/e2e_fixture.h"
 #include "txhub/jobs/commands.h"
+#include "txhub/program/running_copy.h"
 
 namespace vexil::txhub::e2e {
 namespace {
@@ -163,6 +164,35 @@ TEST_F(ServiceTest, AStopKeepsAJobWaitingForItsWindowAndTheNextStartSendsIt) {
     EXPECT_FALSE(std::filesystem::exists(folder(13)));
     EXPECT_THAT(log(), HasSubstr("Job 13 recovered"));
     EXPECT_EQ(resubmit(), "");
+}
+
+// The window's start beside the service (offscreen: the window runs
+// without a display). It holds its service window and registers nothing:
+// the service stays the copy that answers and takes the jobs. The stop
+// request its button sends ends the service as SIGTERM does.
+TEST_F(ServiceTest, AWindowedStartBesideTheServiceShowsItsWindowAndOpensNothingElse) {
+    auto hub = startService("UTC");
+    ASSERT_TRUE(notify_.waitFor("READY=1")) << hub->err();
+    ASSERT_EQ(runningCopyMode(), kCopyWithoutWindow);
+    EXPECT_EQ(runningCopyConsole(), std::nullopt) << "no console is served";
+
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    auto window = start({"--home", home_.path().string()});
+    ::unsetenv("QT_QPA_PLATFORM");
+    std::this_thread::sleep_for(1500ms);
+    EXPECT_TRUE(window->running()) << "the service window stays open: " << window->err();
+    EXPECT_EQ(runningCopyMode(), kCopyWithoutWindow) << "the service still answers for the class";
+    jobFile(13, "m.ezt", textPacket("01", "TO THE SERVICE"));
+    ASSERT_EQ(sendCopyData(kMainClassName, 1, 0, "13 \"Main St\" \"Shop\" \"555\" 0 0 0 0"), 1);
+    ASSERT_GE(sign_.waitPackets(1, 10s), 1u) << "the service sent it: " << hub->err();
+    EXPECT_THAT(window->stderrText(), Not(HasSubstr("txhub:"))) << "nothing refused, nothing handed over";
+
+    const auto asked = std::chrono::steady_clock::now();
+    ASSERT_TRUE(askRunningCopyToStop());
+    EXPECT_EQ(hub->wait(30s), 0) << hub->err();
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, kStopBound);
+    EXPECT_TRUE(notify_.waitFor("STOPPING=1", 1s)) << notify_.all();
+    window->signal(SIGKILL);
 }
 
 // A pager job between two packets: its next packet waits four seconds.
