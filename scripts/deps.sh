@@ -13,6 +13,7 @@ packages=(
   librsvg2-bin  # draws the icons' PNG sizes
   libmicrohttpd-dev  # the console's HTTP server, run on the program's own event loop
   nlohmann-json3-dev  # the console's JSON
+  libsystemd-dev  # sd_notify: txhub tells its service manager when it is ready, what it sends and that it stops
 )
 if [ "$what" = test ]; then
   # Real peers of the tests, one line each so that additions merge cleanly.

@@ -3,6 +3,7 @@
 #include "txhub/engine/comm_run.h"
 
 #include <system_error>
+#include <utility>
 
 #include "txhub/engine/file_convert.h"
 #include "txhub/engine/run_progress.h"
@@ -38,8 +39,11 @@ CommRun::~CommRun() {
 }
 
 void CommRun::sendJobs() {
+    running_ = true;
     report_.beginRun();
-    while (SendJob* record = queue_.nextDueRecord()) {
+    while (!sender_.stopping()) {
+        SendJob* record = queue_.nextDueRecord();
+        if (!record) break;
         const bool begun = queue_.jobBegun(record->jobNumber);
         // A record is taken once: a file that sends no bytes (an empty file,
         // one that cannot be opened) is not picked again and again.
@@ -54,6 +58,16 @@ void CommRun::sendJobs() {
     // A quitting loop can leave the run between two files of a job.
     session_.close();
     session_.setJob(nullptr);
+    running_ = false;
+    if (left_) loop_.post(std::exchange(left_, {}));
+}
+
+void CommRun::stopAfterBlock(std::function<void()> left) {
+    sender_.stopAfterBlock();
+    left_ = std::move(left);
+    if (!running_ && left_) loop_.post(std::exchange(left_, {}));
+    // A wait of the run looks at the stop when the loop wakes.
+    loop_.wake();
 }
 
 void CommRun::cycle(SendJob& record, bool begun) {
@@ -76,7 +90,8 @@ void CommRun::cycle(SendJob& record, bool begun) {
 
     // The link, when none is open.
     if (!session_.connected() && !session_.connect(record)) {
-        end_.drop(record, folder);
+        if (sender_.stopping()) end_.leave(record);
+        else end_.drop(record, folder);
         return;
     }
     // The log's columns, once a run.
@@ -97,8 +112,8 @@ void CommRun::cycle(SendJob& record, bool begun) {
         surface_.panel().setText(kCtlFileSize, record.fileSizeText);
     }
     end_.captureHeader(file.stream(), job);
-    session_.dialOncePerJob(record);
-    if (!session_.dialFailed()) {
+    if (!sender_.stopping()) session_.dialOncePerJob(record);
+    if (!session_.dialFailed() && !sender_.stopping()) {
         if (!session_.connected()) return;
         sendAndCheck(record, file, path);
     }
@@ -109,6 +124,10 @@ void CommRun::cycle(SendJob& record, bool begun) {
     const SendJob* next = queue_.recordAfter(record);
     const bool keep = next && next->jobNumber == job && !queue_.terminateRequested() && !session_.dialFailed() &&
                       (!session_.failed() || session_.failureEndsFileOnly()) && !loop_.quitting();
+    if (sender_.stopping()) {
+        end_.leave(record);
+        return;
+    }
     if (!keep) {
         end_.end(record, folder);
         return;
@@ -145,6 +164,8 @@ void CommRun::sendAndCheck(SendJob& record, JobFile& file, const fs::path& path)
     sender_.send(file, record.bytesSent);
     // The check, and the file goes when it went through.
     file.close();
+    // A stopping program keeps the file as it is: the job is sent again.
+    if (sender_.stopping()) return;
     if (!session_.failed() && record.modem != 0 && session_.link().carrierLost(kCarrierListenMs))
         session_.fail(std::string(kCarrierLostText));
     ActiveJobPanel& panel = surface_.panel();

@@ -37,6 +37,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string_view>
 
 #include "ports/printer/printer_output.h"
@@ -79,6 +80,14 @@ public:
 
     void sendJobs() override;
 
+    /// The program is stopping (its service manager asked): the file being
+    /// sent stops after its current block, the active job is left as it is
+    /// (JobEnd::leave: its files stay, and so do its place in the queue's
+    /// journal) and no further record is taken. `left` is posted once no
+    /// run is in progress any more: at once when none is, else when the
+    /// run in progress has ended.
+    void stopAfterBlock(std::function<void()> left);
+
 private:
     // One cycle for `record`, its steps in order; `begun`: a record of its
     // job was taken before this one.
@@ -99,7 +108,9 @@ private:
     LinkSession session_;
     FileSender sender_;
     JobEnd end_;
-    long elapsedSeconds_ = 0;  ///< the panel's elapsed time of the record (or the job) being sent
+    bool running_ = false;
+    std::function<void()> left_;  ///< posted when the stopped run has ended
+    long elapsedSeconds_ = 0;     ///< the panel's elapsed time of the record (or the job) being sent
 };
 
 }  // namespace vexil::txhub

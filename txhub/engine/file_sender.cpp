@@ -80,9 +80,9 @@ void FileSender::sendBlocks(JobFile& file, long& counter) {
             sendPagerText(job.pagerTrailerBytes.value_or(job.pagerTrailer));
             waitPacketDelay(job.packetDelay);
             if (n < block) return;
-            if (!queue_.terminateRequested()) sendPagerText(job.pagerHeaderBytes.value_or(job.pagerHeader));
+            if (!stopsAfterBlock()) sendPagerText(job.pagerHeaderBytes.value_or(job.pagerHeader));
         }
-        if (n < block || queue_.terminateRequested()) return;
+        if (n < block || stopsAfterBlock()) return;
     }
 }
 
@@ -106,7 +106,7 @@ bool FileSender::sendSlices(const char* bytes, std::size_t length, int fd, long 
         counter += static_cast<long>(n);
         done += n;
         serveLoopWhenDue(n);
-        if (done < length && queue_.terminateRequested()) return false;
+        if (done < length && stopsAfterBlock()) return false;
     } while (done < length);
     return true;
 }
@@ -128,8 +128,10 @@ void FileSender::waitPacketDelay(int seconds) {
     // The next pager packet waits for the delay's deadline; the operator's
     // removal of the job is seen within kTerminateCheckMs meanwhile.
     const TickMs deadline = loop_.clock().ticks() + static_cast<TickMs>(std::max(seconds, 0)) * 1000;
-    while (loop_.clock().ticks() < deadline && !queue_.terminateRequested() && !loop_.quitting())
+    while (loop_.clock().ticks() < deadline && !stopsAfterBlock() && !loop_.quitting())
         loop_.waitUntil(std::min(deadline, loop_.clock().ticks() + kTerminateCheckMs));
 }
+
+bool FileSender::stopsAfterBlock() const { return stopping_ || queue_.terminateRequested(); }
 
 }  // namespace vexil::txhub

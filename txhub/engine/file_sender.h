@@ -68,6 +68,11 @@ public:
     /// output only then).
     bool sending() const { return sending_; }
 
+    /// The program is stopping: a file being sent stops after its current
+    /// block, as for the operator's removal, and none is sent after it.
+    void stopAfterBlock() { stopping_ = true; }
+    bool stopping() const { return stopping_; }
+
 private:
     void sendBlocks(JobFile& file, long& counter);
     /// Sends `length` bytes read from offset `at` of the file `fd`.
@@ -81,6 +86,9 @@ private:
     void serveLoopWhenDue(std::size_t sent);
     void sendPagerText(const std::string& text);
     void waitPacketDelay(int seconds);
+    /// The file stops after the block in progress: the operator removed the
+    /// job, or the program is stopping.
+    bool stopsAfterBlock() const;
 
     LinkSession& session_;
     SignCheck& check_;
@@ -92,6 +100,7 @@ private:
     TickMs loopServedAt_ = 0;          ///< when sending last served the event loop
     std::size_t sentSinceServed_ = 0;  ///< bytes sent since then
     bool sending_ = false;
+    bool stopping_ = false;
 };
 
 }  // namespace vexil::txhub

@@ -108,6 +108,17 @@ void JobEnd::drop(const SendJob& record, const fs::path& folder) {
     forgetJob();
 }
 
+void JobEnd::leave(const SendJob& record) {
+    const SendJob job = record;
+    session_.hangUpAtJobEnd(job);
+    session_.close();
+    session_.setJob(nullptr);
+    report_.logLine(kJobLeftQueuedText);
+    report_.jobEnd();
+    session_.forgetFailures();
+    forgetJob();
+}
+
 void JobEnd::forgetJob() {
     fileMissing_ = false;
     headerJob_ = -1;

@@ -33,6 +33,7 @@ inline constexpr TickMs kReceiptPauseMs = 1000;
 
 inline constexpr std::string_view kReceiptFileName = "receipt.bp";
 inline constexpr std::string_view kJobTerminatedText = "Job Terminated By User";
+inline constexpr std::string_view kJobLeftQueuedText = "Job Stopped With The Program, Still Queued";
 
 class JobEnd {
 public:
@@ -53,6 +54,11 @@ public:
     /// The end of a job that never reached its sign: the link closes, the
     /// records go, and the job is recorded when files are left.
     void drop(const SendJob& record, const std::filesystem::path& folder);
+    /// The program stops in the middle of `record`'s job: a modem hangs up
+    /// and the link closes, but the job stays as it is, its files and its
+    /// records kept (the queue's journal queues it again at the next start),
+    /// nothing set on the sign, nothing recorded for resubmission.
+    void leave(const SendJob& record);
 
 private:
     void sendReceipt(const std::filesystem::path& folder);

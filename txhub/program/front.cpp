@@ -26,6 +26,7 @@
 #include "txhub/jobs/commands.h"
 #include "txhub/program/full_program.h"
 #include "txhub/program/hand_over.h"
+#include "txhub/program/running_copy.h"
 
 #ifndef TXHUB_MODULEDIR
 #define TXHUB_MODULEDIR "lib/vexil"
@@ -88,8 +89,11 @@ int main(int argc, char** argv) {
     const std::vector<std::string_view> args(argv + 1, argv + argc);
     const Options options = parseOptions(args);
     if (options.error.empty() && !options.help && !options.version && !options.webToken && findClass(kMainClassName)) {
-        if (options.submission.empty()) return 0;
-        return handOverToRunningCopy(options.submission, folders::txhubHome(options.home));
+        if (!options.submission.empty())
+            return handOverToRunningCopy(options.submission, folders::txhubHome(options.home));
+        // Beside a copy without a window a start with one shows the service
+        // window: the full program knows whether a display is there.
+        if (options.headless || runningCopyMode() != kCopyWithoutWindow) return 0;
     }
     return runFullProgram(argc, argv);
 }

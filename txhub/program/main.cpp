@@ -22,8 +22,10 @@
 #include "txhub/jobs/commands.h"
 #include "txhub/jobs/operator_prompt.h"
 #include "txhub/jobs/resources.h"
+#include "txhub/program/beside_service.h"
 #include "txhub/program/full_program.h"
 #include "txhub/program/program.h"
+#include "txhub/program/running_copy.h"
 #include "txhub/ui/main_frame.h"
 #include "txhub/ui/qt_prompt.h"
 #include "txhub/web/console_start.h"
@@ -69,13 +71,15 @@ int runHeadless(const Options& options, const std::filesystem::path& home) {
     return runFirstCopy(options, home, loop, prompt, frame, echoPanel);
 }
 
-int runWindowed(const Options& options, const std::filesystem::path& home, const char* argv0) {
+int runWindowed(const Options& options, const std::filesystem::path& home, const char* argv0, bool besideService) {
+    if (besideService && !displayForServiceWindow()) return 0;
     // Qt sees only the program name: words of a submission must not be taken
     // for Qt's own options.
     int qtArgc = 1;
     char* qtArgv[] = {const_cast<char*>(argv0), nullptr};
     const auto qapp = startWindowProgram(qtArgc, qtArgv, {"txhub", "--headless"});
     QApplication::setQuitOnLastWindowClosed(false);
+    if (besideService && !showServiceWindow()) return 0;
     QtEventLoop loop;
     CMainFrame window(loop, options.exitWhenIdle);
     QtPrompt prompt(&window);
@@ -107,8 +111,11 @@ extern "C" int txhubProgramMain(int argc, char** argv) {
 
     if (options.webToken) return web::printToken(std::cout, std::cerr);
 
-    // A copy runs already: it takes the submission, this one never shows a window.
-    if (findClass(kMainClassName)) {
+    // A copy runs already: it takes the submission, this one shows no main
+    // window (beside a copy without one, the service window).
+    const bool besideService = findClass(kMainClassName) && options.submission.empty() && !options.headless &&
+                               runningCopyMode() == kCopyWithoutWindow;
+    if (!besideService && findClass(kMainClassName)) {
         if (options.submission.empty()) return 0;
         return handOverToRunningCopy(options.submission, folders::txhubHome(options.home));
     }
@@ -127,5 +134,5 @@ extern "C" int txhubProgramMain(int argc, char** argv) {
         std::cerr << "txhub: no home folder: " << error << '\n';
         return 1;
     }
-    return options.headless ? runHeadless(options, *home) : runWindowed(options, *home, argv[0]);
+    return options.headless ? runHeadless(options, *home) : runWindowed(options, *home, argv[0], besideService);
 }

@@ -3,6 +3,7 @@
 #include <csignal>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <unistd.h>
@@ -25,6 +26,7 @@
 #include "txhub/jobs/send_job.h"
 #include "txhub/jobs/settings_keys.h"
 #include "txhub/jobs/submission.h"
+#include "txhub/program/service.h"
 #include "txhub/web/console_prompt.h"
 #include "txhub/web/console_start.h"
 
@@ -62,10 +64,17 @@ void recoverQueue(CTxhubApp& app, std::string_view commandLine) {
 int runFirstCopy(const Options& options, const std::filesystem::path& home, EventLoop& loop, OperatorPrompt& prompt,
                  FrameWindow& frame, const std::function<void(CTxhubApp&)>& attach) {
     CTxhubApp* target = nullptr;
+    ServiceManagerLink* manager = nullptr;
+    std::uint16_t consolePort = 0;
     std::string error;
     auto port = MessagePort::registerClass(
         kMainClassName, loop,
-        [&target](const PortMessage& message) -> std::int64_t { return target ? target->onPortMessage(message) : 0; },
+        [&target, &manager, &consolePort, windowless = options.headless](const PortMessage& message) -> std::int64_t {
+            // A later start's questions about this copy (running_copy.h).
+            if (const auto reply = manager ? manager->answer(message) : answerAsCopy(message, windowless, consolePort))
+                return *reply;
+            return target ? target->onPortMessage(message) : 0;
+        },
         &error, kMaxPortRequest);
     if (!port) {
         // Another copy may have registered since this one looked for it.
@@ -92,15 +101,25 @@ int runFirstCopy(const Options& options, const std::filesystem::path& home, Even
     app.setSimulatorHandOver(&simulator);
     app.setTransmissionRun(&run);
     target = &app;
+    // Under a service manager SIGTERM stops the program and keeps its queue;
+    // --remove-on-close keeps it the close request that removes the queue.
+    std::optional<ServiceManagerLink> service;
+    if (underServiceManager(options)) manager = &service.emplace(app, run, options.headless);
+    const bool stopOnTerm = service && !options.removeOnClose;
 
     // Without a window, --remove-on-close answers Yes to the removal. When no
     // run is active, no run end will post the exit that "exit pending" waits
     // for: the emptied list is closed at once.
     const bool closeWhenRemoved = options.headless && options.removeOnClose;
-    auto signals = SignalWatch::install(loop, {SIGTERM, SIGINT}, [&app, closeWhenRemoved](int) {
-        if (!app.closeRequest() && closeWhenRemoved && !app.flags().sending() && app.view().jobList().empty())
-            app.closeRequest();
-    });
+    auto signals =
+        SignalWatch::install(loop, {SIGTERM, SIGINT}, [&app, &service, closeWhenRemoved, stopOnTerm](int signo) {
+            if (signo == SIGTERM && stopOnTerm) {
+                service->stop();
+                return;
+            }
+            if (!app.closeRequest() && closeWhenRemoved && !app.flags().sending() && app.view().jobList().empty())
+                app.closeRequest();
+        });
     if (!signals) {
         sigset_t closeSignals;
         sigemptyset(&closeSignals);
@@ -115,14 +134,18 @@ int runFirstCopy(const Options& options, const std::filesystem::path& home, Even
         web::startConsole(app, consolePrompt, {options.web, options.webInsecure}, &error);
     if (console) {
         std::cerr << "txhub: the console is at " << console->openUrl() << std::endl;
+        consolePort = console->port();
+        if (manager) manager->setConsolePort(consolePort);
     } else if (!error.empty()) {
         std::cerr << "txhub: no console: " << error << '\n';
         return 1;
     }
     recoverQueue(app, options.submission);
     app.takeCommandLine(options.submission);
+    if (service) loop.post([&service] { service->ready(); });
     const int code = loop.run();
     target = nullptr;
+    manager = nullptr;
     return code;
 }
 

@@ -18,6 +18,7 @@ class RunningConsole final : public Console {
 public:
     RunningConsole(CTxhubApp& app, ConsolePrompt& prompt) : api(app, prompt) {}
     std::string openUrl() const override { return http->openUrl(); }
+    std::uint16_t port() const override { return http->port(); }
     ConsoleApi api;
     std::unique_ptr<HttpConsole> http;
 };

@@ -3,6 +3,7 @@
 /// the operator where to open it.
 #pragma once
 
+#include <cstdint>
 #include <iosfwd>
 #include <memory>
 #include <string>
@@ -21,6 +22,8 @@ public:
     virtual ~Console() = default;
     /// The address to open once in a browser (with ?token=).
     virtual std::string openUrl() const = 0;
+    /// The loopback or network port it listens on.
+    virtual std::uint16_t port() const = 0;
 };
 
 struct ConsoleRequest {

@@ -38,6 +38,7 @@ protected:
         ::setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
         ::setenv("TXHUB_ERRORBOX", "", 1);  // failed jobs start no notifier window here
         ::unsetenv("TXHUB_HOME");
+        ::unsetenv("NOTIFY_SOCKET");                  // no service manager: SIGTERM is the close request of a window
         ::setenv("QT_QPA_PLATFORM", "offscreen", 0);  // the window runs without a display
         writeFile(home / "locbook.ini", "[Shop]\r\nPort=COM2\r\n");
         for (int job : {12, 13}) {
@@ -81,15 +82,17 @@ TEST_F(ProgramTest, ASecondStartHandsItsSubmissionToTheFirstCopy) {
     Txhub second(withHome(waitingJob13()), errFile("second"));
     EXPECT_EQ(second.wait(), 0) << second.stderrText();
 
-    // A start without a submission sends nothing and leaves quietly.
-    Txhub third(withHome({}), errFile("third"));
+    // A start without a submission sends nothing and leaves quietly (one
+    // with a window would show the service window beside this copy).
+    Txhub third(withHome({"--headless"}), errFile("third"));
     EXPECT_EQ(third.wait(), 0);
     EXPECT_EQ(third.stderrText(), "");
 
-    // SIGTERM is a close request. Only the handed-over job can be in the job
-    // list: the removal question proves it was queued, and without a window
-    // it gets "No", so the program keeps running with its job.
-    first.signal(SIGTERM);
+    // SIGINT is a close request (SIGTERM stops a copy without a window, as a
+    // service). Only the handed-over job can be in the job list: the removal
+    // question proves it was queued, and without a window it gets "No", so
+    // the program keeps running with its job.
+    first.signal(SIGINT);
     EXPECT_TRUE(first.waitForStderr("Remove Jobs: Are you sure you want to remove the selected jobs from the job list, "
                                     "including the current Active Job? -- answered No"))
         << first.stderrText();
