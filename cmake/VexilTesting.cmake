@@ -37,8 +37,11 @@ function(vexil_atspi_test name)
   endif()
   add_test(NAME ${name}
     COMMAND xvfb-run -a -s "-screen 0 1280x1024x24" dbus-run-session -- /usr/bin/python3 ${ARG_SCRIPT})
+  # libxkbcommon-x11 reads the X server's counted key names with strndup,
+  # which AddressSanitizer's strict string checks take for an overflow: every
+  # program the script starts on the xcb platform gets them off.
   set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT}
-    ENVIRONMENT "VEXIL_BIN_DIR=${CMAKE_BINARY_DIR}/bin;PYTHONPATH=${PROJECT_SOURCE_DIR}/tests/support")
+    ENVIRONMENT "VEXIL_BIN_DIR=${CMAKE_BINARY_DIR}/bin;PYTHONPATH=${PROJECT_SOURCE_DIR}/tests/support;ASAN_OPTIONS=detect_stack_use_after_return=1:strict_string_checks=0")
   if(ARG_LABELS)
     set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}")
   endif()
