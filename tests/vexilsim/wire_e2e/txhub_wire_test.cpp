@@ -94,7 +94,7 @@ TEST_F(TxhubWire, ABadChecksumIsTheErrorTheCheckReports) {
     jobFile(73, "a.ezt", good);
     jobFile(73, "b.ezt", damaged);
     const auto run = txhub("73 \"Harbour\" \"Net\" \"127.0.0.1\" 1 0 0 0");
-    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_EQ(run.status, 1) << run.err << "a job of the run failed";
     const std::string text = log();
     EXPECT_THAT(text, HasSubstr("a.ezt\t" + std::to_string(good.size()) + "\tOK\r\n")) << text;
     EXPECT_THAT(text, HasSubstr("b.ezt\t" + std::to_string(damaged.size()) + "\t00:Serial checksum error.  \r\n"));
