@@ -51,6 +51,19 @@ TEST_F(TxhubWire, AJobOverTcpIsCheckedOkAndTheSignShowsItsFirstPage) {
     EXPECT_EQ(sim.showsEventually(want), want);
 }
 
+// The site's address is IPv6 loopback, and the simulator listens there
+// only: no IPv4 road leads to it.
+TEST_F(TxhubWire, AnIPv6LoopbackSiteGetsItsJob) {
+    HeadlessSim sim(dir_, {"--listen", "[::1]:0"});
+    ASSERT_TRUE(sim.ready()) << sim.output();
+    ASSERT_NE(sim.port(), 0) << sim.output();
+    site("[Net]\r\nTCPIP=1\r\nIPPort=" + std::to_string(sim.port()) + "\r\n");
+    threeFileJob(74);
+    expectDelivered(74, txhub("74 \"Harbour\" \"Net\" \"::1\" 1 0 0 0"));
+    const std::string want = rendered({kMessage});
+    EXPECT_EQ(sim.showsEventually(want), want);
+}
+
 /// The live process other than the simulator that holds the shared lock
 /// file of `device` (/run/lock/LCK..pts_N), or 0. Programs in another
 /// pseudo-terminal namespace of the machine share that folder and may hold
