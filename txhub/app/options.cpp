@@ -61,7 +61,8 @@ std::string usageText() {
            "  --remove-on-close with --headless: SIGTERM or SIGINT answers Yes to the\n"
            "                    removal of the queued jobs (the active one is ended),\n"
            "                    and the program exits once the queue is empty\n"
-           "  --exit-when-idle  exit when a run ends with the queue empty\n"
+           "  --exit-when-idle  exit when a run ends with the queue empty; the status\n"
+           "                    is 1 when a job of the run failed\n"
            "  --                end of the options\n"
            "\n"
            "SUBMISSION: job \"site\" \"profile\" \"address\" errorcheck start stop signtype\n";
