@@ -91,10 +91,16 @@ OutputStatus submitRawJob(const CupsQueue& target, const std::uint8_t* bytes, st
     Http http(httpConnect2(target.server.c_str(), target.port, nullptr, AF_UNSPEC, HTTP_ENCRYPTION_IF_REQUESTED, 1,
                            kConnectTimeoutMs, &cancel));
     if (!http) {
+        // libcups records why the connection failed; errno is whatever its
+        // clean-up left ("Bad file descriptor" from closing the socket), so
+        // it serves only when libcups has nothing to say.
         const int err = errno;
+        const bool told = cupsLastError() != IPP_STATUS_OK && cupsLastErrorString() != nullptr;
         return failed(OutputFailure::ServerDown, err,
-                      "print server " + describeServer(target) +
-                          " not reachable: " + (err != 0 ? std::strerror(err) : cupsLastErrorString()));
+                      "print server " + describeServer(target) + " not reachable: " +
+                          (told       ? std::string(cupsLastErrorString())
+                           : err != 0 ? std::string(std::strerror(err))
+                                      : std::string("no reason given")));
     }
 
     // Create-Job is asked for directly on this connection: the server's

@@ -1,5 +1,6 @@
 #include "ports/tcp/tcp_client.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -29,7 +30,27 @@ timeval toTimeval(TickMs ms) {
     return tv;
 }
 
+/// `host` without the brackets of "[::1]".
+std::string unbracketed(const std::string& host) {
+    if (host.size() >= 2 && host.front() == '[' && host.back() == ']') return host.substr(1, host.size() - 2);
+    return host;
+}
+
 }  // namespace
+
+std::optional<int> TcpClient::literalFamily(const std::string& host) {
+    in_addr quad{};
+    if (::inet_pton(AF_INET, host.c_str(), &quad) == 1) return AF_INET;
+    const std::string bare = unbracketed(host);
+    if (bare.find(':') == std::string::npos) return std::nullopt;
+    addrinfo hints{};
+    hints.ai_family = AF_INET6;
+    hints.ai_flags = AI_NUMERICHOST;
+    addrinfo* found = nullptr;
+    if (::getaddrinfo(bare.c_str(), nullptr, &hints, &found) != 0) return std::nullopt;
+    ::freeaddrinfo(found);
+    return AF_INET6;
+}
 
 TcpClient::TcpClient(std::string host, EventLoop& loop) : host_(std::move(host)), loop_(loop) {}
 
@@ -38,8 +59,16 @@ TcpClient::~TcpClient() {
 }
 
 bool TcpClient::create() {
+    // An IPv6 literal gets a socket of its family at once; a host name gets
+    // an IPv4 one, which connect() replaces should the name resolve to IPv6
+    // only.
+    return openSocket(literalFamily(host_).value_or(AF_INET));
+}
+
+bool TcpClient::openSocket(int family) {
     if (fd_ >= 0) close();
-    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    family_ = family;
+    fd_ = ::socket(family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd_ < 0) {
         failure_ = LinkError::system(errno);
         return false;
@@ -99,32 +128,79 @@ bool TcpClient::abort() {
 }
 
 bool TcpClient::resolve() {
-    address_ = sockaddr_in{};
-    address_.sin_family = AF_INET;
-    address_.sin_port = htons(requestedPort_);
+    address_ = sockaddr_storage{};
+    auto& v4 = reinterpret_cast<sockaddr_in&>(address_);
+    v4.sin_family = AF_INET;
+    v4.sin_port = htons(requestedPort_);
 
     in_addr quad{};
     if (::inet_pton(AF_INET, host_.c_str(), &quad) == 1) {
-        address_.sin_addr = quad;
+        v4.sin_addr = quad;
         failure_ = {};
         return true;
     }
+    // An IPv6 literal (with or without its brackets, a zone after '%') is
+    // taken as it stands; a host name is looked up, and its first IPv4
+    // address wins over IPv6 ones, so that a name that has both connects as
+    // it did when only IPv4 was asked for.
+    const bool literal6 = literalFamily(host_) == AF_INET6;
+    const std::string name = literal6 ? unbracketed(host_) : host_;
     addrinfo hints{};
-    hints.ai_family = AF_INET;
+    hints.ai_family = literal6 ? AF_INET6 : AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = literal6 ? AI_NUMERICHOST : 0;
     addrinfo* found = nullptr;
-    const int rc = ::getaddrinfo(host_.c_str(), nullptr, &hints, &found);
-    if (rc != 0 || found == nullptr || found->ai_addr == nullptr) {
+    const int rc = ::getaddrinfo(name.c_str(), nullptr, &hints, &found);
+    const addrinfo* chosen = nullptr;
+    for (const addrinfo* a = rc == 0 ? found : nullptr; a != nullptr; a = a->ai_next) {
+        if (a->ai_addr == nullptr || (a->ai_family != AF_INET && a->ai_family != AF_INET6)) continue;
+        if (chosen == nullptr || (a->ai_family == AF_INET && chosen->ai_family != AF_INET)) chosen = a;
+    }
+    if (chosen == nullptr) {
         failure_ = rc == EAI_SYSTEM ? LinkError::system(errno) : LinkError::resolver(rc != 0 ? rc : EAI_NONAME);
+        // The address stays 0 (IPv4, the requested port).
         if (found != nullptr) ::freeaddrinfo(found);
         return false;
     }
-    sockaddr_in first{};
-    std::memcpy(&first, found->ai_addr, sizeof first);
+    std::memcpy(&address_, chosen->ai_addr, std::min<std::size_t>(chosen->ai_addrlen, sizeof address_));
     ::freeaddrinfo(found);
-    address_.sin_addr = first.sin_addr;
+    if (address_.ss_family == AF_INET6) reinterpret_cast<sockaddr_in6&>(address_).sin6_port = htons(requestedPort_);
+    else v4.sin_port = htons(requestedPort_);
     failure_ = {};
     return true;
+}
+
+bool TcpClient::socketForAddress() {
+    if (address_.ss_family == family_) return true;
+    // The name resolved to the other family: a socket of its own, with the
+    // same options.
+    if (!openSocket(address_.ss_family) && fd_ < 0) return false;
+    return true;
+}
+
+socklen_t TcpClient::addressLength() const {
+    return address_.ss_family == AF_INET6 ? sizeof(sockaddr_in6) : sizeof(sockaddr_in);
+}
+
+std::string TcpClient::peerText() const {
+    char name[INET6_ADDRSTRLEN] = {};
+    std::uint16_t port = 0;
+    std::string text;
+    if (address_.ss_family == AF_INET6) {
+        const auto& v6 = reinterpret_cast<const sockaddr_in6&>(address_);
+        ::inet_ntop(AF_INET6, &v6.sin6_addr, name, sizeof name);
+        port = ntohs(v6.sin6_port);
+        text = "[" + std::string(name) + "]";
+    } else {
+        const auto& v4 = reinterpret_cast<const sockaddr_in&>(address_);
+        ::inet_ntop(AF_INET, &v4.sin_addr, name, sizeof name);
+        port = ntohs(v4.sin_port);
+        text = name;
+    }
+    text += ":" + std::to_string(port);
+    // A host name is named beside the address it gave.
+    if (!literalFamily(host_)) text += " (" + host_ + ")";
+    return text;
 }
 
 bool TcpClient::waitSocket(short events, TickMs timeoutMs, const StopCheck& stop) {
@@ -163,9 +239,9 @@ bool TcpClient::connect() {
         failure_ = LinkError::system(ENOTSOCK);
         return false;
     }
-    if (!resolve()) return false;
+    if (!resolve() || !socketForAddress()) return false;
 
-    if (::connect(fd_, reinterpret_cast<const sockaddr*>(&address_), sizeof address_) == 0) {
+    if (::connect(fd_, reinterpret_cast<const sockaddr*>(&address_), addressLength()) == 0) {
         failure_ = {};
         return true;
     }
@@ -187,8 +263,8 @@ TcpClient::ConnectProgress TcpClient::startConnect() {
         failure_ = LinkError::system(ENOTSOCK);
         return ConnectProgress::Failed;
     }
-    if (!resolve()) return ConnectProgress::Failed;
-    if (::connect(fd_, reinterpret_cast<const sockaddr*>(&address_), sizeof address_) == 0) {
+    if (!resolve() || !socketForAddress()) return ConnectProgress::Failed;
+    if (::connect(fd_, reinterpret_cast<const sockaddr*>(&address_), addressLength()) == 0) {
         failure_ = LinkError{};
         return ConnectProgress::Connected;
     }

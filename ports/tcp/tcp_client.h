@@ -13,7 +13,8 @@
 // messages) meanwhile; handlers that run then must not use or delete this
 // client. Each connect, send or receive call gives up after 30 s without
 // progress, as the socket time-outs would. Two steps do block the thread: a
-// host-name look-up (getaddrinfo; a dotted quad needs none), and close(),
+// host-name look-up (getaddrinfo; a dotted quad or an IPv6 literal needs
+// none), and close(),
 // which waits up to the 5-second linger for unsent data.
 //
 // Errors: every operation returns true or false and records lastError():
@@ -36,11 +37,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
 #include <netinet/in.h>
+#include <sys/socket.h>
 
 #include "platform/event_loop.h"
 #include "ports/common/link_error.h"
@@ -53,15 +56,18 @@ public:
     static constexpr TickMs kReceiveTimeoutMs = 30'000;  ///< SO_RCVTIMEO, and the wait of one receive
     static constexpr TickMs kSendTimeoutMs = 30'000;     ///< SO_SNDTIMEO, and the wait of one send or connect
 
-    /// `host` is a host name or a dotted-quad IPv4 address. `loop` must
-    /// outlive the client. Nothing touches the network yet.
+    /// `host` is a host name, a dotted-quad IPv4 address or an IPv6 address
+    /// ("::1", also in brackets: "[::1]"). A host name that has IPv4
+    /// addresses connects to the first of them; one with IPv6 addresses only,
+    /// to the first IPv6 one. `loop` must outlive the client. Nothing touches
+    /// the network yet.
     TcpClient(std::string host, EventLoop& loop);
     /// Closes a socket that is still open (callers normally close first).
     ~TcpClient();
     TcpClient(const TcpClient&) = delete;
     TcpClient& operator=(const TcpClient&) = delete;
 
-    /// Makes an IPv4 stream socket and sets, in this order, SO_LINGER (on,
+    /// Makes a stream socket (IPv6 for an IPv6 address, else IPv4) and sets, in this order, SO_LINGER (on,
     /// 5 s), SO_RCVTIMEO and SO_SNDTIMEO (30 s); then, best effort, TCP_NODELAY
     /// (the kernel sizes the send buffer itself). False when the socket cannot
     /// be made, or when an option fails (the remaining options are still
@@ -90,8 +96,10 @@ public:
 
     /// Resolves the host and connects to it on the requested port, which
     /// (when non-zero) becomes the connected port even if the attempt fails.
-    /// False on a failed look-up (address left 0), with no socket, on a
-    /// refused or timed-out connection.
+    /// A name that resolves to the other family than the socket's gets a new
+    /// socket of that family, with the same options. False on a failed
+    /// look-up (address left 0), with no socket, on a refused or timed-out
+    /// connection.
     bool connect();
 
     /// How a connection begun with startConnect stands.
@@ -155,15 +163,29 @@ public:
     const std::string& host() const { return host_; }
     std::uint16_t requestedPort() const { return requestedPort_; }
     std::uint16_t connectedPort() const { return connectedPort_; }
-    /// The address of the last resolution (family AF_INET, port and address
-    /// in network order); the address is 0 after a failed look-up.
-    const sockaddr_in& address() const { return address_; }
+    /// The address of the last resolution (port and address in network
+    /// order): AF_INET or AF_INET6; an IPv4 address 0 after a failed look-up.
+    const sockaddr_storage& endpoint() const { return address_; }
+    /// endpoint() as IPv4; meaningful when its family is AF_INET.
+    const sockaddr_in& address() const { return reinterpret_cast<const sockaddr_in&>(address_); }
+    /// endpoint() as text for the operator: "127.0.0.1:3001", "[::1]:3001",
+    /// with the host name behind it when one was looked up
+    /// ("192.0.2.7:3001 (sign.example)").
+    std::string peerText() const;
+    /// AF_INET for a dotted quad, AF_INET6 for an IPv6 literal (brackets and
+    /// a zone allowed), nothing for a host name.
+    static std::optional<int> literalFamily(const std::string& host);
     bool hasSocket() const { return fd_ >= 0; }
     /// The socket descriptor, -1 when there is none; still owned by the client.
     int nativeHandle() const { return fd_; }
 
 private:
+    bool openSocket(int family);
     bool resolve();
+    /// Replaces the socket when the resolved family is not its own; false
+    /// (error recorded) when no socket could be made.
+    bool socketForAddress();
+    socklen_t addressLength() const;
     /// Waits until the socket is ready for `events` or `timeoutMs` pass;
     /// false (error recorded) on time-out or when the loop is quitting, and
     /// false with no error when the loop is woken and `stop` says so.
@@ -188,8 +210,9 @@ private:
     std::string host_;
     EventLoop& loop_;
     LinkError failure_;
-    sockaddr_in address_{};
+    sockaddr_storage address_{};
     int fd_ = -1;
+    int family_ = AF_INET;
     std::uint16_t requestedPort_ = 0;
     std::uint16_t connectedPort_ = 0;
 };

@@ -76,6 +76,24 @@ TEST_F(TcpPassTest, PassesGoOutOnOneConnectionThatStaysOpen) {
     EXPECT_TRUE(host.messages.empty());
 }
 
+TEST_F(TcpPassTest, AnIPv6AddressTakesThePassesBareOrInBrackets) {
+    for (const char* address : {"::1", "[::1]"}) {
+        SCOPED_TRACE(address);
+        LoopbackPeer sink(LoopbackPeer::Mode::Collect, {}, 16, AF_INET6);
+        host.current.host = address;
+        target(sink.port());
+        host.reports.clear();
+        tester.start();
+        ASSERT_TRUE(runUntil([&] { return host.reports.size() == 1; }, 20'000)) << host.messages.size();
+        EXPECT_EQ(tester.tcpState(), ProbeConnection::State::Connected);
+        tester.stop();
+        const auto ended = sink.waitEnded(1, 5s);
+        ASSERT_EQ(ended.size(), 1u);
+        // A whole pass, to the last address.
+        EXPECT_NE(ended[0].find("\tSign Addr:FF Msg:"), std::string::npos) << ended[0].size() << " bytes";
+    }
+}
+
 TEST_F(TcpPassTest, APeerThatClosedBetweenPassesIsConnectedAgain) {
     // Reads one broadcast pass per connection, then closes it.
     std::uint16_t port = 0;

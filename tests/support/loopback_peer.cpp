@@ -16,16 +16,17 @@ namespace vexil::test_support {
 
 namespace {
 
-int listenOn(int backlog, std::uint16_t& port) {
-    const int fd = listenLoopback(port, backlog);
+int listenOn(int backlog, std::uint16_t& port, int family = AF_INET) {
+    const int fd = listenLoopback(port, backlog, 0, family);
     if (fd < 0) throw std::runtime_error("bind/listen");
     return fd;
 }
 
 }  // namespace
 
-LoopbackPeer::LoopbackPeer(Mode mode, std::string reply, int backlog) : mode_(mode), reply_(std::move(reply)) {
-    listenFd_ = listenOn(backlog, port_);
+LoopbackPeer::LoopbackPeer(Mode mode, std::string reply, int backlog, int family)
+    : mode_(mode), reply_(std::move(reply)) {
+    listenFd_ = listenOn(backlog, port_, family);
     thread_ = std::jthread([this](std::stop_token stop) { serve(stop); });
 }
 

@@ -1,4 +1,4 @@
-// A TCP peer on 127.0.0.1 for the tests, on a port the system picks. It runs
+// A TCP peer on 127.0.0.1 (or ::1) for the tests, on a port the system picks. It runs
 // on its own thread and keeps what each connection sent until that
 // connection ended. It can misbehave on request: answer with given bytes,
 // stay silent, or close every connection at once.
@@ -13,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+#include <sys/socket.h>
+
 namespace vexil::test_support {
 
 class LoopbackPeer {
@@ -23,7 +25,8 @@ public:
         CloseAtOnce,  ///< closes each connection right after accepting it
     };
 
-    explicit LoopbackPeer(Mode mode, std::string reply = {}, int backlog = 16);
+    /// Listens on 127.0.0.1, or on ::1 for `family` AF_INET6.
+    explicit LoopbackPeer(Mode mode, std::string reply = {}, int backlog = 16, int family = AF_INET);
     ~LoopbackPeer();
     LoopbackPeer(const LoopbackPeer&) = delete;
     LoopbackPeer& operator=(const LoopbackPeer&) = delete;

@@ -1,10 +1,11 @@
-// Plain TCP sockets on 127.0.0.1 for tests and benchmarks. Header only, so
+// Plain TCP sockets on 127.0.0.1 (or ::1) for tests and benchmarks. Header only, so
 // that a program that includes it needs no library of its own.
 //
 //   listenLoopback   a listening socket (SOCK_CLOEXEC and `flags`, such as
 //                    SOCK_NONBLOCK) on a port the system picks, which is
-//                    stored in `port`; -1 with errno set, and nothing left
-//                    open, when a step fails.
+//                    stored in `port`; on ::1 for `family` AF_INET6; -1
+//                    with errno set, and nothing left open, when a step
+//                    fails.
 //   connectLoopback  a blocking socket connected to 127.0.0.1:`port`; -1
 //                    when the connection failed.
 //   sendAll          sends every byte (a gone peer is no signal); false when
@@ -31,19 +32,28 @@ inline sockaddr_in loopbackAddress(std::uint16_t port) {
     return a;
 }
 
-inline int listenLoopback(std::uint16_t& port, int backlog = 4, int flags = 0) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | flags, 0);
+inline int listenLoopback(std::uint16_t& port, int backlog = 4, int flags = 0, int family = AF_INET) {
+    const int fd = ::socket(family, SOCK_STREAM | SOCK_CLOEXEC | flags, 0);
     if (fd < 0) return -1;
-    sockaddr_in a = loopbackAddress(0);
-    socklen_t len = sizeof a;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fd, backlog) != 0 ||
+    sockaddr_storage a{};
+    socklen_t len = sizeof(sockaddr_in);
+    if (family == AF_INET6) {
+        auto& v6 = reinterpret_cast<sockaddr_in6&>(a);
+        v6.sin6_family = AF_INET6;
+        v6.sin6_addr = in6addr_loopback;
+        len = sizeof v6;
+    } else {
+        reinterpret_cast<sockaddr_in&>(a) = loopbackAddress(0);
+    }
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&a), len) != 0 || ::listen(fd, backlog) != 0 ||
         ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
         const int err = errno;
         ::close(fd);
         errno = err;
         return -1;
     }
-    port = ntohs(a.sin_port);
+    port = ntohs(family == AF_INET6 ? reinterpret_cast<sockaddr_in6&>(a).sin6_port
+                                    : reinterpret_cast<sockaddr_in&>(a).sin_port);
     return fd;
 }
 

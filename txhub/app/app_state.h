@@ -55,7 +55,8 @@ public:
     virtual ~FrameWindow() = default;
     /// The exit rule of a minimised window applies (without a window: --exit-when-idle).
     virtual bool isMinimized() const = 0;
-    /// Closes the window for good and ends the event loop with status 0.
+    /// Closes the window for good and ends the event loop (status 0; the
+    /// mode without a window may end with 1, headless_frame.h).
     virtual void closeWindow() = 0;
     /// Restores a minimised window and brings it to the front (the "show"
     /// request of the message port); nothing without a window.
@@ -78,6 +79,16 @@ public:
     virtual void showFailure(std::string_view text) { (void)text; }
     /// A job went through whole: a failure shown before is over.
     virtual void jobDelivered() {}
+    /// File `fileName` of job `job` did not go through; `status` is its log
+    /// text (the Transmission Log shows it already).
+    virtual void fileFailed(std::string_view job, std::string_view fileName, std::string_view status) {
+        (void)job;
+        (void)fileName;
+        (void)status;
+    }
+    /// `text` went to the log about a job of an earlier run's queue that is
+    /// queued again.
+    virtual void showRecovery(std::string_view text) { (void)text; }
 };
 
 }  // namespace vexil::txhub

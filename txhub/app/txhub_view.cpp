@@ -140,6 +140,10 @@ void CTxhubView::showFailure(std::string_view text) { app_.frame().showFailure(t
 
 void CTxhubView::jobDelivered() { app_.frame().jobDelivered(); }
 
+void CTxhubView::fileFailed(const SendJob& record, std::string_view status) {
+    app_.frame().fileFailed(record.jobNumberText, record.fileName, status);
+}
+
 void CTxhubView::startProgressTicker() {
     // Starting it again begins a new second.
     stopProgressTicker();

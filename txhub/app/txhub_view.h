@@ -80,6 +80,7 @@ public:
     void takeBackLink() override;
     void showFailure(std::string_view text) override;
     void jobDelivered() override;
+    void fileFailed(const SendJob& record, std::string_view status) override;
     bool logEnabled() const override { return logEnabled_; }
     void setWritingLog(bool on) override;
 

@@ -175,9 +175,11 @@ void CommRun::sendAndCheck(SendJob& record, JobFile& file, const fs::path& path)
     }
     if (session_.failed()) {
         report_.logLine(record.fileName + "\t" + record.fileSizeText + "\t" + session_.failureText() + "\r\n");
+        if (!queue_.terminateRequested()) surface_.fileFailed(record, session_.failureText());
         return;
     }
     const CheckOutcome outcome = check_.checkErrors(session_.site(), record, queue_.errorCheck());
+    if (outcome.error && !queue_.terminateRequested()) surface_.fileFailed(record, outcome.text);
     if (!outcome.error && !queue_.terminateRequested()) {
         // Only the file that went out goes: one renamed over it during the
         // send stays, and keeps the job for resubmission.

@@ -82,6 +82,10 @@ public:
     /// A job went through whole (its folder is gone): what showFailure said
     /// is over.
     virtual void jobDelivered() = 0;
+    /// A file of `record`'s job did not go through: `status` is what the log
+    /// got for it ("Socket Error: 111" and its cause line, a sign's
+    /// answer). The file stays in the job folder.
+    virtual void fileFailed(const SendJob& record, std::string_view status) = 0;
 
     /// "Log Options"/"Log Enabled", read at the start of each run.
     virtual bool logEnabled() const = 0;

@@ -5,6 +5,7 @@
 #include <new>
 #include <span>
 
+#include "ports/tcp/tcp_cause.h"
 #include "txhub/engine/sign_check.h"
 #include "txhub/jobs/operator_prompt.h"
 #include "txhub/jobs/resources.h"
@@ -47,7 +48,7 @@ void TcpLink::close() {
     client_.reset();
 }
 
-bool TcpLink::clientFailed() { return keepFailure(client_->lastFailure()); }
+bool TcpLink::clientFailed() { return keepFailure(ports::withTcpCause(*client_)); }
 
 bool TcpLink::beginFile(const SendJob& job) {
     // The site's port, and an empty text that connects, so that the
@@ -57,7 +58,7 @@ bool TcpLink::beginFile(const SendJob& job) {
     if (!client_) return false;
     if (connectFailed_) {
         auto fresh = std::make_unique<ports::TcpClient>(job.ipAddress, loop_);
-        if (!fresh->create()) return keepFailure(fresh->lastFailure());
+        if (!fresh->create()) return keepFailure(ports::withTcpCause(*fresh));
         client_->close();
         client_ = std::move(fresh);
     }
@@ -114,6 +115,10 @@ std::string TcpLink::readAnswer() {
     return std::string(buffer.data());
 }
 
-std::string TcpLink::failureText() const { return socketErrorText(lastFailure().code); }
+std::string TcpLink::failureText() const {
+    // The client's failures carry their cause; a bare record has none to add.
+    const ports::LinkError& failure = lastFailure();
+    return socketErrorText(failure.code) + (failure.detail.empty() ? std::string() : causeLine(failure));
+}
 
 }  // namespace vexil::txhub

@@ -2,7 +2,8 @@
 // the link opens and closed at the job's end. Each file first sets the site's
 // port and connects (an empty text); blocks and packets go out as text. A
 // failed send or receive is kept, as the socket error of the job, until the
-// next error check reports it ("Socket Error: %d") and clears it.
+// next error check reports it ("Socket Error: %d", with its cause on the
+// line below) and clears it.
 #pragma once
 
 #include <memory>
@@ -34,7 +35,8 @@ public:
     std::string readAnswer() override;
     int waitDescriptor() const override { return client_ ? client_->nativeHandle() : -1; }
 
-    /// "Socket Error: %d" with the kept error.
+    /// "Socket Error: %d" with the kept error, and the cause line naming the
+    /// peer ("\r\n\t\tCause: connection refused by 127.0.0.1:3001").
     std::string failureText() const override;
 
 private:

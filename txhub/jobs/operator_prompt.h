@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "txhub/jobs/journal_lines.h"
+
 namespace vexil::txhub {
 
 enum class MessageIcon { Information, Warning, Error };
@@ -40,18 +42,20 @@ public:
 /// The prompt of the mode without a window: every text goes to `out` (standard
 /// error) as one line; questions are answered at once, "No" to a removal
 /// (unless `removalYes`: then "Yes") and Abort to a busy port, and the answer
-/// is written too.
+/// is written too. With `journal` (the stream is the system journal's) each
+/// line carries its priority: errors as errors, warnings as warnings, the
+/// rest as notices.
 class StderrPrompt final : public OperatorPrompt {
 public:
-    explicit StderrPrompt(std::ostream& out, bool removalYes = false);
+    explicit StderrPrompt(std::ostream& out, bool removalYes = false, bool journal = false);
     void showError(std::string_view text) override;
     void showMessage(std::string_view text, MessageIcon icon) override;
     void askYesNo(std::string_view caption, std::string_view text, std::function<void(bool yes)> answer) override;
     BusyAnswer askAbortRetryIgnore(std::string_view text) override;
 
 private:
-    void line(std::string_view prefix, std::string_view text);
-    std::ostream& out_;
+    void line(LinePriority priority, std::string_view prefix, std::string_view text);
+    ConsoleLines out_;
     bool removalYes_;
 };
 

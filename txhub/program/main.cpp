@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include <unistd.h>
+
 #include <QApplication>
 
 #include "platform/folders.h"
@@ -14,12 +16,14 @@
 #include "platform/poll_loop.h"
 #include "platform/qt/qt_event_loop.h"
 #include "platform/qt/window_program.h"
+#include "txhub/app/headless_frame.h"
 #include "txhub/app/help.h"
 #include "txhub/app/options.h"
 #include "txhub/app/txhub_app.h"
 #include "txhub/app/txhub_view.h"
 #include "txhub/jobs/active_job_panel.h"
 #include "txhub/jobs/commands.h"
+#include "txhub/jobs/journal_lines.h"
 #include "txhub/jobs/operator_prompt.h"
 #include "txhub/jobs/resources.h"
 #include "txhub/program/beside_service.h"
@@ -39,36 +43,13 @@ namespace {
 using namespace vexil;
 using namespace vexil::txhub;
 
-// The frame of the mode without a window: "minimised" is --exit-when-idle.
-class HeadlessFrame final : public FrameWindow {
-public:
-    HeadlessFrame(EventLoop& loop, bool exitWhenIdle) : loop_(loop), exitWhenIdle_(exitWhenIdle) {}
-    bool isMinimized() const override { return exitWhenIdle_; }
-    void closeWindow() override { loop_.quit(0); }
-
-private:
-    EventLoop& loop_;
-    bool exitWhenIdle_;
-};
-
-// Without a window the active job's panel goes to standard output: one line
-// per change of its status (control 1008) or of the file being sent (1003).
-void echoPanel(CTxhubApp& app) {
-    ActiveJobPanel& panel = app.view().panel();
-    panel.setListener([&panel](int id, const std::string& text) {
-        if (id == kCtlStatus) {
-            std::cout << "Status: " << text << std::endl;
-        } else if (id == kCtlFileName && !text.empty()) {
-            std::cout << "File: " << text << " (job " << panel.text(kCtlJobNumber) << ")" << std::endl;
-        }
-    });
-}
-
 int runHeadless(const Options& options, const std::filesystem::path& home) {
     PollLoop loop;
-    StderrPrompt prompt(std::cerr, options.removeOnClose);
-    HeadlessFrame frame(loop, options.exitWhenIdle);
-    return runFirstCopy(options, home, loop, prompt, frame, echoPanel);
+    ConsoleLines problems(std::cerr, isJournalStream(STDERR_FILENO));
+    ConsoleLines progress(std::cout, isJournalStream(STDOUT_FILENO));
+    StderrPrompt prompt(std::cerr, options.removeOnClose, problems.journal());
+    HeadlessFrame frame(loop, options.exitWhenIdle, problems);
+    return runFirstCopy(options, home, loop, prompt, frame, [&progress](CTxhubApp& app) { echoPanel(app, progress); });
 }
 
 int runWindowed(const Options& options, const std::filesystem::path& home, const char* argv0, bool besideService) {
@@ -131,7 +112,7 @@ extern "C" int txhubProgramMain(int argc, char** argv) {
     std::string error;
     const auto home = folders::txhubHome(options.home, &error);
     if (!home) {
-        std::cerr << "txhub: no home folder: " << error << '\n';
+        stderrLine(LinePriority::Error, "txhub: no home folder: " + error);
         return 1;
     }
     return options.headless ? runHeadless(options, *home) : runWindowed(options, *home, argv[0], besideService);

@@ -22,6 +22,7 @@
 #include "txhub/engine/txlog.h"
 #include "txhub/jobs/commands.h"
 #include "txhub/jobs/job_folder.h"
+#include "txhub/jobs/journal_lines.h"
 #include "txhub/jobs/resources.h"
 #include "txhub/jobs/send_job.h"
 #include "txhub/jobs/settings_keys.h"
@@ -56,7 +57,10 @@ void recoverQueue(CTxhubApp& app, std::string_view commandLine) {
         if ((fresh && entry.job == *fresh) || !isRealFolder(folder)) continue;
         // A folder emptied before the crash went through whole.
         if (removeEmptyFolder(folder)) continue;
-        log.append("Job " + std::to_string(entry.job) + " recovered from the queue of an earlier run\r\n", logOn);
+        const std::string recovered =
+            "Job " + std::to_string(entry.job) + " recovered from the queue of an earlier run";
+        log.append(recovered + "\r\n", logOn);
+        app.frame().showRecovery(recovered);
         app.queueSubmission(entry.submission);
     }
 }
@@ -79,7 +83,7 @@ int runFirstCopy(const Options& options, const std::filesystem::path& home, Even
     if (!port) {
         // Another copy may have registered since this one looked for it.
         if (findClass(kMainClassName)) return handOverToRunningCopy(options.submission, home);
-        std::cerr << "txhub: cannot register " << kMainClassName << ": " << error << '\n';
+        stderrLine(LinePriority::Error, "txhub: cannot register " + std::string(kMainClassName) + ": " + error);
         return 1;
     }
 
@@ -126,7 +130,7 @@ int runFirstCopy(const Options& options, const std::filesystem::path& home, Even
         sigaddset(&closeSignals, SIGTERM);
         sigaddset(&closeSignals, SIGINT);
         ::pthread_sigmask(SIG_UNBLOCK, &closeSignals, nullptr);
-        std::cerr << "txhub: SIGTERM and SIGINT cannot be watched; they end the program at once.\n";
+        stderrLine(LinePriority::Warning, "txhub: SIGTERM and SIGINT cannot be watched; they end the program at once.");
     }
 
     if (attach) attach(app);

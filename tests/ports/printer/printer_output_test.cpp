@@ -310,6 +310,12 @@ TEST_F(PrinterQueueTest, UnknownQueueIsToldFromAServerThatIsDown) {
     PrinterOutput toStopped(down);
     EXPECT_EQ(toStopped.sendBlock(7, nullptr, b, 1), 0);
     EXPECT_EQ(toStopped.lastStatus().failure, OutputFailure::ServerDown) << toStopped.lastStatus().detail;
+    // The cause is libcups' own, not the errno its clean-up leaves behind.
+    const std::string& detail = toStopped.lastStatus().detail;
+    const std::string lead = "print server 127.0.0.1:" + std::to_string(stopped.port()) + " not reachable: ";
+    EXPECT_EQ(detail.rfind(lead, 0), 0u) << detail;
+    EXPECT_GT(detail.size(), lead.size()) << detail;
+    EXPECT_EQ(detail.find("Bad file descriptor"), std::string::npos) << detail;
     EXPECT_EQ(sink->accepted(), 0u);
 }
 

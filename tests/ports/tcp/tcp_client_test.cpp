@@ -20,6 +20,7 @@
 
 #include "platform/poll_loop.h"
 #include "platform/virtual_loop.h"
+#include "ports/tcp/tcp_cause.h"
 #include "tests/support/loopback_peer.h"
 
 namespace vexil::ports {
@@ -196,6 +197,50 @@ TEST(TcpClientConnect, HostNamesAreLookedUpAndDottedQuadsUsedAsTheyStand) {
     EXPECT_EQ(bad.address().sin_addr.s_addr, 0u);
     EXPECT_EQ(bad.connectedPort(), peer.port());
     bad.close();
+}
+
+// An IPv6 address connects on a socket of its family, bare or in brackets;
+// the cause of a failure names the peer as the operator writes it.
+TEST(TcpClientConnect, IPv6AddressesConnectAndFailuresNameThePeer) {
+    LoopbackPeer peer(LoopbackPeer::Mode::Collect, {}, 16, AF_INET6);
+    PollLoop loop;
+    for (const char* host : {"::1", "[::1]"}) {
+        SCOPED_TRACE(host);
+        TcpClient client(host, loop);
+        ASSERT_TRUE(client.create());
+        client.setPort(peer.port());
+        ASSERT_TRUE(client.sendText("six")) << client.lastFailure().describe();
+        ASSERT_EQ(client.endpoint().ss_family, AF_INET6);
+        const auto& v6 = reinterpret_cast<const sockaddr_in6&>(client.endpoint());
+        EXPECT_TRUE(IN6_IS_ADDR_LOOPBACK(&v6.sin6_addr));
+        EXPECT_EQ(ntohs(v6.sin6_port), peer.port());
+        EXPECT_EQ(client.peerText(), "[::1]:" + std::to_string(peer.port()));
+        client.close();
+    }
+    const auto ended = peer.waitEnded(2, kPeerWait);
+    ASSERT_EQ(ended.size(), 2u);
+    EXPECT_EQ(ended[0], "six");
+
+    struct Case {
+        const char* host;
+        std::uint16_t port;
+        std::string cause;
+    };
+    const std::uint16_t closed = test_support::unusedPort();
+    const Case cases[] = {
+        {"127.0.0.1", closed, "connection refused by 127.0.0.1:" + std::to_string(closed)},
+        {"localhost", closed, "connection refused by 127.0.0.1:" + std::to_string(closed) + " (localhost)"},
+        {"a..b", closed, "host look-up of a..b failed: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.host);
+        TcpClient client(c.host, loop);
+        ASSERT_TRUE(client.create());
+        client.setPort(c.port);
+        EXPECT_FALSE(client.sendText(""));
+        EXPECT_EQ(withTcpCause(client).detail.rfind(c.cause, 0), 0u) << withTcpCause(client).detail;
+        EXPECT_EQ(withTcpCause(client).code, client.lastError()) << "the code stays the socket's";
+    }
 }
 
 TEST(TcpClientConnect, RefusedConnectionKeepsItsError) {

@@ -5,11 +5,14 @@
 #include <regex>
 #include <set>
 
+#include <sys/stat.h>
+
 #include <gmock/gmock.h>
 
 #include "e2e_fixture.h"
 #include "tests/support/loopback_peer.h"
 #include "tests/support/private_cupsd.h"
+#include "tests/support/scoped_env.h"
 
 namespace vexil::txhub::e2e {
 namespace {
@@ -108,6 +111,32 @@ TEST_F(NetworkE2e, ATcpSignGetsTheJobOverOneConnection) {
     expectDelivered(sign, *hub);
     EXPECT_EQ(sign.connections(), 1u);
     peers.call([&] { sign.detach(); });
+}
+
+TEST_F(NetworkE2e, ARefusedJobUnderTheJournalIsAnErrorLineWithItsCauseAndTheExitIsNonZero) {
+    std::uint16_t port = test_support::unusedPort();
+    tcpSite(port);
+    // Standard error is the journal's stream when JOURNAL_STREAM names it;
+    // standard output is not.
+    const auto errFile = tools_ / "err1";
+    writeFile(errFile, "");
+    struct stat st {};
+    ASSERT_EQ(::stat(errFile.c_str(), &st), 0);
+    test_support::ScopedEnv journal;
+    journal.set("JOURNAL_STREAM", std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino));
+    auto hub = start("51 \"Harbour\" \"Net\" \"127.0.0.1\" 1 0 0 0");
+    EXPECT_EQ(hub->wait(), 1) << hub->err();
+
+    const std::string peer = "127.0.0.1:" + std::to_string(port);
+    EXPECT_EQ(hub->err(), "<3>txhub: error: job 51, a.ezt: Socket Error: 111; Cause: connection refused by " + peer +
+                              "\n"
+                              "<3>txhub: error: job 51, b.ezt: Socket Error: 111; Cause: connection refused by " +
+                              peer +
+                              "\n"
+                              "<3>txhub: error: Job 51 to Harbour could not be sent; see the Error Log (Alt+E).\n");
+    EXPECT_EQ(hub->out().rfind("File: a.ezt (job 51)\n", 0), 0u) << "progress, on a stream the journal does not read";
+    EXPECT_THAT(log(), HasSubstr("a.ezt\t13\tSocket Error: 111\r\n\t\tCause: connection refused by " + peer + "\r\n"));
+    EXPECT_TRUE(std::filesystem::exists(folder(51) / "a.ezt"));
 }
 
 TEST_F(NetworkE2e, TheSameSignBehindSer2netGetsTheJob) {

@@ -83,7 +83,8 @@ TEST_F(SerialE2e, ASignAnsweringStatus11KeepsTheFileAndTheJobIsRecorded) {
     const std::string message = textPacket("01", "WELCOME");
     jobFile(22, "m.ezt", message);
     auto hub = start("22 \"Main St\" \"Shop\" \"5551234\" 1 0 0 0");
-    ASSERT_EQ(hub->wait(), 0) << hub->err();
+    // A job of the run failed: a program that exits when idle says so.
+    ASSERT_EQ(hub->wait(), 1) << hub->err();
 
     EXPECT_THAT(log(), HasSubstr("m.ezt\t" + std::to_string(message.size()) +
                                  "\t01:Serial checksum error.  01:Parity error.  \r\n"));

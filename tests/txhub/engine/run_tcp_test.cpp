@@ -271,9 +271,9 @@ TEST_F(TcpRun, EveryFileOfAJobWhoseConnectionIsRefusedHasItsLogLine) {
     writeJobFile(73, "a.ezt", textPacket("01", "A"));
     writeJobFile(73, "b.ezt", textPacket("01", "BB"));
     submit("73 \"Harbour\" \"Net\" \"127.0.0.1\" 0 0 0 0");
-    EXPECT_THAT(log(), HasSubstr("config.tbl\t11\tSocket Error: 111\r\n"
-                                 "a.ezt\t9\tSocket Error: 111\r\n"
-                                 "b.ezt\t10\tSocket Error: 111\r\n"));
+    const std::string cause = "\t\tCause: connection refused by 127.0.0.1:" + std::to_string(port) + "\r\n";
+    EXPECT_THAT(log(), HasSubstr("config.tbl\t11\tSocket Error: 111\r\n" + cause + "a.ezt\t9\tSocket Error: 111\r\n" +
+                                 cause + "b.ezt\t10\tSocket Error: 111\r\n" + cause));
     for (const char* name : {"config.tbl", "a.ezt", "b.ezt"}) EXPECT_TRUE(std::filesystem::exists(folder(73) / name));
     EXPECT_EQ(errorBoxes_, 1);
     EXPECT_EQ(ProfileFile(home_ / "resubmit.ini").getString("Resubmittals", "Resub1"), "73");

@@ -129,6 +129,8 @@ TEST_F(ProgramFaults, AJobCutShortByACrashIsSentAtTheNextStart) {
     EXPECT_TRUE(waitFor([&] { return reader.bytes().find(big) != std::string::npos; }, 5s));
     EXPECT_FALSE(std::filesystem::exists(home / "31"));
     EXPECT_NE(todaysLog().find("Job 31 recovered"), std::string::npos) << todaysLog();
+    EXPECT_EQ(next.stderrText(), "txhub: Job 31 recovered from the queue of an earlier run\n")
+        << "the recovery is told on standard error too, and nothing else went wrong";
 }
 
 TEST_F(ProgramFaults, TheSiteManagersBatchIsDeliveredWholeAndNothingIsRecordedAsFailed) {

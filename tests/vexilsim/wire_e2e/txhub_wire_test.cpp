@@ -51,6 +51,19 @@ TEST_F(TxhubWire, AJobOverTcpIsCheckedOkAndTheSignShowsItsFirstPage) {
     EXPECT_EQ(sim.showsEventually(want), want);
 }
 
+// The site's address is IPv6 loopback, and the simulator listens there
+// only: no IPv4 road leads to it.
+TEST_F(TxhubWire, AnIPv6LoopbackSiteGetsItsJob) {
+    HeadlessSim sim(dir_, {"--listen", "[::1]:0"});
+    ASSERT_TRUE(sim.ready()) << sim.output();
+    ASSERT_NE(sim.port(), 0) << sim.output();
+    site("[Net]\r\nTCPIP=1\r\nIPPort=" + std::to_string(sim.port()) + "\r\n");
+    threeFileJob(74);
+    expectDelivered(74, txhub("74 \"Harbour\" \"Net\" \"::1\" 1 0 0 0"));
+    const std::string want = rendered({kMessage});
+    EXPECT_EQ(sim.showsEventually(want), want);
+}
+
 /// The live process other than the simulator that holds the shared lock
 /// file of `device` (/run/lock/LCK..pts_N), or 0. Programs in another
 /// pseudo-terminal namespace of the machine share that folder and may hold
@@ -94,7 +107,7 @@ TEST_F(TxhubWire, ABadChecksumIsTheErrorTheCheckReports) {
     jobFile(73, "a.ezt", good);
     jobFile(73, "b.ezt", damaged);
     const auto run = txhub("73 \"Harbour\" \"Net\" \"127.0.0.1\" 1 0 0 0");
-    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_EQ(run.status, 1) << run.err << "a job of the run failed";
     const std::string text = log();
     EXPECT_THAT(text, HasSubstr("a.ezt\t" + std::to_string(good.size()) + "\tOK\r\n")) << text;
     EXPECT_THAT(text, HasSubstr("b.ezt\t" + std::to_string(damaged.size()) + "\t00:Serial checksum error.  \r\n"));

@@ -78,9 +78,9 @@ public:
     std::string output() const { return process_->stdoutText() + process_->stderrText(); }
     ChildProcess& process() { return *process_; }
 
-    /// The port of "listening on 127.0.0.1:PORT"; 0 when none.
+    /// The port of "listening on 127.0.0.1:PORT" (or "[::1]:PORT"); 0 when none.
     int port() const {
-        static const std::regex line(R"(listening on 127\.0\.0\.1:(\d+))");
+        static const std::regex line(R"(listening on (?:127\.0\.0\.1|\[::1\]):(\d+))");
         std::smatch m;
         const std::string out = process_->stdoutText();
         return std::regex_search(out, m, line) ? std::stoi(m[1]) : 0;

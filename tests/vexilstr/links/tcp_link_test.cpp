@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/poll_loop.h"
 #include "platform/virtual_loop.h"
+#include "tests/support/loopback_peer.h"
 #include "tests/support/loopback_socket.h"
 #include "vexilstr/control/control_texts.h"
 #include "vexilstr/control/string_update_control.h"
@@ -95,6 +97,27 @@ TEST(TcpLink, ASendToAPeerThatStopsReadingMeetsItsBoundReportsAndClosesAtOnce) {
     // The next call connects afresh.
     EXPECT_TRUE(control.UpdateString(u"A", u"again", 1, 0).ok());
     EXPECT_EQ(peer.acceptAll(), 2);
+}
+
+// The address may be IPv6, bare or in brackets: the string reaches a sign
+// listening on ::1 only.
+TEST(TcpLink, AnIPv6NetworkAddressReachesTheSign) {
+    for (const char16_t* address : {u"::1", u"[::1]"}) {
+        test_support::LoopbackPeer sign(test_support::LoopbackPeer::Mode::Collect, {}, 16, AF_INET6);
+        PollLoop loop;
+        SystemLinks links(loop);
+        NoSimulator simulator;
+        StringUpdateControl control(links, simulator);
+        ASSERT_TRUE(control.setConnectMode(1).ok());
+        ASSERT_TRUE(control.setNetworkAddress(address).ok());
+        ASSERT_TRUE(control.setNetworkPort(static_cast<std::int16_t>(sign.port())).ok());
+        ASSERT_TRUE(control.Initialize().ok());
+        ASSERT_TRUE(control.UpdateString(u"A", u"six", 1, 0).ok());
+        control.link()->Close();
+        const auto ended = sign.waitEnded(1, std::chrono::seconds(10));
+        ASSERT_EQ(ended.size(), 1u);
+        EXPECT_NE(ended[0].find("six"), std::string::npos);
+    }
 }
 
 }  // namespace
