@@ -1,6 +1,8 @@
 #include "linkprobe/core/serial_pass.h"
 
+#include <algorithm>
 #include <optional>
+#include <string>
 #include <utility>
 
 #include "linkprobe/core/line_settings.h"
@@ -38,6 +40,28 @@ SerialPass::Write SerialPass::writeAll(std::string_view bytes, const std::functi
     }
 }
 
+std::size_t SerialPass::batchBytes(long bitsPerSecond, int bitsPerByte) {
+    const long long bytes = static_cast<long long>(bitsPerSecond) * kBatchLineMs / (1000LL * std::max(bitsPerByte, 1));
+    return static_cast<std::size_t>(std::max(bytes, 1LL));
+}
+
+bool SerialPass::flush(std::string& batch, const std::function<bool()>& stopRequested, PassOutcome& outcome) {
+    const Write done = writeAll(batch, stopRequested, outcome);
+    batch.clear();
+    if (done != Write::Done) {
+        closePort();
+        outcome.result = done == Write::Stopped ? PassOutcome::Result::Stopped : PassOutcome::Result::Failed;
+        return false;
+    }
+    loop_.dispatchPending();
+    if (loop_.quitting() || stopRequested()) {
+        closePort();
+        outcome.result = PassOutcome::Result::Stopped;
+        return false;
+    }
+    return true;
+}
+
 PassOutcome SerialPass::run(const std::vector<int>& ports, std::string_view settingsText, bool broadcast,
                             std::string_view passNumber, const std::function<bool()>& stopRequested) {
     PassOutcome outcome;
@@ -62,22 +86,17 @@ PassOutcome SerialPass::run(const std::vector<int>& ports, std::string_view sett
         }
         const int first = broadcast ? 0 : kFirstAddress;
         const int last = broadcast ? 0 : kLastAddress;
+        const int bitsPerByte = 1 + line->dataBits + (line->parity == 'N' ? 0 : 1) + line->stopBits;
+        const std::size_t limit = batchBytes(line->baud, bitsPerByte);
+        std::string batch;
         for (int address = first; address <= last; ++address) {
             const std::string bytes =
                 testMessageBytes(broadcast ? std::nullopt : std::optional<int>(address), passNumber);
-            const Write done = writeAll(bytes, stopRequested, outcome);
-            if (done != Write::Done) {
-                closePort();
-                outcome.result = done == Write::Stopped ? PassOutcome::Result::Stopped : PassOutcome::Result::Failed;
+            if (!batch.empty() && batch.size() + bytes.size() > limit && !flush(batch, stopRequested, outcome))
                 return outcome;
-            }
-            loop_.dispatchPending();
-            if (loop_.quitting() || stopRequested()) {
-                closePort();
-                outcome.result = PassOutcome::Result::Stopped;
-                return outcome;
-            }
+            batch += bytes;
         }
+        if (!flush(batch, stopRequested, outcome)) return outcome;
         closePort();
     }
     return outcome;

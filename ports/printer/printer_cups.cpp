@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
+#include <dlfcn.h>
 #include <sys/socket.h>
 
 #include <cups/cups.h>
@@ -14,11 +16,70 @@ namespace vexil::ports {
 
 namespace {
 
+// libcups is loaded the first time a job goes to a queue (or the default
+// server is asked for), so that a program that never prints neither links
+// nor loads it. The headers give the types; every call goes through here.
+constexpr const char* kCupsLibrary = "libcups.so.2";
+
+struct Cups {
+    bool loaded = false;
+    std::string error;  ///< why the library could not be loaded
+#define VEXIL_CUPS_CALLS(X) \
+    X(cupsCancelJob2)       \
+    X(cupsDoRequest)        \
+    X(cupsFinishDocument)   \
+    X(cupsLastError)        \
+    X(cupsLastErrorString)  \
+    X(cupsServer)           \
+    X(cupsStartDocument)    \
+    X(cupsUser)             \
+    X(cupsWriteRequestData) \
+    X(httpAssembleURI)      \
+    X(httpClose)            \
+    X(httpConnect2)         \
+    X(ippAddString)         \
+    X(ippDelete)            \
+    X(ippFindAttribute)     \
+    X(ippGetInteger)        \
+    X(ippNewRequest)        \
+    X(ippPort)
+#define VEXIL_CUPS_POINTER(name) decltype(&::name) name = nullptr;
+    VEXIL_CUPS_CALLS(VEXIL_CUPS_POINTER)
+#undef VEXIL_CUPS_POINTER
+};
+
+Cups loadCups() {
+    Cups c;
+    void* handle = ::dlopen(kCupsLibrary, RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+        const char* why = ::dlerror();
+        c.error = std::string("the print library ") + kCupsLibrary + " could not be loaded: " + (why ? why : "");
+        return c;
+    }
+    // The handle stays open for the life of the program.
+#define VEXIL_CUPS_LOOK_UP(name)                                                       \
+    if (!(c.name = reinterpret_cast<decltype(c.name)>(::dlsym(handle, #name)))) {      \
+        c.error = std::string("the print library ") + kCupsLibrary + " has no " #name; \
+        return c;                                                                      \
+    }
+    VEXIL_CUPS_CALLS(VEXIL_CUPS_LOOK_UP)
+#undef VEXIL_CUPS_LOOK_UP
+#undef VEXIL_CUPS_CALLS
+    c.loaded = true;
+    return c;
+}
+
+/// The library's calls, loaded on first use (once; the answer is kept).
+const Cups& cups() {
+    static const Cups c = loadCups();
+    return c;
+}
+
 constexpr int kConnectTimeoutMs = 30'000;
 constexpr std::size_t kWriteChunk = 64 * 1024;
 
 struct HttpCloser {
-    void operator()(http_t* http) const { httpClose(http); }
+    void operator()(http_t* http) const { cups().httpClose(http); }
 };
 using Http = std::unique_ptr<http_t, HttpCloser>;
 
@@ -38,8 +99,8 @@ OutputStatus failed(OutputFailure failure, int code, std::string detail) {
 std::string printerUri(const std::string& queue) {
     // cupsd goes by the resource path; the host part is not looked at.
     char uri[HTTP_MAX_URI];
-    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0, "/printers/%s",
-                     queue.c_str());
+    const std::string resource = "/printers/" + queue;
+    cups().httpAssembleURI(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0, resource.c_str());
     return uri;
 }
 
@@ -47,9 +108,15 @@ std::string printerUri(const std::string& queue) {
 
 CupsQueue defaultServerQueue(std::string_view queue) {
     CupsQueue t;
-    t.server = cupsServer();
-    t.port = ippPort();
     t.queue = std::string(queue);
+    if (const Cups& c = cups(); c.loaded) {
+        t.server = c.cupsServer();
+        t.port = c.ippPort();
+    } else {
+        // Without the library no job can go anywhere; submitRawJob says why.
+        const char* env = std::getenv("CUPS_SERVER");
+        t.server = env && *env ? env : "localhost";
+    }
     return t;
 }
 
@@ -85,20 +152,22 @@ OutputStatus submitRawJob(const CupsQueue& target, const std::uint8_t* bytes, st
                           std::string_view title) {
     if (target.server.empty() || target.queue.empty())
         return failed(OutputFailure::BadPort, 0, "no print server or queue");
+    const Cups& c = cups();
+    if (!c.loaded) return failed(OutputFailure::ServerDown, 0, c.error);
 
     int cancel = 0;
     errno = 0;
-    Http http(httpConnect2(target.server.c_str(), target.port, nullptr, AF_UNSPEC, HTTP_ENCRYPTION_IF_REQUESTED, 1,
-                           kConnectTimeoutMs, &cancel));
+    Http http(c.httpConnect2(target.server.c_str(), target.port, nullptr, AF_UNSPEC, HTTP_ENCRYPTION_IF_REQUESTED, 1,
+                             kConnectTimeoutMs, &cancel));
     if (!http) {
         // libcups records why the connection failed; errno is whatever its
         // clean-up left ("Bad file descriptor" from closing the socket), so
         // it serves only when libcups has nothing to say.
         const int err = errno;
-        const bool told = cupsLastError() != IPP_STATUS_OK && cupsLastErrorString() != nullptr;
+        const bool told = c.cupsLastError() != IPP_STATUS_OK && c.cupsLastErrorString() != nullptr;
         return failed(OutputFailure::ServerDown, err,
                       "print server " + describeServer(target) + " not reachable: " +
-                          (told       ? std::string(cupsLastErrorString())
+                          (told       ? std::string(c.cupsLastErrorString())
                            : err != 0 ? std::string(std::strerror(err))
                                       : std::string("no reason given")));
     }
@@ -108,46 +177,46 @@ OutputStatus submitRawJob(const CupsQueue& target, const std::uint8_t* bytes, st
     const std::string name(title);
     const std::string uri = printerUri(target.queue);
     const std::string resource = "/printers/" + target.queue;
-    ipp_t* request = ippNewRequest(IPP_OP_CREATE_JOB);
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri.c_str());
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, name.c_str());
-    ipp_t* response = cupsDoRequest(http.get(), request, resource.c_str());
-    const ipp_status_t createStatus = cupsLastError();
+    ipp_t* request = c.ippNewRequest(IPP_OP_CREATE_JOB);
+    c.ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri.c_str());
+    c.ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, c.cupsUser());
+    c.ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, name.c_str());
+    ipp_t* response = c.cupsDoRequest(http.get(), request, resource.c_str());
+    const ipp_status_t createStatus = c.cupsLastError();
     int job = 0;
-    if (ipp_attribute_t* id = ippFindAttribute(response, "job-id", IPP_TAG_INTEGER)) job = ippGetInteger(id, 0);
+    if (ipp_attribute_t* id = c.ippFindAttribute(response, "job-id", IPP_TAG_INTEGER)) job = c.ippGetInteger(id, 0);
     const bool answered = response != nullptr;
-    ippDelete(response);
+    c.ippDelete(response);
     if (createStatus == IPP_STATUS_ERROR_NOT_FOUND)
         return failed(OutputFailure::NoSuchQueue, createStatus,
                       "print server " + describeServer(target) + " has no queue " + target.queue);
     if (!answered)
         return failed(OutputFailure::ServerDown, createStatus,
-                      "print server " + describeServer(target) + " did not answer: " + cupsLastErrorString());
+                      "print server " + describeServer(target) + " did not answer: " + c.cupsLastErrorString());
     if (createStatus > IPP_STATUS_OK_EVENTS_COMPLETE || job <= 0)
         return failed(OutputFailure::JobRefused, createStatus,
-                      "queue " + target.queue + " refused the job: " + cupsLastErrorString());
+                      "queue " + target.queue + " refused the job: " + c.cupsLastErrorString());
 
     auto refuse = [&](const char* step) {
-        const ipp_status_t status = cupsLastError();
+        const ipp_status_t status = c.cupsLastError();
         OutputStatus st =
             failed(OutputFailure::JobRefused, status,
-                   std::string("queue ") + target.queue + ": " + step + " failed: " + cupsLastErrorString());
-        cupsCancelJob2(http.get(), target.queue.c_str(), job, 0);
+                   std::string("queue ") + target.queue + ": " + step + " failed: " + c.cupsLastErrorString());
+        c.cupsCancelJob2(http.get(), target.queue.c_str(), job, 0);
         st.jobId = job;
         return st;
     };
 
-    if (cupsStartDocument(http.get(), target.queue.c_str(), job, name.c_str(), CUPS_FORMAT_RAW, 1) !=
+    if (c.cupsStartDocument(http.get(), target.queue.c_str(), job, name.c_str(), CUPS_FORMAT_RAW, 1) !=
         HTTP_STATUS_CONTINUE)
         return refuse("starting the document");
     for (std::size_t done = 0; done < length;) {
         const std::size_t n = std::min(kWriteChunk, length - done);
-        if (cupsWriteRequestData(http.get(), reinterpret_cast<const char*>(bytes + done), n) != HTTP_STATUS_CONTINUE)
+        if (c.cupsWriteRequestData(http.get(), reinterpret_cast<const char*>(bytes + done), n) != HTTP_STATUS_CONTINUE)
             return refuse("sending the data");
         done += n;
     }
-    const ipp_status_t finish = cupsFinishDocument(http.get(), target.queue.c_str());
+    const ipp_status_t finish = c.cupsFinishDocument(http.get(), target.queue.c_str());
     if (finish > IPP_STATUS_OK_EVENTS_COMPLETE) return refuse("ending the document");
 
     OutputStatus st;

@@ -1,4 +1,7 @@
 // Raw jobs on a CUPS queue: the one place that speaks to the print server.
+// libcups is loaded on the first call that needs it, not linked, so a
+// program that never prints does without it; when it cannot be loaded a
+// job fails as ServerDown, its detail saying why.
 // Blocking: the calls wait for the server (connection time-out 30 s), as the
 // spooler calls of a desktop print path do.
 #pragma once

@@ -114,6 +114,32 @@ TEST_F(SerialPassTest, PortsOpenWithTheSettingsText) {
     }
 }
 
+TEST_F(SerialPassTest, FastLinesGetTheSameBytesInWritesOfAtMostFiftyMillisecondsOfLine) {
+    // One write holds whole messages that take at most 50 ms on the line:
+    // one address a write at 9600 baud, several at the faster speeds.
+    struct Bound {
+        long baud;
+        int bitsPerByte;
+        std::size_t bytes;
+    };
+    for (const Bound& b : {Bound{9600, 10, 48}, Bound{115200, 10, 576}, Bound{256000, 12, 1066}, Bound{110, 11, 1}})
+        EXPECT_EQ(SerialPass::batchBytes(b.baud, b.bitsPerByte), b.bytes) << b.baud;
+
+    for (const char* settings : {"115200,N,8,1", "256000,E,7,2"}) {
+        SCOPED_TRACE(settings);
+        host.current.settingsText = settings;
+        host.reports.clear();
+        test::LineCollector far(com1);
+        tester.start();
+        ASSERT_TRUE(runUntil([&] { return host.reports.size() == 2; }, 20'000));
+        tester.stop();
+        EXPECT_TRUE(test::sameBytes(far.bytes(), test::allAddressBytes("") + test::allAddressBytes("1")));
+        EXPECT_EQ(host.reports[1].bytes, test::allAddressBytes("1").size());
+        EXPECT_TRUE(host.messages.empty());
+        tester.setPassNumber(PassNumber());
+    }
+}
+
 TEST_F(SerialPassTest, NoComBoxCheckedLeavesTheTesterStopped) {
     host.current.ports.clear();
     tester.start();
