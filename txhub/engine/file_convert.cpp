@@ -1,12 +1,17 @@
 #include "txhub/engine/file_convert.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
-#include <fstream>
 #include <system_error>
 #include <vector>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "platform/regular_file.h"
 #include "signproto/memory_config.h"
+#include "txhub/jobs/job_file.h"
 #include "txhub/jobs/job_folder.h"
 #include "txhub/jobs/resources.h"
 
@@ -39,12 +44,25 @@ int codeValue(std::string_view code) {
     return v;
 }
 
-bool writeWholeFile(const fs::path& file, const std::string& bytes) {
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    return static_cast<bool>(out);
+enum class Written { Done, NotCreated, Failed };
+
+// Writes `bytes` as the new file `file`. The name must be free: whatever
+// stands there (a FIFO, a link, a file put there since the old one was moved
+// away) is left as it is, and nothing is opened that could block.
+Written writeNewFile(const fs::path& file, const std::string& bytes) {
+    int fd;
+    do {
+        fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return Written::NotCreated;
+    const bool written = writeAll(fd, bytes);
+    return ::close(fd) == 0 && written ? Written::Done : Written::Failed;
+}
+
+// The type of what stands under `file` itself, a link not followed.
+fs::file_type ownType(const fs::path& file) {
+    std::error_code ec;
+    return fs::symlink_status(file, ec).type();
 }
 
 }  // namespace
@@ -96,22 +114,27 @@ std::string convertConfigPacket(std::string_view packet, const std::tm& local, i
 ConvertResult convertJobFiles(const fs::path& jobFolder, std::string_view fileToSend, const std::tm& local,
                               int hourOffset, OperatorPrompt& prompt) {
     if (!sameName(fileToSend, kConfigFileName)) return ConvertResult::NoConfig;
-    std::error_code ec;
-    const fs::path sequence = jobFolder / kRunSequenceName;
-    if (!fs::is_regular_file(sequence, ec) || !std::ifstream(sequence, std::ios::binary))
-        return ConvertResult::NoSequence;
+    // The sequence is the job's own file, opened as the run opens it to send
+    // it: a FIFO or a link under its name is no sequence of the job's.
+    if (JobFile sequence; !sequence.open(jobFolder, kRunSequenceName)) return ConvertResult::NoSequence;
 
+    std::error_code ec;
     const fs::path config = jobFolder / kConfigFileName;
     const fs::path old = jobFolder / kConfigOldName;
-    if (fs::is_regular_file(config, ec)) {
-        fs::remove(old, ec);
-    } else {
+    switch (ownType(config)) {
+    case fs::file_type::regular: fs::remove(old, ec); break;
+    case fs::file_type::not_found:
         // A "config.old" without "config.tbl" is what a rewrite that could
         // not write its new file leaves: it is the job's configuration, so
         // it is taken up again rather than deleted.
-        if (!fs::is_regular_file(old, ec)) return ConvertResult::NoConfig;
+        if (ownType(old) != fs::file_type::regular) return ConvertResult::NoConfig;
         fs::rename(old, config, ec);
         if (ec) return ConvertResult::NoConfig;
+        break;
+    default:
+        // A FIFO, a link or a folder under the name: left alone, and so is
+        // a "config.old" beside it. The run refuses it when it opens it.
+        return ConvertResult::NoConfig;
     }
 
     fs::rename(config, old, ec);
@@ -122,10 +145,11 @@ ConvertResult convertJobFiles(const fs::path& jobFolder, std::string_view fileTo
         fs::rename(old, config, ec);
         return ConvertResult::ReadFailed;
     }
-    if (!writeWholeFile(config, convertConfigPacket(*bytes, local, hourOffset))) {
+    const Written written = writeNewFile(config, convertConfigPacket(*bytes, local, hourOffset));
+    if (written != Written::Done) {
         // The old file stays as it is: the job's configuration is not lost,
-        // and the run finds no "config.tbl" to send for this record.
-        fs::remove(config, ec);
+        // and the run finds no "config.tbl" of ours to send for this record.
+        if (written == Written::Failed) fs::remove(config, ec);
         prompt.showMessage(kConfigWriteFailed, MessageIcon::Error);
         return ConvertResult::WriteFailed;
     }

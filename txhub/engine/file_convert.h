@@ -37,6 +37,12 @@
 // with the message "Could Not Open CONFIG.OLD for Writing" (error icon); a
 // later conversion of the job that finds only "config.old" takes it up as
 // "config.tbl" again instead of deleting it.
+//
+// Only the job's own files count, and none is opened in a way that could
+// wait: a FIFO, a symbolic link or a folder under "run.seq" is no sequence,
+// and one under "config.tbl" is left alone with the "config.old" beside it
+// (the run refuses it when it comes to send it). The new "config.tbl" is
+// created afresh, never written through whatever took the name meanwhile.
 #pragma once
 
 #include <ctime>

@@ -1,6 +1,6 @@
 // The job's files as the run finds them at their turn, not as they were when
 // the job was queued: replaced by a FIFO, a symbolic link, or renamed over
-// during the send.
+// during the send; the configuration too, which is rewritten before it goes.
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -12,6 +12,7 @@
 #include <gmock/gmock.h>
 
 #include "run_fixture.h"
+#include "tests/support/fifo_guard.h"
 
 namespace vexil::txhub::run_test {
 namespace {
@@ -91,6 +92,47 @@ TEST_F(FilesRun, AFifoOrALinkSwappedInAfterQueueingIsNotSentAndTheJobIsKept) {
     EXPECT_TRUE(std::filesystem::exists(outside / "secret"));
     EXPECT_EQ(resubIndex(1), "21");
     EXPECT_TRUE(app_->doc().empty());
+}
+
+TEST_F(FilesRun, AConfigurationSwappedForAFifoOrALinkIsRefusedAndTheKeptOneStays) {
+    // Each job runs a sequence, so its configuration is rewritten before it
+    // goes; before its turn the configuration moves to config.old (as a
+    // rewrite that could not write leaves it) and config.tbl becomes a FIFO
+    // (job 31) or a link out of the folder (job 32).
+    test::TempDir outside;
+    const std::string config = "\x01Z01\x02E$AAU0100E010\x04";
+    test::writeFile(outside / "config", config);
+    for (int job : {31, 32}) {
+        writeJobFile(job, "config.tbl", config);
+        writeJobFile(job, "run.seq",
+                     "\x01Z01\x02"
+                     "ESEQ\x04");
+        writeJobFile(job, "a.ezt", textPacket("01", "AFTER" + std::to_string(job)));
+        app_->queueSubmission(std::to_string(job) + " \"North\" \"Line\" \"555\" 0 0 0 0");
+        std::filesystem::rename(folder(job) / "config.tbl", folder(job) / "config.old");
+    }
+    std::filesystem::create_symlink(outside / "config", folder(32) / "config.tbl");
+    test_support::FifoGuard fifo(folder(31) / "config.tbl");
+    ASSERT_TRUE(fifo.made());
+    const auto start = std::chrono::steady_clock::now();
+    loop_.dispatchPending();
+    settle();
+    const auto took = std::chrono::steady_clock::now() - start;
+
+    EXPECT_FALSE(fifo.released()) << "the run waited on the FIFO";
+    EXPECT_LT(took, std::chrono::milliseconds(1500));
+    for (int job : {31, 32}) {
+        SCOPED_TRACE(job);
+        EXPECT_TRUE(contains(prompt_.errors, "Unable to open " + (folder(job) / "config.tbl").string() + "."));
+        EXPECT_THAT(recorder_.all(), HasSubstr("AFTER" + std::to_string(job)));
+        EXPECT_EQ(test::readFile(folder(job) / "config.old"), config) << "the job's configuration is kept";
+    }
+    EXPECT_THAT(recorder_.all(), Not(HasSubstr("AAU01"))) << "no configuration went out";
+    EXPECT_TRUE(std::filesystem::is_fifo(folder(31) / "config.tbl"));
+    EXPECT_TRUE(std::filesystem::is_symlink(folder(32) / "config.tbl"));
+    EXPECT_EQ(test::readFile(outside / "config"), config) << "nothing is written through the link";
+    EXPECT_EQ(resubIndex(1), "31");
+    EXPECT_EQ(resubIndex(2), "32");
 }
 
 TEST_F(FilesRun, ALastFileThatVanishedStillRecordsTheJob) {
