@@ -33,6 +33,22 @@ inline std::string megabyte() {
     return data;
 }
 
+/// Starts `argv` (a program's path and its arguments) with its standard
+/// streams on /dev/null; its process id.
+inline pid_t startProgram(const std::vector<std::string>& argv) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int null = ::open("/dev/null", O_RDWR);
+        for (int fd : {0, 1, 2}) ::dup2(null, fd);
+        std::vector<char*> raw;
+        for (const auto& a : argv) raw.push_back(const_cast<char*>(a.c_str()));
+        raw.push_back(nullptr);
+        ::execv(raw[0], raw.data());
+        ::_exit(127);
+    }
+    return pid;
+}
+
 /// Folders of its own for a txhub process: home, settings, message ports,
 /// device map (the environment is set for the life of the object).
 class Sandbox {
@@ -50,17 +66,7 @@ public:
     pid_t startTxhub(const std::vector<std::string>& args) const {
         std::vector<std::string> argv{program().string(), "--home", home.path().string()};
         argv.insert(argv.end(), args.begin(), args.end());
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            const int null = ::open("/dev/null", O_RDWR);
-            for (int fd : {0, 1, 2}) ::dup2(null, fd);
-            std::vector<char*> raw;
-            for (const auto& a : argv) raw.push_back(const_cast<char*>(a.c_str()));
-            raw.push_back(nullptr);
-            ::execv(raw[0], raw.data());
-            ::_exit(127);
-        }
-        return pid;
+        return startProgram(argv);
     }
     bool waitForMainPort(std::chrono::milliseconds limit) const {
         const auto end = Clock::now() + limit;

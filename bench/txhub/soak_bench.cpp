@@ -37,6 +37,7 @@ namespace {
 using namespace std::chrono_literals;
 using vexil::txhub::bench::Clock;
 using vexil::txhub::bench::Sandbox;
+using vexil::txhub::bench::startProgram;
 
 // A loopback port free a moment ago (bound with port 0, then closed).
 std::uint16_t freePort() {
@@ -49,20 +50,6 @@ std::uint16_t freePort() {
     ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n);
     ::close(fd);
     return ntohs(a.sin_port);
-}
-
-pid_t startProgram(const std::vector<std::string>& argv) {
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        const int null = ::open("/dev/null", O_RDWR);
-        for (int fd : {0, 1, 2}) ::dup2(null, fd);
-        std::vector<char*> raw;
-        for (const auto& a : argv) raw.push_back(const_cast<char*>(a.c_str()));
-        raw.push_back(nullptr);
-        ::execv(raw[0], raw.data());
-        ::_exit(127);
-    }
-    return pid;
 }
 
 double residentKiB(pid_t pid) {
