@@ -238,6 +238,15 @@ std::string_view lineEnd(std::string_view text) {
     return "\r\n";
 }
 
+// Ends the last line of `text` before something is appended: a file whose
+// last line stops at a lone CR gets the LF that completes it, so the CR does
+// not stay in that line's value; one without any line end gets `eol`.
+void endLine(std::string& text, std::string_view eol) {
+    if (text.empty() || text.back() == '\n') return;
+    if (text.back() == '\r') text.push_back('\n');
+    else text.append(eol);
+}
+
 bool storableKey(std::string_view key) {
     return !key.empty() && key.front() != '[' && key.front() != ';' &&
            key.find_first_of("=\r\n") == std::string_view::npos;
@@ -368,14 +377,14 @@ bool writeInText(std::string& text, std::string_view section, std::string_view k
                 if (lines[i].kind == Kind::Key) anchor = i;
             const Line& a = lines[anchor];
             out.append(text, 0, a.next);
-            if (!a.hasEnd) out.append(eol);
+            if (!a.hasEnd) endLine(out, eol);
             out.append(key).append("=").append(*value).append(eol);
             out.append(text, a.next, std::string::npos);
         }
     } else {
         out = text;
         if (!out.empty()) {
-            if (out.back() != '\n') out.append(eol);
+            endLine(out, eol);
             if (!lines.empty() &&
                 !trim(std::string_view(text).substr(lines.back().begin, lines.back().contentEnd - lines.back().begin))
                      .empty())
@@ -486,7 +495,7 @@ bool ProfileEdit::replaceSection(std::string_view section,
     // Appended as writes to a missing section would append it, in one step.
     const std::string_view eol = lineEnd(text_);
     if (!text_.empty()) {
-        if (text_.back() != '\n') text_.append(eol);
+        endLine(text_, eol);
         const std::size_t lastStart = text_.rfind('\n', text_.size() - 2);
         const std::string_view last =
             std::string_view(text_).substr(lastStart == std::string::npos ? 0 : lastStart + 1);

@@ -255,6 +255,31 @@ TEST(ProfileWrite, ReadsBackWhatItWrote) {
     EXPECT_EQ(st.st_mode & 0777, 0700u);
 }
 
+// A file whose last line stops at a lone CR: whatever is appended after it
+// (a key of its section, a new section, a batch's section) completes that
+// line, so its value keeps no CR.
+TEST(ProfileWrite, AppendingAfterALastLineEndingInALoneCrKeepsItsValue) {
+    TempDir dir;
+    const auto path = dir / "VexilNET2.0.ini";
+    const std::vector<std::function<bool(ProfileFile&)>> appends = {
+        [](ProfileFile& f) { return f.writeString("Paths", "PaintShopProPath", "/opt/paint"); },
+        [](ProfileFile& f) { return f.writeString("FormPosition", "FormLeftPosition", "-15"); },
+        [](ProfileFile& f) {
+            return f.update([](ProfileEdit& e) {
+                return e.replaceSection("FormPosition", {{"FormTopPosition", "1440"}});
+            });
+        },
+    };
+    for (const auto& append : appends) {
+        writeFile(path, "[Paths]\r\nInstallPath=/opt/vexil\r");
+        ProfileFile file(path);
+        ASSERT_TRUE(append(file));
+        EXPECT_EQ(file.getString("Paths", "InstallPath"), "/opt/vexil");
+        const std::string text = readFile(path).value_or("");
+        EXPECT_EQ(text.find("\r\r"), std::string::npos) << text;
+    }
+}
+
 TEST(ProfileWrite, AddingASectionAndDeletingItGivesBackTheFile) {
     TempDir dir;
     const auto path = dir / "reg.ini";
