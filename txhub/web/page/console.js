@@ -6,9 +6,9 @@ const pageHeaders = { "X-Txhub-Console": "1" };
 function $(id) { return document.getElementById(id); }
 function say(text) { $("message").textContent = text || ""; }
 
-async function api(method, path, body) {
+async function api(method, path, sent) {
   const init = { method, headers: { ...pageHeaders }, credentials: "same-origin" };
-  if (body !== undefined) { init.headers["Content-Type"] = "application/json"; init.body = JSON.stringify(body); }
+  if (sent !== undefined) { init.headers["Content-Type"] = "application/json"; init.body = JSON.stringify(sent); }
   const response = await fetch(path, init);
   const body = await response.json().catch(() => ({}));
   if (!response.ok) throw new Error(body.error || response.statusText);
@@ -50,7 +50,9 @@ async function loadFailed() {
       const row = body.insertRow();
       row.dataset.job = job.job;
       cell(row, "Job #" + job.job); cell(row, job.site); cell(row, job.driver); cell(row, job.timeStamp.trim());
-      const actions = row.insertCell();
+      const actions = document.createElement("div");
+      actions.className = "actions";
+      row.insertCell().appendChild(actions);
       button(actions, "Resubmit", "job " + job.job, async () => {
         try { await api("POST", "/api/failed/" + job.job + "/resubmit"); say(""); } catch (e) { say(e.message); }
         loadFailed();
