@@ -1,7 +1,10 @@
 #include "txhub/web/http_console.h"
 
 #include <algorithm>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
+#include <iostream>
 #include <list>
 
 #include <arpa/inet.h>
@@ -45,6 +48,8 @@ struct HttpConsole::Impl {
     EventLoop::Id watch = 0, timer = 0;
     bool running = false, runPosted = false, closing = false;
     std::uint16_t boundPort = 0;
+    bool started = false;
+    std::string startError;
     std::string lastState;
     int ticks = 0;
     std::list<Stream> streams;
@@ -239,6 +244,19 @@ struct HttpConsole::Impl {
         return static_cast<Impl*>(cls)->answer(c, method, url, *request);
     }
 
+    // libmicrohttpd's own messages: while the daemon starts, the last one
+    // is the cause named in the start's error; later each is a line of the
+    // program's standard error.
+    static void onLog(void* cls, const char* format, va_list args) {
+        auto* self = static_cast<Impl*>(cls);
+        char text[512];
+        std::vsnprintf(text, sizeof text, format, args);
+        std::string line(text);
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+        if (!self->started) self->startError = line;
+        else std::cerr << "txhub: console: " << line << '\n';
+    }
+
     static void onCompleted(void*, MHD_Connection*, void** requestCls, MHD_RequestTerminationCode) {
         delete static_cast<Request*>(*requestCls);
         *requestCls = nullptr;
@@ -276,18 +294,23 @@ std::unique_ptr<HttpConsole> HttpConsole::start(EventLoop& loop, ConsoleApi& api
     }
     if (impl->tls()) {
         impl->daemon = MHD_start_daemon(flags, address.port, nullptr, nullptr, &Impl::onRequest, impl.get(),
-                                        MHD_OPTION_SOCK_ADDR, bind, MHD_OPTION_CONNECTION_TIMEOUT, kConnectionTimeoutS,
+                                        MHD_OPTION_EXTERNAL_LOGGER, &Impl::onLog, impl.get(), MHD_OPTION_SOCK_ADDR,
+                                        bind, MHD_OPTION_CONNECTION_TIMEOUT, kConnectionTimeoutS,
                                         MHD_OPTION_CONNECTION_LIMIT, kConnectionLimit, MHD_OPTION_NOTIFY_COMPLETED,
                                         &Impl::onCompleted, nullptr, MHD_OPTION_HTTPS_MEM_KEY, impl->setup.key.c_str(),
                                         MHD_OPTION_HTTPS_MEM_CERT, impl->setup.certificate.c_str(), MHD_OPTION_END);
     } else {
         impl->daemon = MHD_start_daemon(flags, address.port, nullptr, nullptr, &Impl::onRequest, impl.get(),
-                                        MHD_OPTION_SOCK_ADDR, bind, MHD_OPTION_CONNECTION_TIMEOUT, kConnectionTimeoutS,
+                                        MHD_OPTION_EXTERNAL_LOGGER, &Impl::onLog, impl.get(), MHD_OPTION_SOCK_ADDR,
+                                        bind, MHD_OPTION_CONNECTION_TIMEOUT, kConnectionTimeoutS,
                                         MHD_OPTION_CONNECTION_LIMIT, kConnectionLimit, MHD_OPTION_NOTIFY_COMPLETED,
                                         &Impl::onCompleted, nullptr, MHD_OPTION_END);
     }
     if (!impl->daemon) {
-        if (error) *error = "cannot listen on " + address.url(impl->tls()) + " (in use, or not this machine's)";
+        if (error) {
+            *error = "cannot listen on " + address.url(impl->tls()) + " (in use, or not this machine's)";
+            if (!impl->startError.empty()) *error += ": " + impl->startError;
+        }
         return nullptr;
     }
     const MHD_DaemonInfo* epoll = MHD_get_daemon_info(impl->daemon, MHD_DAEMON_INFO_EPOLL_FD);
@@ -297,6 +320,7 @@ std::unique_ptr<HttpConsole> HttpConsole::start(EventLoop& loop, ConsoleApi& api
         return nullptr;
     }
     impl->boundPort = port ? port->port : address.port;
+    impl->started = true;
     Impl* self = impl.get();
     impl->watch = loop.watchFd(epoll->epoll_fd, POLLIN, [self](short) { self->run(); });
     impl->timer = loop.startTimer(kWatchMs, [self] { self->tick(); });

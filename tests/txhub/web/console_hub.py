@@ -155,7 +155,7 @@ class Hub:
     def run_once(self, args):
         """Runs txhub to its end (a refused console, a hand-over); (code, standard error)."""
         self.runs += 1
-        done = subprocess.run([self.program(), *args], env=self.env, capture_output=True, text=True, timeout=60)
+        done = subprocess.run([self.program(), *args], env=self.env, capture_output=True, text=True, timeout=30)
         return done.returncode, done.stderr
 
     def job(self, number, files):
