@@ -207,7 +207,8 @@ TEST_F(WebConsole, WithoutTheTokenNothingIsShownOrChanged) {
     EXPECT_EQ(get("/api/logs/990101.log").status, 404);
     EXPECT_EQ(get("/api/logs/010203.log").body,
               R"({"lines":["first","second",""],"name":"010203.log","truncated":false})");
-    EXPECT_THAT(get("/api/logs").body, HasSubstr(R"("010203.log"])"));
+    // Listed by name (today's log, written by the run, may sort either side of it).
+    EXPECT_THAT(get("/api/logs").body, HasSubstr(R"("010203.log")"));
 
     // The page's own request removes the job; a job not queued gets the window's text.
     EXPECT_EQ(http(port_, "DELETE", "/api/queue/62", {cookie, "X-Txhub-Console: 1"}).status, 200);
