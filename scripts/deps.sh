@@ -36,6 +36,10 @@ if [ "$what" = test ]; then
     lintian desktop-file-utils appstream  # the package test's checkers
     man-db                        # reads the installed manual pages
     systemd                       # systemd-analyze checks the user unit
+    chromium                      # a real browser for the console page's test (headless)
+    chromium-driver               # its WebDriver, through which the console page's test drives it
+    python3-selenium              # the WebDriver client of the console page's test
+    openssl                       # makes the console's TLS test its certificate and key
   )
 fi
 

@@ -9,6 +9,9 @@
 
 namespace vexil::txhub {
 
+/// How many characters the days field takes.
+inline constexpr int kDaysToTrackMaxLength = 6;
+
 struct LogOptions {
     bool logEnabled = true;
     bool logLimited = true;

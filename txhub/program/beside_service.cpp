@@ -9,6 +9,7 @@
 #include "txhub/jobs/commands.h"
 #include "txhub/program/running_copy.h"
 #include "txhub/ui/service_window.h"
+#include "txhub/web/console_start.h"
 
 namespace vexil::txhub {
 
@@ -41,7 +42,9 @@ bool displayForServiceWindow() {
 }
 
 bool showServiceWindow() {
-    ServiceWindow window(runningCopyConsole(), stopRunningCopy);
+    const auto port = runningCopyConsolePort();
+    ServiceWindow window(port ? std::optional<std::string>(web::localConsoleUrl(*port)) : std::nullopt,
+                         stopRunningCopy);
     window.exec();
     return window.serviceStopped();
 }

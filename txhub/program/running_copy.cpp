@@ -17,10 +17,10 @@ std::int64_t ask(unsigned wParam) { return sendCopyData(kMainClassName, wParam, 
 
 std::int64_t runningCopyMode() { return ask(kModeQueryWParam); }
 
-std::optional<std::string> runningCopyConsole() {
+std::optional<std::uint16_t> runningCopyConsolePort() {
     const std::int64_t port = ask(kConsoleQueryWParam);
     if (port <= 0 || port > 65535) return std::nullopt;
-    return "http://127.0.0.1:" + std::to_string(port) + "/";
+    return static_cast<std::uint16_t>(port);
 }
 
 bool askRunningCopyToStop() { return ask(kStopRequestWParam) == 1; }

@@ -25,9 +25,8 @@ inline constexpr unsigned kStopRequestWParam = 5;
 /// The running copy's answer to the mode question (0: none runs, or it does
 /// not know the question).
 std::int64_t runningCopyMode();
-/// The address of the running copy's console ("http://127.0.0.1:PORT/"),
-/// when it serves one.
-std::optional<std::string> runningCopyConsole();
+/// The port of the running copy's console, when it serves one.
+std::optional<std::uint16_t> runningCopyConsolePort();
 /// Asks the running copy to stop; true when it took the request.
 bool askRunningCopyToStop();
 

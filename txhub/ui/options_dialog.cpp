@@ -29,7 +29,7 @@ OptionsDialog::OptionsDialog(std::filesystem::path settingsFile, QWidget* parent
     markControl(limited_, 1034);
     days_ = new QLineEdit(logGroup);
     markControl(days_, 1031, QStringLiteral("Days to keep"));
-    days_->setMaxLength(6);
+    days_->setMaxLength(kDaysToTrackMaxLength);
     days_->setFixedWidth(days_->fontMetrics().horizontalAdvance(QStringLiteral("0000000")) + 12);
     daysLabel_ = new QLabel(QStringLiteral("Days."), logGroup);
     markControl(daysLabel_, 1029);

@@ -28,7 +28,9 @@ namespace {
 using nlohmann::json;
 namespace fs = std::filesystem;
 
-ApiResponse jsonResponse(int status, const json& value) { return {status, "application/json", value.dump()}; }
+ApiResponse jsonResponse(int status, const json& value) {
+    return {status, "application/json", value.dump(-1, ' ', false, json::error_handler_t::replace)};
+}
 ApiResponse errorResponse(int status, std::string_view text) {
     return jsonResponse(status, json{{"error", displayUtf8(text)}});
 }
@@ -153,14 +155,17 @@ bool plainLogName(std::string_view name) {
 
 std::string ConsoleApi::state() const { return json{{"queue", queueJson(app_)}, {"active", activeJson(app_)}}.dump(); }
 
-ApiResponse ConsoleApi::handle(std::string_view method, std::string_view path) {
+ApiResponse ConsoleApi::handle(std::string_view method, std::string_view path, std::string_view body) {
     const bool get = method == "GET";
     auto only = [&](bool allowed, auto&& answer) -> ApiResponse {
         return allowed ? answer() : errorResponse(405, "This method is not allowed here.");
     };
     if (path == "/api/queue") return only(get, [&] { return jsonResponse(200, queueJson(app_)); });
     if (path == "/api/active") return only(get, [&] { return jsonResponse(200, activeJson(app_)); });
-    if (path == "/api/options") return only(get, [&] { return jsonResponse(200, optionsJson(app_.settingsFile())); });
+    if (path == "/api/options") {
+        if (method == "PUT") return putOptions(body);
+        return only(get, [&] { return jsonResponse(200, optionsJson(app_.settingsFile())); });
+    }
     if (path == "/api/failed")
         return only(get, [&] {
             ErrorLog log(app_);
@@ -260,6 +265,46 @@ ApiResponse ConsoleApi::logs() const {
     std::sort(names.begin(), names.end());
     const std::string today = dailyLogName(app_.loop().clock().localTime());
     return jsonResponse(200, json{{"today", today}, {"logs", names}, {"options", optionsJson(app_.settingsFile())}});
+}
+
+ApiResponse ConsoleApi::putOptions(std::string_view body) {
+    // What the dialog's OK writes: its three boxes and the days field's text
+    // (or a number written as that text), read by the dialog's own rule. A
+    // value left out keeps what the dialog would open with.
+    const json given = json::parse(body, nullptr, false);
+    if (!given.is_object())
+        return errorResponse(400,
+                             "The options are a JSON object with logEnabled, logLimited, daysToTrack and clock24.");
+    const LogOptions now = readLogOptions(ProfileFile(app_.settingsFile()));
+    bool enabled = now.logEnabled, limited = now.logLimited, clock24 = now.clock24;
+    std::string days = now.logLimited ? std::to_string(now.daysToTrack) : "";
+    for (const auto& [key, value] : given.items()) {
+        bool* flag = key == "logEnabled"   ? &enabled
+                     : key == "logLimited" ? &limited
+                     : key == "clock24"    ? &clock24
+                                           : nullptr;
+        if (flag) {
+            if (!value.is_boolean()) return errorResponse(400, "\"" + key + "\" is true or false.");
+            *flag = value.get<bool>();
+        } else if (key == "daysToTrack") {
+            if (value.is_string()) days = value.get<std::string>();
+            else if (value.is_number_integer()) days = value.dump();
+            else return errorResponse(400, "\"daysToTrack\" is the text of the days field, or a whole number.");
+            if (days.size() > static_cast<std::size_t>(kDaysToTrackMaxLength))
+                return errorResponse(400, "\"daysToTrack\" takes at most " + std::to_string(kDaysToTrackMaxLength) +
+                                              " characters, as the dialog's field does.");
+        } else {
+            return errorResponse(400, "\"" + key + "\" is not one of the options.");
+        }
+    }
+    ProfileFile file(app_.settingsFile());
+    if (!writeLogOptions(file, enabled, limited, days, clock24)) {
+        // The file's name as the dialog shows it (the system's own bytes, not the display rule).
+        std::string text = kOptionsNotSaved;
+        text.replace(text.find("%1"), 2, app_.settingsFile().string());
+        return jsonResponse(500, json{{"error", text}});
+    }
+    return jsonResponse(200, optionsJson(app_.settingsFile()));
 }
 
 ApiResponse ConsoleApi::log(std::string_view name) {

@@ -27,9 +27,10 @@ public:
     /// `app` and `prompt` (the application's prompt) must outlive the API.
     ConsoleApi(CTxhubApp& app, ConsolePrompt& prompt) : app_(app), prompt_(prompt) {}
 
-    /// Answers `method` on `path` (without its query), the request already
-    /// admitted. Unknown paths get 404, known paths with another method 405.
-    ApiResponse handle(std::string_view method, std::string_view path);
+    /// Answers `method` on `path` (without its query) with the request's
+    /// `body`, the request already admitted. Unknown paths get 404, known
+    /// paths with another method 405.
+    ApiResponse handle(std::string_view method, std::string_view path, std::string_view body = {});
 
     /// The job list and the active job, as GET /api/queue and /api/active
     /// give them, in one object: what the event stream sends on a change.
@@ -40,6 +41,7 @@ private:
     ApiResponse failedAction(std::string_view jobText, bool resubmit);
     ApiResponse failedDetails(std::string_view jobText) const;
     ApiResponse logs() const;
+    ApiResponse putOptions(std::string_view body);
     ApiResponse log(std::string_view name);
 
     CTxhubApp& app_;

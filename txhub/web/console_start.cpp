@@ -1,9 +1,11 @@
 #include "txhub/web/console_start.h"
 
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
 
+#include "platform/folders.h"
 #include "platform/profile.h"
 #include "txhub/app/txhub_app.h"
 #include "txhub/jobs/settings_keys.h"
@@ -22,6 +24,15 @@ public:
     ConsoleApi api;
     std::unique_ptr<HttpConsole> http;
 };
+
+// The console speaks TLS when the settings name a certificate or a key.
+bool tlsInSettings(const ProfileFile& settings, std::string* certificate = nullptr, std::string* key = nullptr) {
+    const std::string c = settings.getString(settings::kSettings, settings::kWebCertificate, "");
+    const std::string k = settings.getString(settings::kSettings, settings::kWebKey, "");
+    if (certificate) *certificate = c;
+    if (key) *key = k;
+    return !c.empty() || !k.empty();
+}
 
 bool readText(const std::string& file, std::string& text, std::string* error) {
     std::ifstream in(file, std::ios::binary);
@@ -47,9 +58,8 @@ std::unique_ptr<Console> startConsole(CTxhubApp& app, ConsolePrompt& prompt, con
     const auto address = parseListenAddress(web, error);
     if (!address) return nullptr;
     setup.address = *address;
-    const std::string certificate = settings.getString(settings::kSettings, settings::kWebCertificate, "");
-    const std::string key = settings.getString(settings::kSettings, settings::kWebKey, "");
-    if (!certificate.empty() || !key.empty()) {
+    std::string certificate, key;
+    if (tlsInSettings(settings, &certificate, &key)) {
         if (!readText(certificate, setup.certificate, error) || !readText(key, setup.key, error)) return nullptr;
     } else if (!setup.address.loopback() && !request.insecure) {
         if (error)
@@ -65,6 +75,18 @@ std::unique_ptr<Console> startConsole(CTxhubApp& app, ConsolePrompt& prompt, con
     console->http = HttpConsole::start(app.loop(), console->api, std::move(setup), error);
     if (!console->http) return nullptr;
     return console;
+}
+
+std::string localConsoleUrl(std::uint16_t port) {
+    ListenAddress address;
+    address.port = port;
+    std::string url = address.url(tlsInSettings(ProfileFile(folders::txhubSettingsFile())));
+    const auto file = tokenFile();
+    std::error_code ec;
+    std::string error;
+    if (std::filesystem::exists(file, ec))
+        if (const auto token = loadOrMakeToken(file, &error)) url += "?token=" + *token;
+    return url;
 }
 
 int printToken(std::ostream& out, std::ostream& err) {

@@ -39,6 +39,12 @@ struct ConsoleRequest {
 std::unique_ptr<Console> startConsole(CTxhubApp& app, ConsolePrompt& prompt, const ConsoleRequest& request,
                                       std::string* error);
 
+/// The address that opens this user's console on `port` of this machine,
+/// as another copy of the program sees it: https when the settings name a
+/// certificate or a key, with ?token= when the token's file exists (it is
+/// not made here).
+std::string localConsoleUrl(std::uint16_t port);
+
 /// --web-token: writes the token (made now if there is none) to `out`; the
 /// exit status.
 int printToken(std::ostream& out, std::ostream& err);

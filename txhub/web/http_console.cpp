@@ -1,7 +1,10 @@
 #include "txhub/web/http_console.h"
 
 #include <algorithm>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
+#include <iostream>
 #include <list>
 
 #include <arpa/inet.h>
@@ -20,7 +23,13 @@ constexpr TickMs kWatchMs = 250;     // how often the job list and the panel are
 constexpr int kKeepAliveTicks = 60;  // a comment on every event stream every 15 s
 constexpr unsigned kConnectionTimeoutS = 60;
 constexpr unsigned kConnectionLimit = 64;
-int kSeen = 0;  // marks a request whose headers were seen
+constexpr std::size_t kBodyLimit = 64 * 1024;  // the largest body a request may carry (the options are a few bytes)
+
+// One request while its body comes in.
+struct Request {
+    std::string body;
+    bool tooLarge = false;
+};
 
 }  // namespace
 
@@ -39,6 +48,8 @@ struct HttpConsole::Impl {
     EventLoop::Id watch = 0, timer = 0;
     bool running = false, runPosted = false, closing = false;
     std::uint16_t boundPort = 0;
+    bool started = false;
+    std::string startError;
     std::string lastState;
     int ticks = 0;
     std::list<Stream> streams;
@@ -167,7 +178,7 @@ struct HttpConsole::Impl {
         return result;
     }
 
-    MHD_Result answer(MHD_Connection* c, std::string_view method, std::string_view path) {
+    MHD_Result answer(MHD_Connection* c, std::string_view method, std::string_view path, const Request& request) {
         auto value = [c](MHD_ValueKind kind, const char* name) {
             const char* v = MHD_lookup_connection_value(c, kind, name);
             return std::string(v ? v : "");
@@ -199,6 +210,7 @@ struct HttpConsole::Impl {
                          R"({"error":"A command needs the Authorization header or the console page's own request."})");
         case Admission::Admitted: break;
         }
+        if (request.tooLarge) return reply(c, 413, "application/json", R"({"error":"The request is too large."})");
         if (path == "/api/events") {
             if (method != "GET")
                 return reply(c, 405, "application/json", R"({"error":"This method is not allowed here."})");
@@ -211,22 +223,43 @@ struct HttpConsole::Impl {
                 return reply(c, 405, "application/json", R"({"error":"This method is not allowed here."})");
             return reply(c, 200, file->contentType, std::string(file->body));
         }
-        const ApiResponse r = api.handle(method, path);
+        const ApiResponse r = api.handle(method, path, request.body);
         return reply(c, r.status, r.contentType, r.body);
     }
 
     static MHD_Result onRequest(void* cls, MHD_Connection* c, const char* url, const char* method, const char*,
-                                const char*, std::size_t* uploadSize, void** requestCls) {
+                                const char* upload, std::size_t* uploadSize, void** requestCls) {
         if (*requestCls == nullptr) {
-            *requestCls = &kSeen;
+            *requestCls = new Request;
             return MHD_YES;
         }
-        // The API takes no body: what a client sends is read and dropped.
+        auto* request = static_cast<Request*>(*requestCls);
+        // The body is kept up to its limit; the rest is read and dropped.
         if (*uploadSize != 0) {
+            if (request->body.size() + *uploadSize > kBodyLimit) request->tooLarge = true;
+            else request->body.append(upload, *uploadSize);
             *uploadSize = 0;
             return MHD_YES;
         }
-        return static_cast<Impl*>(cls)->answer(c, method, url);
+        return static_cast<Impl*>(cls)->answer(c, method, url, *request);
+    }
+
+    // libmicrohttpd's own messages: while the daemon starts, the last one
+    // is the cause named in the start's error; later each is a line of the
+    // program's standard error.
+    static void onLog(void* cls, const char* format, va_list args) {
+        auto* self = static_cast<Impl*>(cls);
+        char text[512];
+        std::vsnprintf(text, sizeof text, format, args);
+        std::string line(text);
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+        if (!self->started) self->startError = line;
+        else std::cerr << "txhub: console: " << line << '\n';
+    }
+
+    static void onCompleted(void*, MHD_Connection*, void** requestCls, MHD_RequestTerminationCode) {
+        delete static_cast<Request*>(*requestCls);
+        *requestCls = nullptr;
     }
 };
 
@@ -260,18 +293,24 @@ std::unique_ptr<HttpConsole> HttpConsole::start(EventLoop& loop, ConsoleApi& api
         flags |= MHD_USE_TLS;
     }
     if (impl->tls()) {
-        impl->daemon =
-            MHD_start_daemon(flags, address.port, nullptr, nullptr, &Impl::onRequest, impl.get(), MHD_OPTION_SOCK_ADDR,
-                             bind, MHD_OPTION_CONNECTION_TIMEOUT, kConnectionTimeoutS, MHD_OPTION_CONNECTION_LIMIT,
-                             kConnectionLimit, MHD_OPTION_HTTPS_MEM_KEY, impl->setup.key.c_str(),
-                             MHD_OPTION_HTTPS_MEM_CERT, impl->setup.certificate.c_str(), MHD_OPTION_END);
+        impl->daemon = MHD_start_daemon(flags, address.port, nullptr, nullptr, &Impl::onRequest, impl.get(),
+                                        MHD_OPTION_EXTERNAL_LOGGER, &Impl::onLog, impl.get(), MHD_OPTION_SOCK_ADDR,
+                                        bind, MHD_OPTION_CONNECTION_TIMEOUT, kConnectionTimeoutS,
+                                        MHD_OPTION_CONNECTION_LIMIT, kConnectionLimit, MHD_OPTION_NOTIFY_COMPLETED,
+                                        &Impl::onCompleted, nullptr, MHD_OPTION_HTTPS_MEM_KEY, impl->setup.key.c_str(),
+                                        MHD_OPTION_HTTPS_MEM_CERT, impl->setup.certificate.c_str(), MHD_OPTION_END);
     } else {
         impl->daemon = MHD_start_daemon(flags, address.port, nullptr, nullptr, &Impl::onRequest, impl.get(),
-                                        MHD_OPTION_SOCK_ADDR, bind, MHD_OPTION_CONNECTION_TIMEOUT, kConnectionTimeoutS,
-                                        MHD_OPTION_CONNECTION_LIMIT, kConnectionLimit, MHD_OPTION_END);
+                                        MHD_OPTION_EXTERNAL_LOGGER, &Impl::onLog, impl.get(), MHD_OPTION_SOCK_ADDR,
+                                        bind, MHD_OPTION_CONNECTION_TIMEOUT, kConnectionTimeoutS,
+                                        MHD_OPTION_CONNECTION_LIMIT, kConnectionLimit, MHD_OPTION_NOTIFY_COMPLETED,
+                                        &Impl::onCompleted, nullptr, MHD_OPTION_END);
     }
     if (!impl->daemon) {
-        if (error) *error = "cannot listen on " + address.url(impl->tls()) + " (in use, or not this machine's)";
+        if (error) {
+            *error = "cannot listen on " + address.url(impl->tls()) + " (in use, or not this machine's)";
+            if (!impl->startError.empty()) *error += ": " + impl->startError;
+        }
         return nullptr;
     }
     const MHD_DaemonInfo* epoll = MHD_get_daemon_info(impl->daemon, MHD_DAEMON_INFO_EPOLL_FD);
@@ -281,6 +320,7 @@ std::unique_ptr<HttpConsole> HttpConsole::start(EventLoop& loop, ConsoleApi& api
         return nullptr;
     }
     impl->boundPort = port ? port->port : address.port;
+    impl->started = true;
     Impl* self = impl.get();
     impl->watch = loop.watchFd(epoll->epoll_fd, POLLIN, [self](short) { self->run(); });
     impl->timer = loop.startTimer(kWatchMs, [self] { self->tick(); });

@@ -174,7 +174,7 @@ TEST_F(ServiceTest, AWindowedStartBesideTheServiceShowsItsWindowAndOpensNothingE
     auto hub = startService("UTC");
     ASSERT_TRUE(notify_.waitFor("READY=1")) << hub->err();
     ASSERT_EQ(runningCopyMode(), kCopyWithoutWindow);
-    EXPECT_EQ(runningCopyConsole(), std::nullopt) << "no console is served";
+    EXPECT_EQ(runningCopyConsolePort(), std::nullopt) << "no console is served";
 
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     auto window = start({"--home", home_.path().string()});

@@ -1,5 +1,6 @@
-// A plain HTTP/1.1 client for the console tests: one request per loopback
-// connection ("Connection: close"), and an event stream read as it comes.
+// A plain HTTP/1.1 client for the console tests: one request (with a body
+// when given) per loopback connection ("Connection: close"), and an event
+// stream read as it comes.
 #pragma once
 
 #include <chrono>
@@ -24,7 +25,7 @@ struct HttpReply {
 class HttpConnection {
 public:
     HttpConnection(std::uint16_t port, const std::string& method, const std::string& path,
-                   const std::vector<std::string>& headers) {
+                   const std::vector<std::string>& headers, const std::string& body = {}) {
         fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in a{};
         a.sin_family = AF_INET;
@@ -33,7 +34,8 @@ public:
         if (::connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) return;
         std::string request = method + " " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n";
         for (const std::string& h : headers) request += h + "\r\n";
-        request += "\r\n";
+        if (!body.empty()) request += "Content-Length: " + std::to_string(body.size()) + "\r\n";
+        request += "\r\n" + body;
         ok_ = ::send(fd_, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size());
     }
     ~HttpConnection() { ::close(fd_); }
@@ -89,8 +91,8 @@ private:
 };
 
 inline HttpReply http(std::uint16_t port, const std::string& method, const std::string& path,
-                      const std::vector<std::string>& headers = {}) {
-    HttpConnection c(port, method, path, headers);
+                      const std::vector<std::string>& headers = {}, const std::string& body = {}) {
+    HttpConnection c(port, method, path, headers, body);
     return c.reply();
 }
 

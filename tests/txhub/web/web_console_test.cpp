@@ -1,6 +1,7 @@
 // The console of the real `txhub --headless --web 127.0.0.1:0` over loopback:
 // the job list and the active job while a fake sign takes a job, a failed
-// job resubmitted and delivered, and the door's refusals.
+// job resubmitted and delivered, the door's refusals, and the options
+// written as the Options dialog writes them.
 #include <fstream>
 #include <regex>
 
@@ -206,6 +207,7 @@ TEST_F(WebConsole, WithoutTheTokenNothingIsShownOrChanged) {
     EXPECT_EQ(get("/api/logs/990101.log").status, 404);
     EXPECT_EQ(get("/api/logs/010203.log").body,
               R"({"lines":["first","second",""],"name":"010203.log","truncated":false})");
+    // Listed by name (today's log, written by the run, may sort either side of it).
     EXPECT_THAT(get("/api/logs").body, HasSubstr(R"("010203.log")"));
 
     // The page's own request removes the job; a job not queued gets the window's text.
@@ -215,6 +217,100 @@ TEST_F(WebConsole, WithoutTheTokenNothingIsShownOrChanged) {
     const auto missing = command("DELETE", "/api/queue/62");
     EXPECT_EQ(missing.status, 404);
     EXPECT_EQ(missing.body, R"({"error":"No job selected for removal."})");
+    peers.call([&] { sign.detach(); });
+}
+
+TEST_F(WebConsole, TheOptionsAreWrittenAsTheDialogWritesThemAndBadValuesAreRefused) {
+    FakeSign sign(FakeSign::Transport::Tcp);
+    sign.setSilent(true);
+    PeerThread peers;
+    peers.attach(sign);
+    sites(sign.port(), closedPort());
+    jobFile(71, "a.ezt", textPacket("01", "ONE"));
+    startConsole("71 \"Harbour\" \"Net\" \"127.0.0.1\" 1 0 0 0");
+    ASSERT_FALSE(HasFatalFailure());
+    const auto settingsFile = config_ / "Brenlow Devices, Inc." / "txhub.ini";
+    auto put = [&](const std::string& body, std::vector<std::string> headers = {}) {
+        if (headers.empty()) headers = {"Authorization: Bearer " + token_};
+        headers.push_back("Content-Type: application/json");
+        return http(port_, "PUT", "/api/options", headers, body);
+    };
+    // What the dialog opens with when nothing is set.
+    EXPECT_EQ(get("/api/options").body, R"({"clock24":false,"daysToTrack":1,"logEnabled":true,"logLimited":true})");
+
+    struct Case {
+        const char* body;
+        const char* answer;
+        const char* file;  ///< the settings file afterwards
+    };
+    const Case written[] = {
+        {R"({"logEnabled":false,"logLimited":true,"daysToTrack":"30","clock24":true})",
+         R"({"clock24":true,"daysToTrack":30,"logEnabled":false,"logLimited":true})",
+         "[Log Options]\r\nLog Enabled=0\r\nLog Limited=1\r\nDays To Track=30\r\n\r\n[Settings]\r\n24HourClock=1\r\n"},
+        // A value left out keeps what the dialog would open with.
+        {R"({"logEnabled":true})", R"({"clock24":true,"daysToTrack":30,"logEnabled":true,"logLimited":true})",
+         "[Log Options]\r\nLog Enabled=1\r\nLog Limited=1\r\nDays To Track=30\r\n\r\n[Settings]\r\n24HourClock=1\r\n"},
+        // The field's text is read as the dialog reads it: no number, or a negative one, is 0.
+        {R"({"daysToTrack":"abc"})", R"({"clock24":true,"daysToTrack":0,"logEnabled":true,"logLimited":true})",
+         "[Log Options]\r\nLog Enabled=1\r\nLog Limited=1\r\nDays To Track=0\r\n\r\n[Settings]\r\n24HourClock=1\r\n"},
+        {R"({"daysToTrack":-5})", R"({"clock24":true,"daysToTrack":0,"logEnabled":true,"logLimited":true})",
+         "[Log Options]\r\nLog Enabled=1\r\nLog Limited=1\r\nDays To Track=0\r\n\r\n[Settings]\r\n24HourClock=1\r\n"},
+        {R"({"daysToTrack":" 7 day"})", R"({"clock24":true,"daysToTrack":7,"logEnabled":true,"logLimited":true})",
+         "[Log Options]\r\nLog Enabled=1\r\nLog Limited=1\r\nDays To Track=7\r\n\r\n[Settings]\r\n24HourClock=1\r\n"},
+        // Not limited: the days are 0 whatever the field says.
+        {R"({"logLimited":false,"daysToTrack":"12","clock24":false})",
+         R"({"clock24":false,"daysToTrack":0,"logEnabled":true,"logLimited":false})",
+         "[Log Options]\r\nLog Enabled=1\r\nLog Limited=0\r\nDays To Track=0\r\n\r\n[Settings]\r\n24HourClock=0\r\n"},
+    };
+    for (const Case& c : written) {
+        const auto r = put(c.body);
+        EXPECT_EQ(r.status, 200) << c.body << " " << r.body;
+        EXPECT_EQ(r.body, c.answer) << c.body;
+        EXPECT_EQ(get("/api/options").body, c.answer) << c.body;
+        EXPECT_EQ(test::readFile(settingsFile), c.file) << c.body;
+    }
+
+    const std::string before = test::readFile(settingsFile);
+    const Case refused[] = {
+        {R"({"daysToTrack":"1234567","logLimited":true})",
+         R"({"error":"\"daysToTrack\" takes at most 6 characters, as the dialog's field does."})", nullptr},
+        {R"({"daysToTrack":1234567})",
+         R"({"error":"\"daysToTrack\" takes at most 6 characters, as the dialog's field does."})", nullptr},
+        {R"({"daysToTrack":1.5})", R"({"error":"\"daysToTrack\" is the text of the days field, or a whole number."})",
+         nullptr},
+        {R"({"logEnabled":"yes"})", R"({"error":"\"logEnabled\" is true or false."})", nullptr},
+        {R"({"clock24":1,"logLimited":true})", R"({"error":"\"clock24\" is true or false."})", nullptr},
+        {R"({"logLimited":true,"colour":"red"})", R"({"error":"\"colour\" is not one of the options."})", nullptr},
+        {R"([true])",
+         R"({"error":"The options are a JSON object with logEnabled, logLimited, daysToTrack and clock24."})", nullptr},
+        {R"({"logEnabled":)",
+         R"({"error":"The options are a JSON object with logEnabled, logLimited, daysToTrack and clock24."})", nullptr},
+    };
+    for (const Case& c : refused) {
+        const auto r = put(c.body);
+        EXPECT_EQ(r.status, 400) << c.body;
+        EXPECT_EQ(r.body, c.answer) << c.body;
+    }
+    EXPECT_EQ(test::readFile(settingsFile), before);
+    const std::string cookie = "Cookie: txhub_token=" + token_;
+    EXPECT_EQ(put(R"({"logLimited":true})", {cookie}).status, 403);
+    EXPECT_EQ(put(R"({"logLimited":true})", {}).status, 200);  // with the header: the baseline of the next ones
+    const std::string afterBaseline = test::readFile(settingsFile);
+    EXPECT_EQ(put(R"({"logLimited":false})", {"Authorization: Bearer wrong"}).status, 401);
+    EXPECT_EQ(put(R"({"logLimited":false})", {cookie}).status, 403);
+    EXPECT_EQ(put(R"({"logLimited":false,"daysToTrack":")" + std::string(70000, '1') + "\"}").status, 413);
+    EXPECT_EQ(test::readFile(settingsFile), afterBaseline);
+    EXPECT_THAT(afterBaseline, HasSubstr("Log Limited=1"));
+    // The page's own request writes too.
+    EXPECT_EQ(put(R"({"clock24":true})", {cookie, "X-Txhub-Console: 1"}).status, 200);
+    EXPECT_THAT(test::readFile(settingsFile), HasSubstr("24HourClock=1"));
+
+    // A settings file that cannot be written: the dialog's text, naming it.
+    std::filesystem::remove(settingsFile);
+    std::filesystem::create_directory(settingsFile);
+    const auto unsaved = put(R"({"clock24":false})");
+    EXPECT_EQ(unsaved.status, 500);
+    EXPECT_EQ(unsaved.body, R"({"error":"The options could not be saved in )" + settingsFile.string() + ".\"}");
     peers.call([&] { sign.detach(); });
 }
 

@@ -6,8 +6,10 @@ const pageHeaders = { "X-Txhub-Console": "1" };
 function $(id) { return document.getElementById(id); }
 function say(text) { $("message").textContent = text || ""; }
 
-async function api(method, path) {
-  const response = await fetch(path, { method, headers: pageHeaders, credentials: "same-origin" });
+async function api(method, path, sent) {
+  const init = { method, headers: { ...pageHeaders }, credentials: "same-origin" };
+  if (sent !== undefined) { init.headers["Content-Type"] = "application/json"; init.body = JSON.stringify(sent); }
+  const response = await fetch(path, init);
   const body = await response.json().catch(() => ({}));
   if (!response.ok) throw new Error(body.error || response.statusText);
   return body;
@@ -48,7 +50,9 @@ async function loadFailed() {
       const row = body.insertRow();
       row.dataset.job = job.job;
       cell(row, "Job #" + job.job); cell(row, job.site); cell(row, job.driver); cell(row, job.timeStamp.trim());
-      const actions = row.insertCell();
+      const actions = document.createElement("div");
+      actions.className = "actions";
+      row.insertCell().appendChild(actions);
       button(actions, "Resubmit", "job " + job.job, async () => {
         try { await api("POST", "/api/failed/" + job.job + "/resubmit"); say(""); } catch (e) { say(e.message); }
         loadFailed();
@@ -86,13 +90,38 @@ async function loadLogs() {
     select.replaceChildren();
     const names = logs.logs.includes(logs.today) ? logs.logs : logs.logs.concat([logs.today]);
     for (const name of names) select.add(new Option(name, name, false, name === logs.today));
-    const o = logs.options;
-    $("options").replaceChildren(...[
-      "Log Enabled: " + (o.logEnabled ? "yes" : "no"),
-      "Limit Log to: " + (o.logLimited ? o.daysToTrack + " Days." : "no limit"),
-      "Enable 24-hour clock: " + (o.clock24 ? "yes" : "no"),
-    ].map((text) => { const li = document.createElement("li"); li.textContent = text; return li; }));
   } catch (e) { say(e.message); }
+}
+
+// The Options dialog: "Log Enabled" enables the limit and its days; Save
+// writes what OK would.
+function enableLimit() {
+  const on = $("opt-enabled").checked;
+  $("opt-limited").disabled = !on; $("opt-days").disabled = !on;
+  $("opt-days-unit").classList.toggle("disabled", !on);
+}
+
+function showOptions(o) {
+  $("opt-enabled").checked = o.logEnabled;
+  $("opt-limited").checked = o.logLimited;
+  $("opt-days").value = o.logLimited ? String(o.daysToTrack) : "";
+  $("opt-clock24").checked = o.clock24;
+  enableLimit();
+}
+
+async function loadOptions() {
+  try { showOptions(await api("GET", "/api/options")); $("opt-state").textContent = ""; } catch (e) { say(e.message); }
+}
+
+async function saveOptions(event) {
+  event.preventDefault();
+  try {
+    showOptions(await api("PUT", "/api/options", {
+      logEnabled: $("opt-enabled").checked, logLimited: $("opt-limited").checked,
+      daysToTrack: $("opt-days").value, clock24: $("opt-clock24").checked,
+    }));
+    $("opt-state").textContent = "Saved."; say("");
+  } catch (e) { $("opt-state").textContent = ""; say(e.message); }
 }
 
 async function showLog() {
@@ -105,8 +134,13 @@ async function showLog() {
 
 function listen() {
   const events = new EventSource("/api/events");
+  let queued = null;
   events.addEventListener("state", (event) => {
     const state = JSON.parse(event.data);
+    // A job that left the list was sent, removed or failed: the Error Log is read again.
+    const now = state.queue.jobs.map((job) => job.job);
+    if (queued && queued.some((job) => !now.includes(job))) loadFailed();
+    queued = now;
     showQueue(state.queue);
     showActive(state.active);
     $("connection").textContent = state.active.sending ? "Sending" : "Connected";
@@ -119,7 +153,11 @@ document.addEventListener("DOMContentLoaded", () => {
   $("failed-reload").addEventListener("click", loadFailed);
   $("details-close").addEventListener("click", () => { $("details").hidden = true; });
   $("log-show").addEventListener("click", showLog);
+  $("options").addEventListener("submit", saveOptions);
+  $("opt-revert").addEventListener("click", loadOptions);
+  $("opt-enabled").addEventListener("click", enableLimit);
   listen();
   loadFailed();
   loadLogs();
+  loadOptions();
 });
