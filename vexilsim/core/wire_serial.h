@@ -67,8 +67,8 @@ public:
 
     /// The device read: the given path, or the pseudo-terminal's device.
     const std::string& devicePath() const { return device_; }
-    /// Bytes the receiver holds now.
-    std::size_t bufferedBytes() const { return receiver_->buffered(); }
+    /// Bytes the receiver holds now, with those a paced line has taken.
+    std::size_t bufferedBytes() const { return receiver_->buffered() + (in_ ? in_->pending() : 0); }
     bool open() const { return open_; }
 
 private:

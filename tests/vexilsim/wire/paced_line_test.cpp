@@ -177,13 +177,18 @@ TEST_F(PacedWireTest, OverTcpTwoKilobytesAt9600TakeTheirLineTimeBeforeTheAnswer)
     const TickMs start = clock.ticks();
     ASSERT_TRUE(test_support::sendAll(fd, job));
     std::optional<std::uint64_t> takenAtOneSecond;
+    std::size_t mostAhead = 0;  // bytes the simulator held beyond what the line had carried
     const auto got = answer(loop, fd, 10'000, [&] {
+        const double carried = static_cast<double>(clock.ticks() - start) * 9600 / 10 / 1000;
+        if (const double held = static_cast<double>(listener->bufferedBytes()); held > carried)
+            mostAhead = std::max(mostAhead, static_cast<std::size_t>(held - carried));
         if (!takenAtOneSecond && clock.ticks() - start >= 1000) takenAtOneSecond = sign_.packetsTaken();
     });
     ::close(fd);
     const std::string reply = text(got);
     ASSERT_EQ(signproto::statusByte(reply), 0x40) << reply;
-    EXPECT_EQ(takenAtOneSecond, 0u) << "a second in, the line has carried half the text: the rest waits in the socket";
+    EXPECT_EQ(takenAtOneSecond, 0u) << "a second in, the line has carried half the text";
+    EXPECT_LE(mostAhead, 40u) << "beyond a slice (15 bytes), what the line has not carried waits in the socket";
     const double want = lineMs(job.size() + reply.size(), 9600);
     const double took = static_cast<double>(got.back().first - start);
     EXPECT_GE(took, want - 1.0);
@@ -222,9 +227,11 @@ TEST_F(PacedWireTest, APseudoTerminalAt9600TakesItsLineTime) {
     const TickMs start = clock.ticks();
     ASSERT_EQ(::write(fd, job.data(), job.size()), static_cast<ssize_t>(job.size()));
     std::vector<std::pair<TickMs, char>> got;
+    std::size_t mostHeld = 0;
     while (clock.ticks() - start < 10'000 && (got.empty() || got.back().second != '\x04')) {
         vexil::WaitFd w{fd, POLLIN, 0};
         loop.waitFor(5, std::span(&w, 1));
+        if (clock.ticks() - start < 100) mostHeld = std::max(mostHeld, line->bufferedBytes());
         char b[64];
         ssize_t n;
         while ((n = ::read(fd, b, sizeof b)) > 0)
@@ -236,6 +243,7 @@ TEST_F(PacedWireTest, APseudoTerminalAt9600TakesItsLineTime) {
     const double took = static_cast<double>(got.back().first - start);
     EXPECT_GE(took, want - 1.0);
     EXPECT_LE(took, want + 2.0 * PacedLine::kSliceMs);
+    EXPECT_LE(mostHeld, 150u) << "in the first 100 ms the line carries 96 bytes; the rest waits in the terminal";
     EXPECT_TRUE(line->open());
 }
 
