@@ -195,6 +195,9 @@ struct Run {
     double peakKiB = 0;        ///< the hub's VmHWM
     double waitShare = -1;     ///< processor share of a core while the links wait
     double simCpu = 0;         ///< the signs' processor seconds over the run
+    double handOver = 0;       ///< s, from the hub's start to the last submission taken
+    double firstDone = 0;      ///< s, from the hub's start to the first job gone
+    std::vector<double> done;  ///< s, from the hub's start to each job gone, in order
 };
 
 /// One job to each of signs 1..`count` through one txhub, with
@@ -273,6 +276,9 @@ Run runHub(const Sandbox& box, const Settings& s, const Network& net, const std:
     for (const auto& g : gone) ends.push_back(*g);
     std::sort(ends.begin(), ends.end());
     run.total = seconds(ends.back() - start);
+    run.handOver = seconds(handedOver - start);
+    run.firstDone = seconds(ends.front() - start);
+    for (const auto& at : ends) run.done.push_back(seconds(at - start));
     for (std::size_t i = 0; i < ends.size(); ++i) run.jobs.push_back(seconds(ends[i] - (i ? ends[i - 1] : start)));
     // While the links wait: from 200 ms after the last submission was handed
     // over to 50 ms before the first job was done, every link has its job
@@ -414,8 +420,14 @@ int main(int argc, char** argv) {
         parPeak.push_back(par.peakKiB);
         if (par.waitShare >= 0) parShare.push_back(par.waitShare);
         parSimCpu.push_back(par.simCpu / par.total);
-        std::printf("round %d, parallel: %d jobs in %.2f s (%.2f x the slowest single job), peak %.0f KiB\n", round,
-                    s.signs, par.total, par.total / slowest, par.peakKiB);
+        std::printf("round %d, parallel: %d jobs in %.2f s (%.2f x the slowest single job), peak %.0f KiB; all "
+                    "submissions taken after %.2f s, the first job done after %.2f s\n",
+                    round, s.signs, par.total, par.total / slowest, par.peakKiB, par.handOver, par.firstDone);
+        // How the jobs ended over time: links that overlap end together.
+        std::printf("  jobs done by:");
+        for (int tenth = 1; tenth <= 10; ++tenth)
+            std::printf(" %d%% %.1f s%s", tenth * 10,
+                        par.done[std::max<std::size_t>(1, par.done.size() * tenth / 10) - 1], tenth < 10 ? "," : "\n");
         std::fflush(stdout);
     }
 
