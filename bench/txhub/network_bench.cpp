@@ -393,7 +393,8 @@ int main(int argc, char** argv) {
                 idlePss / 1024);
     std::fflush(stdout);
 
-    std::vector<double> seqJob, seqSlowest, seqPeak, seqShare, parTotal, parRatio, parPeak, parShare, parSimCpu;
+    std::vector<double> seqJob, seqSlowest, seqPeak, seqShare, seqSimCpu, parTotal, parRatio, parPeak, parShare,
+        parSimCpu;
     int nextJob = 1000;
     for (int round = 1; round <= s.rounds; ++round) {
         const Run seq = runHub(box, s, net, txhub, sequential, parallelKnown ? 1 : 0, nextJob);
@@ -406,6 +407,7 @@ int main(int argc, char** argv) {
         seqSlowest.push_back(slowest);
         seqPeak.push_back(seq.peakKiB);
         if (seq.waitShare >= 0) seqShare.push_back(seq.waitShare);
+        seqSimCpu.push_back(seq.simCpu / seq.total);
         std::printf("round %d, sequential: %d jobs in %.2f s, each %s, peak %.0f KiB\n", round, sequential, seq.total,
                     spread(seq.jobs, " s median").c_str(), seq.peakKiB);
         std::fflush(stdout);
@@ -441,6 +443,8 @@ int main(int argc, char** argv) {
                     sequential, s.signs, wholeSequential, wholeSequential / 60);
     if (!seqShare.empty())
         std::printf("    txhub's processor share while its one link waits: %.2f%% of a core\n", median(seqShare) * 100);
+    std::printf("    the signs' own processor use meanwhile (one busy, the others idle): %.3f cores together\n",
+                median(seqSimCpu));
     if (!parallelKnown) {
         std::printf("  parallel: not measured, this txhub refuses --parallel-links\n");
         std::printf("load average at the end: %s\n", loadAverage().c_str());
