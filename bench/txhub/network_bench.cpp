@@ -344,7 +344,9 @@ int main(int argc, char** argv) {
         else if (a == "--bytes" && value(16, 1 << 20, v)) s.bytes = static_cast<std::size_t>(v);
         else if (a == "--port" && value(1, 65535, v)) s.port = static_cast<std::uint16_t>(v);
         else if (a == "--help" || a == "-h") return usage(nullptr);
-        else return usage(("cannot take '" + a + "'" + (i + 1 < argc ? "" : " (a value missing?)")).c_str());
+        else if (a.rfind("--", 0) == 0 && a != "--full")
+            return usage(("'" + a + "' needs a value in its range, or is unknown").c_str());
+        else return usage(("cannot take '" + a + "'").c_str());
     }
     const int sequential = s.full ? s.signs : std::min(s.sample, s.signs);
     const std::string txhub = s.txhub.empty() ? Sandbox::program().string() : s.txhub;
@@ -393,8 +395,8 @@ int main(int argc, char** argv) {
                 idlePss / 1024);
     std::fflush(stdout);
 
-    std::vector<double> seqJob, seqSlowest, seqPeak, seqShare, seqSimCpu, parTotal, parRatio, parPeak, parShare,
-        parSimCpu;
+    std::vector<double> seqJob, seqSlowest, seqPeak, seqShare, seqSimCpu, seqTotal, parTotal, parRatio, parPeak,
+        parShare, parSimCpu;
     int nextJob = 1000;
     for (int round = 1; round <= s.rounds; ++round) {
         const Run seq = runHub(box, s, net, txhub, sequential, parallelKnown ? 1 : 0, nextJob);
@@ -408,6 +410,7 @@ int main(int argc, char** argv) {
         seqPeak.push_back(seq.peakKiB);
         if (seq.waitShare >= 0) seqShare.push_back(seq.waitShare);
         seqSimCpu.push_back(seq.simCpu / seq.total);
+        seqTotal.push_back(seq.total);
         std::printf("round %d, sequential: %d jobs in %.2f s, each %s, peak %.0f KiB\n", round, sequential, seq.total,
                     spread(seq.jobs, " s median").c_str(), seq.peakKiB);
         std::fflush(stdout);
@@ -437,7 +440,7 @@ int main(int argc, char** argv) {
     std::printf("  sequential, Parallel Links 1: slowest single job %s\n", spread(seqSlowest, " s").c_str());
     const double wholeSequential = median(seqJob) * s.signs;
     if (sequential == s.signs)
-        std::printf("    the whole network one after another: measured, %.1f s\n", wholeSequential);
+        std::printf("    the whole network one after another: measured, %s\n", spread(seqTotal, " s").c_str());
     else
         std::printf("    the whole network one after another: EXTRAPOLATED from %d of %d signs, %.0f s (%.1f min)\n",
                     sequential, s.signs, wholeSequential, wholeSequential / 60);
