@@ -6,6 +6,7 @@
 #include "linkprobe/core/line_settings.h"
 #include "platform/command_line.h"
 #include "platform/number_text.h"
+#include "ports/tcp/host_port.h"
 
 namespace vexil::probe {
 
@@ -86,13 +87,12 @@ std::optional<std::string> take(Reading& r, std::string_view name, std::optional
     } else if (name == "tcp") {
         if (!v) return "--tcp needs HOST:PORT";
         r.tcp = true;
-        const std::size_t colon = v->rfind(':');
-        const auto port =
-            colon == std::string_view::npos ? std::nullopt : parseInteger<unsigned>(v->substr(colon + 1), 1u, 65535u);
-        if (colon == 0 || !port)
-            return "--tcp needs HOST:PORT with a port from 1 to 65535, not \"" + std::string(*v) + "\"";
-        c.setup.host = std::string(v->substr(0, colon));
-        c.setup.portText = std::to_string(*port);
+        std::string brackets;
+        const auto read = ports::parseHostPort(*v, {}, &brackets);
+        if (!read && !brackets.empty()) return "--tcp \"" + std::string(*v) + "\": " + brackets;
+        if (!read) return "--tcp needs HOST:PORT with a port from 1 to 65535, not \"" + std::string(*v) + "\"";
+        c.setup.host = read->host;
+        c.setup.portText = std::to_string(read->port);
     } else if (name == "baud") {
         const auto baud = v ? parseInteger<long>(*v) : std::nullopt;
         if (!baud || *baud <= 0) return "--baud needs a speed in bits per second";

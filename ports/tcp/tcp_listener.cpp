@@ -9,6 +9,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "ports/tcp/host_port.h"
+
 namespace vexil::ports {
 
 namespace {
@@ -74,9 +76,6 @@ std::unique_ptr<TcpListener> TcpListener::open(EventLoop& loop, const std::strin
     return listener;
 }
 
-std::string TcpListener::boundText() const {
-    const bool v6 = host_.find(':') != std::string::npos;
-    return (v6 ? "[" + host_ + "]" : host_) + ":" + std::to_string(port_);
-}
+std::string TcpListener::boundText() const { return hostPortText(host_, port_); }
 
 }  // namespace vexil::ports

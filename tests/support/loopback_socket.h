@@ -6,8 +6,9 @@
 //                    stored in `port`; on ::1 for `family` AF_INET6; -1
 //                    with errno set, and nothing left open, when a step
 //                    fails.
-//   connectLoopback  a blocking socket connected to 127.0.0.1:`port`; -1
-//                    when the connection failed.
+//   connectLoopback  a blocking socket connected to 127.0.0.1:`port` (to
+//                    [::1]:`port` for `family` AF_INET6); -1 when the
+//                    connection failed.
 //   sendAll          sends every byte (a gone peer is no signal); false when
 //                    a send failed or the peer took nothing more.
 #pragma once
@@ -57,11 +58,18 @@ inline int listenLoopback(std::uint16_t& port, int backlog = 4, int flags = 0, i
     return fd;
 }
 
-inline int connectLoopback(std::uint16_t port) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+inline int connectLoopback(std::uint16_t port, int family = AF_INET) {
+    const int fd = ::socket(family, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return -1;
-    const sockaddr_in a = loopbackAddress(port);
-    if (::connect(fd, reinterpret_cast<const sockaddr*>(&a), sizeof a) == 0) return fd;
+    sockaddr_in6 v6{};
+    v6.sin6_family = AF_INET6;
+    v6.sin6_port = htons(port);
+    v6.sin6_addr = in6addr_loopback;
+    const sockaddr_in v4 = loopbackAddress(port);
+    const bool six = family == AF_INET6;
+    if (::connect(fd, six ? reinterpret_cast<const sockaddr*>(&v6) : reinterpret_cast<const sockaddr*>(&v4),
+                  six ? sizeof v6 : sizeof v4) == 0)
+        return fd;
     ::close(fd);
     return -1;
 }

@@ -53,7 +53,12 @@ bool SerialLink::open(const SendJob& job) {
         return serial::openPort(job.portCode - 1, job.baudRate, job.parity, job.dataBits, kStopBits, &loop_);
     };
     serial::SerialPort* port = openPort();
+    // What the operator can act on (access, a missing device, the program
+    // that holds the port), kept from the last attempt: a port that is in use
+    // or denied is closed before the question.
+    std::string cause;
     while (port->status() == serial::kPortInUse) {
+        cause = port->openCause();
         port->close();
         port = nullptr;
         // The question waits with the loop running: the operator may remove
@@ -64,12 +69,12 @@ bool SerialLink::open(const SendJob& job) {
     if (!port || port->status() < 0) {
         std::string text = formatResource(resourceString(kStrUnableToOpenPort), name);
         if (port) {
-            // What the operator can act on (access, a missing device, the
-            // program that holds the port) follows on a line of its own.
-            if (!port->openCause().empty()) text += "\n" + port->openCause();
+            cause = port->openCause();
             keepFailure(serial::portFailure(*port, port->status()));
             port->close();
         }
+        // The cause follows on a line of its own.
+        if (!cause.empty()) text += "\n" + cause;
         prompt_.showError(text);
         return false;
     }

@@ -13,7 +13,7 @@
 #include <unistd.h>
 
 #include "platform/folders.h"
-#include "platform/number_text.h"
+#include "ports/tcp/host_port.h"
 
 namespace vexil::txhub::web {
 
@@ -24,33 +24,22 @@ bool ListenAddress::loopback() const {
 }
 
 std::string ListenAddress::url(bool tls) const {
-    const bool v6 = host.find(':') != std::string::npos;
-    return std::string(tls ? "https://" : "http://") + (v6 ? "[" + host + "]" : host) + ":" + std::to_string(port) +
-           "/";
+    return std::string(tls ? "https://" : "http://") + ports::hostPortText(host, port) + "/";
 }
 
 std::optional<ListenAddress> parseListenAddress(std::string_view text, std::string* error) {
-    ListenAddress a;
-    std::string_view portText = text;
-    if (!text.empty() && text.front() == '[') {
-        const auto close = text.find("]:");
-        if (close == std::string_view::npos) {
-            if (error) *error = "\"" + std::string(text) + "\" is not [HOST]:PORT";
-            return std::nullopt;
-        }
-        a.host = std::string(text.substr(1, close - 1));
-        portText = text.substr(close + 2);
-    } else if (const auto colon = text.rfind(':'); colon != std::string_view::npos) {
-        a.host = std::string(text.substr(0, colon));
-        portText = text.substr(colon + 1);
-    }
-    const auto port = parseInteger<long>(portText, 0L, 65535L);
-    if (a.host.empty() || !port || portText.front() < '0' || portText.front() > '9') {
+    std::string brackets;
+    const auto read = ports::parseHostPort(text, {.hostOptional = true, .lowestPort = 0}, &brackets);
+    if (!read) {
         if (error)
-            *error = "\"" + std::string(text) + "\" is not [HOST:]PORT with a port from 0 (any free one) to 65535";
+            *error = !brackets.empty() ? "\"" + std::string(text) + "\": " + brackets
+                                       : "\"" + std::string(text) +
+                                             "\" is not [HOST:]PORT with a port from 0 (any free one) to 65535";
         return std::nullopt;
     }
-    a.port = static_cast<std::uint16_t>(*port);
+    ListenAddress a;
+    if (!read->host.empty()) a.host = read->host;
+    a.port = read->port;
     return a;
 }
 

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "platform/number_text.h"
+#include "ports/tcp/host_port.h"
 #include "vexilsim/core/paced_line.h"
 
 namespace vexil::sim {
@@ -13,35 +13,20 @@ namespace {
 /// rests this long, so the loop does not spin on it.
 constexpr vexil::TickMs kAcceptRestMs = 1000;
 
-std::optional<std::uint16_t> readPort(std::string_view text) { return parseInteger<std::uint16_t>(text); }
-
 }  // namespace
 
 std::optional<ListenAddress> parseListenAddress(std::string_view text, std::string* error) {
-    ListenAddress out;
-    std::string_view portText = text;
-    if (!text.empty() && text.front() == '[') {
-        const auto close = text.find(']');
-        if (close == std::string_view::npos || close + 1 >= text.size() || text[close + 1] != ':') {
-            if (error) *error = "'" + std::string(text) + "' is not [ADDRESS]:PORT";
-            return std::nullopt;
-        }
-        out.host = std::string(text.substr(1, close - 1));
-        portText = text.substr(close + 2);
-    } else if (const auto colon = text.rfind(':'); colon != std::string_view::npos) {
-        if (text.find(':') != colon) {
-            if (error) *error = "write an IPv6 address in brackets: [" + std::string(text.substr(0, colon)) + "]:PORT";
-            return std::nullopt;
-        }
-        out.host = std::string(text.substr(0, colon));
-        portText = text.substr(colon + 1);
-    }
-    const auto port = readPort(portText);
-    if (!port || out.host.empty()) {
-        if (error) *error = "'" + std::string(text) + "' is not [HOST:]PORT with a port 0 to 65535";
+    std::string brackets;
+    const auto read = ports::parseHostPort(text, {.hostOptional = true, .lowestPort = 0}, &brackets);
+    if (!read) {
+        if (error)
+            *error = !brackets.empty() ? "'" + std::string(text) + "': " + brackets
+                                       : "'" + std::string(text) + "' is not [HOST:]PORT with a port 0 to 65535";
         return std::nullopt;
     }
-    out.port = *port;
+    ListenAddress out;
+    if (!read->host.empty()) out.host = read->host;
+    out.port = read->port;
     return out;
 }
 

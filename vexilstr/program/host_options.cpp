@@ -8,6 +8,7 @@
 
 #include "platform/command_line.h"
 #include "platform/number_text.h"
+#include "ports/tcp/host_port.h"
 #include "vexilstr/control/settings.h"
 
 namespace vexil::str::host {
@@ -52,16 +53,15 @@ bool setOption(Options& o, std::string_view name, const std::string& v, std::str
             return false;
         }
     } else if (name == "tcp") {
-        const auto colon = v.rfind(':');
-        const auto port = colon == std::string::npos
-                              ? std::nullopt
-                              : parseInteger<long>(std::string_view(v).substr(colon + 1), 1, 65535, kNumber);
-        if (colon == 0 || !port) {
-            error = "--tcp: \"" + v + "\" is not HOST:PORT with a port 1-65535";
+        std::string brackets;
+        const auto read = ports::parseHostPort(v, {}, &brackets);
+        if (!read) {
+            error =
+                "--tcp: \"" + v + (brackets.empty() ? "\" is not HOST:PORT with a port 1-65535" : "\": " + brackets);
             return false;
         }
-        o.tcpHost = v.substr(0, colon);
-        o.tcpPort = *port;
+        o.tcpHost = read->host;
+        o.tcpPort = read->port;
     }
     return true;
 }

@@ -27,6 +27,7 @@
 #include "platform/com/stream.h"
 #include "platform/cp1252.h"
 #include "platform/folders.h"
+#include "ports/tcp/host_port.h"
 #include "vexilstr/program/host_options.h"
 #include "vexilstr/program/stored_control.h"
 #include "vexilstr/vexilstr.h"
@@ -189,7 +190,8 @@ int run(const host::Options& o) {
              ctl.put(u"SerialComPort", ctl.text(host::isDevicePath(*o.serial) ? "COM1" : *o.serial),
                      said("--serial", *o.serial));
     if (o.tcpHost) {
-        const std::string tcp = said("--tcp", *o.tcpHost + ":" + std::to_string(*o.tcpPort));
+        const std::string tcp =
+            said("--tcp", vexil::ports::hostPortText(*o.tcpHost, static_cast<std::uint16_t>(*o.tcpPort)));
         ok = ok && ctl.put(u"ConnectMode", Host::number(1), tcp) &&
              ctl.put(u"NetworkAddress", ctl.text(*o.tcpHost), tcp) &&
              ctl.put(u"NetworkPort", Host::number(static_cast<std::int16_t>(*o.tcpPort)), tcp);

@@ -10,15 +10,17 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "tests/support/ipv6_only_name.h"
 #include "tests/support/loopback_socket.h"
 #include "wire_e2e_fixture.h"
 
 namespace vexil::sim::wire_e2e {
 namespace {
 
-/// Sends `bytes` over one loopback connection to `port` and closes it.
-bool sendOver(int port, const std::string& bytes) {
-    const int fd = test_support::connectLoopback(static_cast<std::uint16_t>(port));
+/// Sends `bytes` over one loopback connection to `port` (on ::1 for
+/// AF_INET6) and closes it.
+bool sendOver(int port, const std::string& bytes, int family = AF_INET) {
+    const int fd = test_support::connectLoopback(static_cast<std::uint16_t>(port), family);
     if (fd < 0) return false;
     const bool ok = test_support::sendAll(fd, bytes);
     ::close(fd);
@@ -118,6 +120,34 @@ TEST_F(SendersWire, TheRealControlHostWritesAStringTheTextShows) {
                                               dir_.path(), 60s);
     ASSERT_EQ(run.status, 0) << run.err;
     const std::string want = rendered({kShowsString, stringPacket("0A", '1', 0, 2, "FROM THE HOST")});
+    EXPECT_EQ(sim.showsEventually(want), want);
+}
+
+// The tester and the control's host reach a sign by a host name that
+// resolves to ::1 only, with the simulator listening there alone.
+TEST_F(SendersWire, TheRealTesterAndControlHostReachAHostWithOnlyAnIPv6Address) {
+    const test_support::Ipv6OnlyName name;
+    if (!name.ready()) GTEST_SKIP() << name.whyNot();
+    for (const char* program : {"linkprobe", "vexilstr"})
+        if (!std::filesystem::exists(sender(program)))
+            GTEST_SKIP() << program << " is not built in " << test_support::binDir().string();
+    HeadlessSim sim(dir_, {"--listen", "[::1]:0", "--address", "0A"});
+    ASSERT_TRUE(sim.ready()) << sim.output();
+    ASSERT_NE(sim.port(), 0) << sim.output();
+    const std::string target = std::string(name.kName) + ":" + std::to_string(sim.port());
+
+    const auto probe = test_support::runProgram(sender("linkprobe"), {"--headless", "--tcp", target, "--passes", "1"},
+                                                dir_.path(), 120s);
+    ASSERT_EQ(probe.status, 0) << probe.err;
+    const std::string own = rendered({testerMessage("0A", "")}, {}, 5);
+    EXPECT_EQ(sim.showsEventually(own), own);
+
+    ASSERT_TRUE(sendOver(sim.port(), kShowsString, AF_INET6));
+    const auto control = test_support::runProgram(
+        sender("vexilstr"), {"--tcp", target, "--address", "10", "--label", "1", "--color", "2", "BY NAME"},
+        dir_.path(), 60s);
+    ASSERT_EQ(control.status, 0) << control.err;
+    const std::string want = rendered({kShowsString, stringPacket("0A", '1', 0, 2, "BY NAME")});
     EXPECT_EQ(sim.showsEventually(want), want);
 }
 

@@ -8,6 +8,7 @@
 
 #include "signproto/packet_writer.h"
 #include "tests/support/device_map.h"
+#include "tests/support/ipv6_only_name.h"
 #include "wire_e2e_fixture.h"
 
 namespace vexil::sim::wire_e2e {
@@ -60,6 +61,21 @@ TEST_F(TxhubWire, AnIPv6LoopbackSiteGetsItsJob) {
     site("[Net]\r\nTCPIP=1\r\nIPPort=" + std::to_string(sim.port()) + "\r\n");
     threeFileJob(74);
     expectDelivered(74, txhub("74 \"Harbour\" \"Net\" \"::1\" 1 0 0 0"));
+    const std::string want = rendered({kMessage});
+    EXPECT_EQ(sim.showsEventually(want), want);
+}
+
+// The site is named by a host name that resolves to ::1 only: the look-up
+// finds no IPv4 address and takes the IPv6 one.
+TEST_F(TxhubWire, ASiteNamedByAHostWithOnlyAnIPv6AddressGetsItsJob) {
+    const test_support::Ipv6OnlyName name;
+    if (!name.ready()) GTEST_SKIP() << name.whyNot();
+    HeadlessSim sim(dir_, {"--listen", "[::1]:0"});
+    ASSERT_TRUE(sim.ready()) << sim.output();
+    ASSERT_NE(sim.port(), 0) << sim.output();
+    site("[Net]\r\nTCPIP=1\r\nIPPort=" + std::to_string(sim.port()) + "\r\n");
+    threeFileJob(75);
+    expectDelivered(75, txhub("75 \"Harbour\" \"Net\" \"" + std::string(name.kName) + "\" 1 0 0 0"));
     const std::string want = rendered({kMessage});
     EXPECT_EQ(sim.showsEventually(want), want);
 }
