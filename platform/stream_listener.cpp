@@ -25,7 +25,7 @@ StreamListener::StreamListener(EventLoop& loop, int listenFd, const Rules& rules
 
 StreamListener::~StreamListener() {
     for (auto& [id, c] : connections_) {
-        loop_.unwatchFd(c.watch);
+        if (c.watch) loop_.unwatchFd(c.watch);
         ::close(c.fd);
     }
     connections_.clear();
@@ -55,6 +55,19 @@ long StreamListener::receive(Id id, char* buffer, std::size_t length) {
     it->second.lastHeard = loop_.clock().ticks();
     if (!std::exchange(it->second.heard, true)) --unheard_;
     return static_cast<long>(n);
+}
+
+void StreamListener::holdInput(Id id, bool held) {
+    const auto it = connections_.find(id);
+    if (it == connections_.end()) return;
+    EventLoop::Id& watch = it->second.watch;
+    if (held && watch) {
+        loop_.unwatchFd(std::exchange(watch, 0));
+    } else if (!held && !watch) {
+        watch = loop_.watchFd(it->second.fd, POLLIN, [this, id](short) {
+            if (handlers_.readable) handlers_.readable(id);
+        });
+    }
 }
 
 bool StreamListener::sendNow(Id id, std::string_view bytes) {
@@ -141,10 +154,8 @@ void StreamListener::acceptReady() {
         Connection c;
         c.fd = fd;
         c.opened = c.lastHeard = loop_.clock().ticks();
-        c.watch = loop_.watchFd(fd, POLLIN, [this, id](short) {
-            if (handlers_.readable) handlers_.readable(id);
-        });
         connections_.emplace(id, c);
+        holdInput(id, false);
         ++accepted_;
         ++unheard_;
         if (handlers_.opened) handlers_.opened(id, fd);
@@ -202,7 +213,7 @@ int StreamListener::release(Id id) {
     const auto it = connections_.find(id);
     if (it == connections_.end()) return -1;
     const int fd = it->second.fd;
-    loop_.unwatchFd(it->second.watch);
+    if (it->second.watch) loop_.unwatchFd(it->second.watch);
     if (!it->second.heard) --unheard_;
     reserved_ -= it->second.reserved;
     connections_.erase(it);

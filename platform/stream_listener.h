@@ -112,6 +112,9 @@ public:
     TickMs openedAt(Id id) const;
     /// Whether bytes wait unread on the connection.
     bool inputWaits(Id id) const;
+    /// Held, the owner is not told of input on the connection (it waits
+    /// unread, as the owner takes it at a pace of its own) until released.
+    void holdInput(Id id, bool held);
     /// Takes `bytes` more of the buffer budget for the connection; false
     /// (nothing taken) when the budget has not that much left beyond
     /// `leave` bytes (which stay for others).

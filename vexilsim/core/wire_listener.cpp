@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "ports/tcp/host_port.h"
+#include "vexilsim/core/paced_line.h"
 
 namespace vexil::sim {
 
@@ -34,6 +35,7 @@ struct WireListener::Connection {
     bool heard = false;         ///< a byte came
     std::uint64_t packets = 0;  ///< whole packets it sent
     std::unique_ptr<WireReceiver> receiver;
+    std::unique_ptr<PacedLine> in, out;  ///< with a line rate: the line to the sign and back
 };
 
 WireListener::WireListener(vexil::EventLoop& loop, WireSign& sign, const Limits& limits)
@@ -78,7 +80,7 @@ std::uint64_t WireListener::acceptedConnections() const { return tcp_->connectio
 
 std::size_t WireListener::bufferedBytes() const {
     std::size_t total = 0;
-    for (const auto& [id, c] : connections_) total += c->receiver->buffered();
+    for (const auto& [id, c] : connections_) total += c->receiver->buffered() + (c->in ? c->in->pending() : 0);
     return total;
 }
 
@@ -91,15 +93,28 @@ void WireListener::opened(std::uint64_t id) {
             ++raw->packets;
             const std::string answer = sign_.handle(packet);
             if (answer.empty()) return;
+            if (raw->out) raw->out->push(answer);
             // Answers are a few bytes; a socket that cannot take them
             // belongs to a peer that does not read.
-            if (!tcp_->connections().sendNow(id, answer)) raw->dead = true;
+            else if (!tcp_->connections().sendNow(id, answer)) raw->dead = true;
         },
         [this, raw] {
             sign_.overflow();
             raw->dead = true;
         },
         limits_.packetCapacity);
+    if (limits_.lineRate != 0) {
+        c->in = std::make_unique<PacedLine>(
+            loop_, limits_.lineRate,
+            [this, raw, id](std::string_view bytes) {
+                raw->receiver->feed(bytes);
+                if (raw->dead) close(id);
+            },
+            [this, id] { readReady(id); });
+        c->out = std::make_unique<PacedLine>(loop_, limits_.lineRate, [this, id](std::string_view bytes) {
+            if (!tcp_->connections().sendNow(id, bytes)) close(id);
+        });
+    }
     connections_[id] = std::move(c);
 }
 
@@ -107,15 +122,27 @@ void WireListener::readReady(std::uint64_t id) {
     const auto it = connections_.find(id);
     if (it == connections_.end()) return;
     Connection& c = *it->second;
-    std::vector<char> buffer(limits_.readChunk);
+    // A paced line takes the next slice once the one before has come through.
+    if (c.in && !c.in->idle()) return;
+    std::vector<char> buffer(c.in ? c.in->sliceBytes() : limits_.readChunk);
     const long n = tcp_->connections().receive(id, buffer.data(), buffer.size());
-    if (n < 0) return;
+    if (n < 0) {
+        if (c.in) tcp_->connections().holdInput(id, false);
+        return;
+    }
     if (n == 0) {
         close(id);
         return;
     }
     c.heard = true;
-    c.receiver->feed(std::string_view(buffer.data(), static_cast<std::size_t>(n)));
+    const std::string_view bytes(buffer.data(), static_cast<std::size_t>(n));
+    if (c.in) {
+        // The rest waits in the socket until the line has carried these.
+        tcp_->connections().holdInput(id, true);
+        c.in->push(bytes);
+        return;
+    }
+    c.receiver->feed(bytes);
     if (c.dead) close(id);
 }
 

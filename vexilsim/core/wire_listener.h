@@ -13,7 +13,10 @@
 // closes it, when it stays silent for Limits::idleMs, when it sends a
 // packet longer than the receive buffer (after the sign noted the
 // overflow), or when it does not take its answers (a peer that never
-// reads). Nothing here blocks: the sockets are the TCP/IP listener's
+// reads). With Limits::lineRate the adapter stands for a sign behind a
+// serial line of that speed: each connection's bytes are read from the socket
+// no faster than the line carries them, and its answers go back at that pace
+// too (PacedLine, one each way). Nothing here blocks: the sockets are the TCP/IP listener's
 // (ports/tcp/tcp_listener.h), non-blocking and served by the event loop's
 // watchers and timers.
 //
@@ -55,6 +58,7 @@ public:
         vexil::TickMs idleMs = 120'000;
         std::size_t packetCapacity = kDefaultWirePacketCapacity;
         std::size_t readChunk = 64 * 1024;  ///< bytes read per turn of the loop
+        std::uint32_t lineRate = 0;         ///< the sign's line in bits per second; 0: no pacing
     };
 
     /// Binds and listens; nullptr with `error` set when that fails. `loop`

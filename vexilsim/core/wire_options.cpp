@@ -8,8 +8,8 @@ namespace vexil::sim {
 namespace {
 
 constexpr cli::Option kOptions[] = {
-    {"listen", true}, {"serial", true}, {"baud", true}, {"pty", true}, {"address", true}, {"type", true},
-    {"dots", true},   {"png", true},    {"headless"},   {"help"},      {"version"},
+    {"listen", true}, {"serial", true}, {"baud", true}, {"line-rate", true}, {"pty", true}, {"address", true},
+    {"type", true},   {"dots", true},   {"png", true},  {"headless"},        {"help"},      {"version"},
 };
 
 void setOption(WireOptions& o, std::string_view name, std::string_view value) {
@@ -24,6 +24,9 @@ void setOption(WireOptions& o, std::string_view name, std::string_view value) {
     } else if (name == "baud") {
         if (const auto v = parseInteger<std::uint32_t>(value); v && *v != 0) o.baud = *v;
         else o.error = "--baud: '" + std::string(value) + "' is not a speed in bits per second";
+    } else if (name == "line-rate") {
+        if (const auto v = parseInteger<std::uint32_t>(value); v && *v != 0) o.lineRate = *v;
+        else o.error = "--line-rate: '" + std::string(value) + "' is not a speed in bits per second";
     } else if (name == "address") {
         // Two hex digits at most: "001" is not an address.
         if (const auto v = parseInteger<int>(value, 1, 0xFF, {.base = 16}); v && value.size() <= 2)
@@ -73,7 +76,7 @@ WireOptions parseWireOptions(std::span<const std::string_view> args) {
 
 std::string wireUsage() {
     return "usage: vexilsim [-class NAME] [-title NAME -x COLUMNS -y ROWS -c COLOURS -m MODES -o FEATURES -f FONTS]\n"
-           "                [--listen [HOST:]PORT] [--serial PATH [--baud N]] [--pty LINK]\n"
+           "                [--listen [HOST:]PORT] [--serial PATH [--baud N]] [--pty LINK] [--line-rate BAUD]\n"
            "                [--address HH] [--type C] [--headless [--dots FILE] [--png FILE]]\n"
            "       vexilsim --help | --version\n"
            "\n"
@@ -82,6 +85,9 @@ std::string wireUsage() {
            "  --serial PATH         answer as a sign on the serial device PATH (--baud, default 9600)\n"
            "  --pty LINK            make a pseudo-terminal and a link LINK to it, for a device map\n"
            "                        entry such as COM3=LINK\n"
+           "  --line-rate BAUD      as slow as a sign behind a serial line of BAUD bits per second:\n"
+           "                        every line takes and answers at most BAUD/10 bytes a second\n"
+           "                        (default: as fast as the socket or terminal goes)\n"
            "  --address HH          the sign's address, 01-FF (default: every address)\n"
            "  --type C              the sign's type code (default: every type)\n"
            "  --headless            no window; with --dots FILE and --png FILE the sign writes what it\n"

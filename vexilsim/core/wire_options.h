@@ -8,6 +8,9 @@
 //                         may be given more than once
 //   --serial PATH         read the serial device PATH as the sign's line
 //   --baud N              its speed (default 9600)
+//   --line-rate BAUD      every line (TCP/IP and serial) carries at most
+//                         BAUD / 10 bytes a second each way, as a sign's
+//                         serial line does (default: as fast as they go)
 //   --pty LINK            make a pseudo-terminal and a symbolic link LINK
 //                         to its device (for a device map: COM3=LINK)
 //   --address HH          the sign's address, 1-FF in hex (default: every
@@ -36,6 +39,7 @@ struct WireOptions {
     std::vector<ListenAddress> listen;
     std::vector<std::string> serial;
     std::uint32_t baud = 9600;
+    std::uint32_t lineRate = 0;  ///< --line-rate; 0: no pacing
     std::vector<std::string> pty;
     SignIdentity identity;
     bool headless = false;
@@ -53,7 +57,7 @@ struct WireOptions {
 
 /// Reads argv[1...]. Checks every value: an address outside 1-FF, a type
 /// that is not one printable character, a speed that is not a positive
-/// number, --dots or --png without --headless, a missing value or an
+/// number (for --baud and --line-rate), --dots or --png without --headless, a missing value or an
 /// unknown two-dash option give an error.
 WireOptions parseWireOptions(std::span<const std::string_view> args);
 

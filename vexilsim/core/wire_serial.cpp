@@ -1,9 +1,11 @@
 #include "vexilsim/core/wire_serial.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <system_error>
+#include <utility>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -35,11 +37,10 @@ int makeRaw(int fd, std::uint32_t baud) {
 WireSerialLine::WireSerialLine(vexil::EventLoop& loop, WireSign& sign) : loop_(loop), sign_(sign) {
     receiver_ = std::make_unique<WireReceiver>(
         [this](WirePacket&& packet) {
-            const std::string answer = sign_.handle(packet);
-            if (!answer.empty() && fd_ >= 0) {
-                // A full line loses the answer; the line is not waited for.
-                [[maybe_unused]] const ssize_t n = ::write(fd_, answer.data(), answer.size());
-            }
+            const std::string bytes = sign_.handle(packet);
+            if (bytes.empty()) return;
+            if (out_) out_->push(bytes);
+            else answer(bytes);
         },
         [this] { sign_.overflow(); });
 }
@@ -125,27 +126,69 @@ std::unique_ptr<WireSerialLine> WireSerialLine::openPty(vexil::EventLoop& loop, 
 
 void WireSerialLine::start(int fd) {
     fd_ = fd;
-    watch_ = loop_.watchFd(fd_, POLLIN, [this](short revents) {
-        if (revents & (POLLERR | POLLNVAL)) end("the line failed");
-        else readReady();
-    });
+    open_ = true;
+    watch(true);
+}
+
+void WireSerialLine::setLineRate(std::uint32_t bitsPerSecond) {
+    if (bitsPerSecond == 0) {
+        in_.reset();
+        out_.reset();
+        return;
+    }
+    in_ = std::make_unique<PacedLine>(
+        loop_, bitsPerSecond, [this](std::string_view bytes) { receiver_->feed(bytes); },
+        [this] {
+            if (open_) readReady();
+        });
+    out_ = std::make_unique<PacedLine>(loop_, bitsPerSecond, [this](std::string_view bytes) { answer(bytes); });
+}
+
+void WireSerialLine::watch(bool on) {
+    if (on && !watch_) {
+        watch_ = loop_.watchFd(fd_, POLLIN, [this](short revents) {
+            if (revents & (POLLERR | POLLNVAL)) end("the line failed");
+            else readReady();
+        });
+    } else if (!on && watch_) {
+        loop_.unwatchFd(std::exchange(watch_, 0));
+    }
+}
+
+void WireSerialLine::answer(std::string_view bytes) {
+    // A full line loses the answer; the line is not waited for.
+    if (fd_ < 0) return;
+    [[maybe_unused]] const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
 }
 
 void WireSerialLine::readReady() {
+    // A paced line takes the next slice once the one before has come through.
+    if (in_ && !in_->idle()) return;
     char buffer[kReadChunk];
-    const ssize_t n = ::read(fd_, buffer, sizeof buffer);
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return;
+    const std::size_t want = in_ ? std::min(in_->sliceBytes(), sizeof buffer) : sizeof buffer;
+    const ssize_t n = ::read(fd_, buffer, want);
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
+        watch(true);
+        return;
+    }
     if (n <= 0) {
         end(n == 0 ? "the line hung up" : errnoText(errno));
         return;
     }
-    receiver_->feed(std::string_view(buffer, static_cast<std::size_t>(n)));
+    const std::string_view bytes(buffer, static_cast<std::size_t>(n));
+    if (in_) {
+        // The rest waits in the device until the line has carried these.
+        watch(false);
+        in_->push(bytes);
+        return;
+    }
+    receiver_->feed(bytes);
 }
 
 void WireSerialLine::end(const std::string& why) {
-    if (!watch_) return;
-    loop_.unwatchFd(watch_);
-    watch_ = 0;
+    if (!open_) return;
+    open_ = false;
+    watch(false);
     if (onClosed_) onClosed_(device_ + ": " + why);
 }
 

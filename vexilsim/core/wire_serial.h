@@ -9,6 +9,11 @@
 // are written without waiting, and an answer the line cannot take at once
 // is lost, as it would be on a full line.
 //
+// With a line rate (setLineRate) the line is as slow as a real one of that
+// speed, whatever the device does: bytes are read no faster than the line
+// carries them (the rest waits in the device) and answers are written at
+// that pace too (PacedLine, one each way).
+//
 // A pseudo-terminal stays open on both sides for the line's lifetime: the
 // simulator keeps the device side open itself, so the programs that open
 // and close it in turn never hang the line up. A device that goes away
@@ -25,6 +30,7 @@
 #include <string>
 
 #include "platform/event_loop.h"
+#include "vexilsim/core/paced_line.h"
 #include "vexilsim/core/wire_receiver.h"
 #include "vexilsim/core/wire_sign.h"
 
@@ -55,17 +61,22 @@ public:
     WireSerialLine& operator=(const WireSerialLine&) = delete;
 
     void setClosedHandler(ClosedHandler handler) { onClosed_ = std::move(handler); }
+    /// Paces both ways at `bitsPerSecond` (10 bits a byte); 0: bytes go as
+    /// fast as the device takes them. Set before the loop runs.
+    void setLineRate(std::uint32_t bitsPerSecond);
 
     /// The device read: the given path, or the pseudo-terminal's device.
     const std::string& devicePath() const { return device_; }
-    /// Bytes the receiver holds now.
-    std::size_t bufferedBytes() const { return receiver_->buffered(); }
-    bool open() const { return watch_ != 0; }
+    /// Bytes the receiver holds now, with those a paced line has taken.
+    std::size_t bufferedBytes() const { return receiver_->buffered() + (in_ ? in_->pending() : 0); }
+    bool open() const { return open_; }
 
 private:
     WireSerialLine(vexil::EventLoop& loop, WireSign& sign);
     void start(int fd);
     void readReady();
+    void watch(bool on);
+    void answer(std::string_view bytes);
     void end(const std::string& why);
 
     vexil::EventLoop& loop_;
@@ -76,7 +87,9 @@ private:
     int ptyPeer_ = -1;                                        // the pty's device side, kept open
     std::string device_;
     std::filesystem::path link_;
-    vexil::EventLoop::Id watch_ = 0;
+    vexil::EventLoop::Id watch_ = 0;  // 0 while a paced line holds its input
+    bool open_ = false;
+    std::unique_ptr<PacedLine> in_, out_;  // with a line rate: to the sign and back
     ClosedHandler onClosed_;
 };
 

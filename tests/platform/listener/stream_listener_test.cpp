@@ -144,6 +144,36 @@ TEST_F(ListenerTest, AConnectionOwedItsAnswerIsNeverClosedForRoom) {
     EXPECT_EQ(drain(first), "");
 }
 
+// An owner that takes input at a pace of its own holds it: the loop no
+// longer tells it of bytes waiting (a loop that did would spin on them),
+// the bytes wait unread and hold the connection's place, and a release
+// tells it again.
+TEST_F(ListenerTest, HeldInputWaitsUnreadUntilReleased) {
+    std::vector<StreamListener::Id> opened;
+    int told = 0;
+    StreamListener::Handlers handlers;
+    handlers.opened = [&](StreamListener::Id id, int) { opened.push_back(id); };
+    handlers.readable = [&](StreamListener::Id) { ++told; };
+    StreamListener listener(loop_, listenFd_, StreamListener::Rules{}, handlers);
+    const int client = connectClient();
+    settle();
+    ASSERT_EQ(opened.size(), 1u);
+    listener.holdInput(opened[0], true);
+    ASSERT_EQ(::send(client, "abc", 3, 0), 3);
+    settle();
+    EXPECT_EQ(told, 0) << "held: not told";
+    EXPECT_TRUE(listener.inputWaits(opened[0]));
+    listener.holdInput(opened[0], true);  // twice is once
+    listener.holdInput(opened[0], false);
+    settle();
+    EXPECT_GT(told, 0) << "released: told of what waits";
+    char b[8];
+    EXPECT_EQ(listener.receive(opened[0], b, sizeof b), 3);
+    listener.holdInput(opened[0], true);
+    listener.close(opened[0]);  // a held connection closes as any other
+    EXPECT_EQ(listener.openConnections(), 0u);
+}
+
 TEST_F(ListenerTest, AnAcceptThatFailsForLackOfDescriptorsRestsBeforeItIsTriedAgain) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the sanitizers check memory through descriptors of their own, which the limit takes away";

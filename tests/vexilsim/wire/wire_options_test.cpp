@@ -25,6 +25,8 @@ TEST(WireOptionsTest, TheSimulatorsFlagsPassThroughBesideTheOptions) {
     EXPECT_EQ(o.baud, 19200u);
     EXPECT_EQ(o.pty, (std::vector<std::string>{"-y"}));  // a value is the next word
     EXPECT_EQ(o.identity.address, 0x1F);
+    EXPECT_EQ(o.lineRate, 0u) << "no pacing unless asked";
+    EXPECT_EQ(parse({"--line-rate=9600", "--listen", "7000"}).lineRate, 9600u);
 }
 
 TEST(WireOptionsTest, EachWrongWordIsNamed) {
@@ -40,6 +42,9 @@ TEST(WireOptionsTest, EachWrongWordIsNamed) {
         {{"--headless=yes"}, "--headless takes no value"},
         {{"--baud", "0"}, "--baud: '0' is not a speed in bits per second"},
         {{"--baud", "+9600"}, "--baud: '+9600' is not a speed in bits per second"},
+        {{"--line-rate", "0"}, "--line-rate: '0' is not a speed in bits per second"},
+        {{"--line-rate", "fast"}, "--line-rate: 'fast' is not a speed in bits per second"},
+        {{"--line-rate"}, "--line-rate needs a value"},
         {{"--address", "001"}, "--address: '001' is not a sign address 01 to FF (00 is the broadcast address)"},
         {{"--address", "0"}, "--address: '0' is not a sign address 01 to FF (00 is the broadcast address)"},
         {{"--type", "ZZ"}, "--type: 'ZZ' is not one printable character"},
