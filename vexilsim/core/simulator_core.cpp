@@ -93,7 +93,7 @@ bool SimulatorCore::readsInBackground(std::string_view payload) const {
 void SimulatorCore::hand(bool replace, std::string_view payload) {
     // A replace clears whatever the payloads still waiting would store.
     if (replace) waiting_.clear();
-    waiting_.push_back({replace, std::string(payload)});
+    waiting_.push_back({replace, std::make_shared<const std::string>(payload)});
     startNextRead();
 }
 
@@ -107,12 +107,11 @@ void SimulatorCore::startNextRead() {
         if (beforeBackgroundRead_) beforeBackgroundRead_();
         if (next.replace) {
             auto staged = std::make_unique<SignDisplay>(display_.config());
-            staged->parsePayload(next.bytes);
+            staged->parsePayload(std::move(next.bytes));
             staged_ = std::move(staged);
         } else {
-            display_.parsePayload(next.bytes);
+            display_.parsePayload(std::move(next.bytes));
         }
-        next.bytes = std::string();
         post_([this, number] {
             if (reading_ && number == readNumber_) finishRead();
         });

@@ -146,7 +146,8 @@ public:
 private:
     struct PendingPayload {
         bool replace = false;
-        std::string bytes;
+        /// Given to the stores, which keep it for a text that is most of it.
+        std::shared_ptr<const std::string> bytes;
     };
 
     /// True when `payload` goes to the worker rather than being read now.

@@ -506,8 +506,8 @@ TEST(CommandStreamGrowth, AStreamOfManyWordsIsMovedOnlyAFewTimes) {
     constexpr std::size_t kWords = 1'000'000;
     for (std::size_t i = 0; i < kWords; ++i) {
         s.push(StreamOp::TextEnd, 0);
-        if (s.words().data() != storage) {
-            storage = s.words().data();
+        if (s.storage().data() != storage) {
+            storage = s.storage().data();
             ++moves;
         }
     }
