@@ -394,6 +394,9 @@ private:
                         finish(id, 0);
                         return;
                     }
+                    // The room once (its pages are touched only as data comes), so a
+                    // large request is not copied into ever larger buffers.
+                    c.message.data.reserve(c.dataLength);
                     loop_.stopTimer(c.headerDeadline);
                     c.headerDeadline = 0;
                 }

@@ -92,8 +92,9 @@ class MessagePort {
 public:
     /// Handles one message on the loop's thread; the return value is the reply.
     /// It may run nested waits of the loop. An exception it throws is taken
-    /// as result 0. An empty handler answers every message with 0.
-    using Handler = std::function<std::int64_t(const PortMessage&)>;
+    /// as result 0. An empty handler answers every message with 0. The
+    /// message is the handler's own: it may take the data out.
+    using Handler = std::function<std::int64_t(PortMessage&)>;
 
     /// Registers `className` and serves it on `loop` (which must outlive the
     /// port). Fails (nullptr, reason in `error`) when the name is invalid, the

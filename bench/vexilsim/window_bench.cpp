@@ -15,7 +15,10 @@
 // thread, the window showing a red held page before: `reply_ms` from the
 // send to the sender's answer, `first_frame_ms` from the send to the first
 // paint of the new page, `peak_of_text` the growth of the peak resident size
-// over the resident size before the send, over the text's size. Beside it
+// over the resident size before the send, over the text's size (each
+// repetition starts with what the earlier ones freed given back, so each
+// counts the pages its hand-over touches). The port hands the window its
+// data as the program's port does. Beside it
 // `plain_reply_ms`: the same payload to a port of this process that answers
 // at once, the floor of the hand-over itself.
 #include <algorithm>
@@ -27,6 +30,7 @@
 #include <string>
 #include <thread>
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -191,7 +195,7 @@ void BM_SixteenMegabyteTextHandOver(benchmark::State& state) {
         SimulatorWindow window(loop, settings, startup);
         const std::string className = "vexilsim-bench-" + std::to_string(::getpid());
         auto port = vexil::MessagePort::registerClass(
-            className, loop, [&window](const vexil::PortMessage& m) { return window.handleMessage(m); });
+            className, loop, [&window](vexil::PortMessage& m) { return window.handleMessage(std::move(m)); });
         if (!port) {
             state.SkipWithError("the message port did not register");
             return;
@@ -205,6 +209,9 @@ void BM_SixteenMegabyteTextHandOver(benchmark::State& state) {
         window.handleMessage(held);
         runFor(std::chrono::milliseconds(300));
 
+        // Memory freed by an earlier repetition goes back to the system, so
+        // that every repetition's peak counts the pages the hand-over touches.
+        ::malloc_trim(0);
         std::ofstream("/proc/self/clear_refs") << "5";  // the peak from here on
         const std::size_t before = statusBytes("VmRSS");
         const auto sent = std::chrono::steady_clock::now();

@@ -66,7 +66,7 @@ void SimulatorCore::setTwentyFourHourClock(bool on) {
 }
 
 void SimulatorCore::replace(std::string_view payload) {
-    if (readsInBackground(payload)) return hand(true, payload);
+    if (readsInBackground(payload)) return hand(true, std::make_shared<const std::string>(payload));
     replaceNow(payload);
 }
 
@@ -80,7 +80,7 @@ void SimulatorCore::replaceNow(std::string_view payload) {
 }
 
 void SimulatorCore::add(std::string_view payload) {
-    if (readsInBackground(payload)) return hand(false, payload);
+    if (readsInBackground(payload)) return hand(false, std::make_shared<const std::string>(payload));
     display_.parsePayload(payload);
 }
 
@@ -90,10 +90,10 @@ bool SimulatorCore::readsInBackground(std::string_view payload) const {
     return post_ && (payload.size() >= kBackgroundPayloadBytes || textsPending());
 }
 
-void SimulatorCore::hand(bool replace, std::string_view payload) {
+void SimulatorCore::hand(bool replace, std::shared_ptr<const std::string> payload) {
     // A replace clears whatever the payloads still waiting would store.
     if (replace) waiting_.clear();
-    waiting_.push_back({replace, std::string(payload)});
+    waiting_.push_back({replace, std::move(payload)});
     startNextRead();
 }
 
@@ -107,12 +107,11 @@ void SimulatorCore::startNextRead() {
         if (beforeBackgroundRead_) beforeBackgroundRead_();
         if (next.replace) {
             auto staged = std::make_unique<SignDisplay>(display_.config());
-            staged->parsePayload(next.bytes);
+            staged->parsePayload(std::move(next.bytes));
             staged_ = std::move(staged);
         } else {
-            display_.parsePayload(next.bytes);
+            display_.parsePayload(std::move(next.bytes));
         }
-        next.bytes = std::string();
         post_([this, number] {
             if (reading_ && number == readNumber_) finishRead();
         });
@@ -158,6 +157,15 @@ std::optional<std::int64_t> SimulatorCore::handleCopyData(std::uint64_t code, st
     case CopyDataCode::SwitchDisplay: switchDisplay(data, room); return 1;
     }
     return std::nullopt;
+}
+
+std::optional<std::int64_t> SimulatorCore::takeCopyData(std::uint64_t code, std::string&& data, ScreenRoom room) {
+    const auto kind = static_cast<CopyDataCode>(code);
+    if ((kind == CopyDataCode::Replace || kind == CopyDataCode::Add) && readsInBackground(data)) {
+        hand(kind == CopyDataCode::Replace, std::make_shared<const std::string>(std::move(data)));
+        return 1;
+    }
+    return handleCopyData(code, std::string_view(data), room);
 }
 
 }  // namespace vexil::sim

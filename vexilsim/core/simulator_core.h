@@ -93,6 +93,10 @@ public:
     /// simulator cannot show, leaves the display as it is (still TRUE: the
     /// sender never learns otherwise).
     std::optional<std::int64_t> handleCopyData(std::uint64_t code, std::string_view data, ScreenRoom room);
+    /// The same for data the core may take: a replace or add read in the
+    /// background keeps these bytes rather than a copy, so the sender is
+    /// answered without the data being copied.
+    std::optional<std::int64_t> takeCopyData(std::uint64_t code, std::string&& data, ScreenRoom room);
 
     void replace(std::string_view payload);
     void add(std::string_view payload);
@@ -146,12 +150,13 @@ public:
 private:
     struct PendingPayload {
         bool replace = false;
-        std::string bytes;
+        /// Given to the stores, which keep it for a text that is most of it.
+        std::shared_ptr<const std::string> bytes;
     };
 
     /// True when `payload` goes to the worker rather than being read now.
     bool readsInBackground(std::string_view payload) const;
-    void hand(bool replace, std::string_view payload);
+    void hand(bool replace, std::shared_ptr<const std::string> payload);
     void startNextRead();
     void finishRead();
     void replaceNow(std::string_view payload);

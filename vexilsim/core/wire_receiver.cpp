@@ -1,5 +1,6 @@
 #include "vexilsim/core/wire_receiver.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "signproto/control.h"
@@ -9,6 +10,11 @@ namespace vexil::sim {
 namespace {
 
 using signproto::Notation;
+
+/// Packets up to this size grow as strings do; a larger one is given the
+/// whole capacity, up to kReservedAtMost.
+constexpr std::size_t kSmallPacket = std::size_t{64} << 10;
+constexpr std::size_t kReservedAtMost = std::size_t{64} << 20;
 
 /// The byte of "_hh" at the front of `at` (three bytes at least), or -1.
 int underscoreByte(std::string_view at) {
@@ -64,6 +70,11 @@ void WireReceiver::append(std::string_view bytes) {
         if (onOverflow_) onOverflow_();
         return;
     }
+    // A packet past the first reads takes the room of the largest one at
+    // once: its pages are touched only as bytes come, and it is not copied
+    // through ever larger buffers.
+    if (const std::size_t need = packet_.size() + bytes.size(); need > packet_.capacity() && need > kSmallPacket)
+        packet_.reserve(std::max(need, std::min(capacity_, kReservedAtMost)));
     packet_.append(bytes);
 }
 

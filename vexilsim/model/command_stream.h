@@ -1,16 +1,25 @@
-// CommandStream: a compiled text as the renderer plays it, a flat list of
+// CommandStream: a compiled text as the renderer plays it, a sequence of
 // 32-bit words. Each word holds an operation (StreamOp) in its high 16 bits
 // and an argument in its low 16 bits. A text file's stream ends in a
 // TextEnd word, a string file's in a StringEnd word.
 //
-// The stream is a value: it owns its words. Storage starts at kStreamGrowth
-// words and doubles when full, so a stream of n words costs O(n) copies.
+// Storage. A run of plain characters (bytes that stand for themselves) is
+// not stored as one word per character but as a span of the bytes the text
+// was compiled from: the stream shares those bytes (`bytes()`) and keeps,
+// in its stored words, a span mark followed by the run's offset and length.
+// Reading (at(), after(), words()) gives the same Character words either
+// way. Short runs, and runs of bytes the stream does not share, are stored
+// as words. Storage starts at kStreamGrowth words and doubles when full, so
+// a stream of n stored words costs O(n) copies.
 #pragma once
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
+#include <memory>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -91,45 +100,145 @@ constexpr bool isAutomaticMode(std::uint16_t modeWord) { return (modeWord & kMod
 constexpr Position positionOf(std::uint16_t modeWord) { return static_cast<Position>((modeWord >> 8) & 3); }
 
 inline constexpr std::size_t kStreamGrowth = 256;
+/// Plain runs shorter than this are stored as Character words: a span takes
+/// three stored words.
+inline constexpr std::size_t kMinSpanLength = 4;
 
 class CommandStream {
 public:
+    /// Where reading stands: a stored word and, in a span, the character.
+    struct Position {
+        std::size_t word = 0;
+        std::size_t inSpan = 0;
+        friend bool operator==(const Position&, const Position&) = default;
+    };
+
+    /// The words of a stream in reading order (spans as their Character
+    /// words): a forward range of values.
+    class Words {
+    public:
+        class iterator {
+        public:
+            using iterator_category = std::forward_iterator_tag;
+            using value_type = StreamWord;
+            using difference_type = std::ptrdiff_t;
+            using pointer = void;
+            using reference = StreamWord;
+
+            iterator() = default;
+            iterator(const CommandStream* s, Position p) : s_(s), p_(p) {}
+            StreamWord operator*() const { return s_->at(p_); }
+            iterator& operator++() {
+                p_ = s_->after(p_);
+                return *this;
+            }
+            iterator operator++(int) {
+                iterator old = *this;
+                ++*this;
+                return old;
+            }
+            friend bool operator==(const iterator& a, const iterator& b) { return a.p_ == b.p_; }
+
+        private:
+            const CommandStream* s_ = nullptr;
+            Position p_;
+        };
+
+        explicit Words(const CommandStream& s) : s_(&s) {}
+        iterator begin() const { return {s_, Position{}}; }
+        iterator end() const { return {s_, s_->end()}; }
+
+    private:
+        const CommandStream* s_;
+    };
+
     CommandStream() = default;
+    /// A stream whose plain runs may be spans of `bytes` (shared with it).
+    explicit CommandStream(std::shared_ptr<const std::string> bytes) : bytes_(std::move(bytes)) {}
 
     void push(StreamOp op, std::uint16_t arg) { push(makeWord(op, arg)); }
     void push(StreamWord w) {
-        if (words_.size() == words_.capacity()) words_.reserve(std::max(words_.capacity() * 2, kStreamGrowth));
-        words_.push_back(w);
+        store(w);
+        ++size_;
     }
 
-    /// One Character word for each byte at the front of `text` for which
-    /// `plain` holds, up to the first for which it does not; returns their
-    /// count.
-    template <typename Plain>
-    std::size_t pushCharactersWhile(std::string_view text, Plain plain) {
-        if (const std::size_t need = words_.size() + text.size(); need > words_.capacity()) {
-            std::size_t grown = std::max(words_.capacity(), kStreamGrowth);
-            while (grown < need) grown *= 2;
-            words_.reserve(grown);
-        }
-        std::size_t n = 0;
-        for (; n < text.size(); ++n) {
-            const auto c = static_cast<std::uint8_t>(text[n]);
-            if (!plain(c)) break;
-            words_.push_back(makeWord(StreamOp::Character, c));
-        }
-        return n;
+    /// One Character word for each byte of `run`, all of them plain
+    /// characters: a span when `run` lies in bytes() and is long enough,
+    /// else a word each.
+    void pushCharacters(std::string_view run);
+
+    /// Number of words read from the stream (a span counts its characters).
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+
+    /// The first position and the one past the last word.
+    Position begin() const { return {}; }
+    Position end() const { return {stored_.size(), 0}; }
+    bool atEnd(Position p) const { return p.word >= stored_.size(); }
+    /// The word at `p` (not at the end).
+    StreamWord at(Position p) const {
+        const StreamWord w = stored_[p.word];
+        if (w != kSpanMark) return w;
+        const auto c = static_cast<unsigned char>((*bytes_)[stored_[p.word + 1] + p.inSpan]);
+        return makeWord(StreamOp::Character, c);
     }
+    /// The position after `p` (not at the end).
+    Position after(Position p) const {
+        if (stored_[p.word] != kSpanMark) return {p.word + 1, 0};
+        if (p.inSpan + 1 < stored_[p.word + 2]) return {p.word, p.inSpan + 1};
+        return {p.word + kSpanWords, 0};
+    }
+    Words words() const { return Words(*this); }
 
-    std::size_t size() const { return words_.size(); }
-    bool empty() const { return words_.empty(); }
-    StreamWord operator[](std::size_t i) const { return words_[i]; }
-    std::span<const StreamWord> words() const { return words_; }
+    /// What is stored: words, and spans as their mark, offset and length.
+    std::span<const StreamWord> storage() const { return stored_; }
+    /// The bytes that spans lie in; null when the stream shares none.
+    const std::shared_ptr<const std::string>& bytes() const { return bytes_; }
 
-    friend bool operator==(const CommandStream&, const CommandStream&) = default;
+    /// The same words in the same order, however they are stored.
+    friend bool operator==(const CommandStream& a, const CommandStream& b) {
+        return a.size_ == b.size_ && std::ranges::equal(a.words(), b.words());
+    }
 
 private:
-    std::vector<StreamWord> words_;
+    /// Not a word of any operation a compiled text holds.
+    static constexpr StreamWord kSpanMark = 0xFFFD0000u;
+    static constexpr std::size_t kSpanWords = 3;
+
+    void store(StreamWord w) {
+        if (stored_.size() == stored_.capacity()) stored_.reserve(std::max(stored_.capacity() * 2, kStreamGrowth));
+        stored_.push_back(w);
+    }
+
+    std::shared_ptr<const std::string> bytes_;
+    std::vector<StreamWord> stored_;
+    std::size_t size_ = 0;
 };
+
+inline void CommandStream::pushCharacters(std::string_view run) {
+    const char* base = bytes_ ? bytes_->data() : nullptr;
+    const bool inBytes = base != nullptr && run.data() >= base && run.data() + run.size() <= base + bytes_->size();
+    if (!inBytes || run.size() < kMinSpanLength) {
+        for (const char c : run) push(StreamOp::Character, static_cast<unsigned char>(c));
+        return;
+    }
+    // Offsets and lengths are stored words: a run beyond their range is cut
+    // into spans that fit, and bytes beyond 4 GiB go in as words.
+    constexpr std::size_t kMaxStored = 0xFFFFFFFFu;
+    std::size_t offset = static_cast<std::size_t>(run.data() - base);
+    while (!run.empty()) {
+        if (offset > kMaxStored) {
+            for (const char c : run) push(StreamOp::Character, static_cast<unsigned char>(c));
+            return;
+        }
+        const std::size_t n = std::min(run.size(), kMaxStored);
+        store(kSpanMark);
+        store(static_cast<StreamWord>(offset));
+        store(static_cast<StreamWord>(n));
+        size_ += n;
+        offset += n;
+        run.remove_prefix(n);
+    }
+}
 
 }  // namespace vexil::sim

@@ -11,18 +11,29 @@ namespace vexil::sim {
 
 namespace {
 
-// Where `part` lies within `whole`; both are views into one payload.
-TextSource sourceOf(const signproto::TextCommand& cmd) {
+/// Whether `part` lies within `whole`.
+bool within(std::string_view part, std::string_view whole) {
+    return part.data() >= whole.data() && part.data() + part.size() <= whole.data() + whole.size();
+}
+
+/// The source of a text command: `payload` itself when the command lies in
+/// it and is at least half of it (so a payload kept for its text holds at
+/// most twice the text), else a copy of the command.
+TextSource sourceOf(const signproto::TextCommand& cmd, const std::shared_ptr<const std::string>& payload) {
     TextSource s;
-    s.command = std::string(cmd.command);
     s.notation = cmd.notation;
-    const auto* base = cmd.command.data();
-    const auto* text = cmd.text.data();
-    if (!cmd.text.empty() && text >= base && text + cmd.text.size() <= base + cmd.command.size()) {
-        s.textOffset = static_cast<std::size_t>(text - base);
+    std::string_view whole = cmd.command;
+    if (payload && within(cmd.command, *payload) && cmd.command.size() * 2 >= payload->size()) {
+        s.bytes = payload;
+        whole = *payload;
+    } else {
+        s.bytes = std::make_shared<const std::string>(cmd.command);
+    }
+    if (!cmd.text.empty() && within(cmd.text, cmd.command)) {
+        s.textOffset = static_cast<std::size_t>(cmd.text.data() - whole.data());
         s.textLength = cmd.text.size();
     } else {
-        s.textOffset = s.command.size();
+        s.textOffset = s.bytes->size();
         s.textLength = 0;
     }
     return s;
@@ -32,13 +43,13 @@ TextSource sourceOf(const signproto::TextCommand& cmd) {
 
 class SignDisplay::Reader final : public signproto::PacketVisitor {
 public:
-    explicit Reader(SignDisplay& d) : d_(d) {}
+    Reader(SignDisplay& d, std::shared_ptr<const std::string> payload) : d_(d), payload_(std::move(payload)) {}
 
     void onText(const signproto::TextCommand& cmd) override {
         if (cmd.code == signproto::kCmdText) {
-            d_.storeText(cmd.label, sourceOf(cmd));
+            d_.storeText(cmd.label, sourceOf(cmd, payload_));
         } else if (cmd.code == signproto::kCmdString) {
-            d_.storeString(cmd.label, sourceOf(cmd));
+            d_.storeString(cmd.label, sourceOf(cmd, payload_));
         }
     }
 
@@ -56,6 +67,7 @@ public:
 
 private:
     SignDisplay& d_;
+    std::shared_ptr<const std::string> payload_;  // null: every source is a copy
 };
 
 SignDisplay::SignDisplay(DisplayConfig config) : config_(std::move(config)) {}
@@ -71,13 +83,20 @@ std::shared_ptr<const CommandStream> SignDisplay::builtInStream() {
 }
 
 void SignDisplay::parsePayload(std::string_view payload) {
-    Reader reader(*this);
+    Reader reader(*this, nullptr);
     signproto::readPacket(payload, reader);
+}
+
+void SignDisplay::parsePayload(std::shared_ptr<const std::string> payload) {
+    if (!payload) return;
+    const std::string_view bytes = *payload;
+    Reader reader(*this, std::move(payload));
+    signproto::readPacket(bytes, reader);
 }
 
 std::shared_ptr<const CommandStream> SignDisplay::compile(const TextSource& source, StreamOp endOp) {
     signproto::Decoder d(source.text(), source.notation);
-    return std::make_shared<const CommandStream>(compileText(d, config_, directory_, endOp));
+    return std::make_shared<const CommandStream>(compileText(d, config_, directory_, endOp, source.bytes));
 }
 
 void SignDisplay::storeText(std::uint8_t label, TextSource source) {
@@ -184,14 +203,16 @@ std::vector<StreamWord> SignDisplay::stringForInsertion(std::uint8_t label) cons
     std::lock_guard lock(stringLock_);
     auto it = strings_.find(label);
     if (it == strings_.end()) return out;
-    const auto words = it->second.stream->words();
+    const CommandStream& stream = *it->second.stream;
     // The stored stream ends in its end word: a stream of up to
     // kMaxInsertedStringWords + 1 words passes whole, a longer one is cut.
-    std::size_t n = words.size();
-    if (n > 0 && opOf(words[n - 1]) == StreamOp::StringEnd) --n;
-    n = std::min(n, kMaxInsertedStringWords);
-    out.reserve(n + 1);
-    out.assign(words.begin(), words.begin() + static_cast<std::ptrdiff_t>(n));
+    out.reserve(std::min(stream.size(), kMaxInsertedStringWords) + 1);
+    for (CommandStream::Position p = stream.begin(); !stream.atEnd(p) && out.size() < kMaxInsertedStringWords;
+         p = stream.after(p)) {
+        const StreamWord w = stream.at(p);
+        if (opOf(w) == StreamOp::StringEnd && stream.atEnd(stream.after(p))) break;
+        out.push_back(w);
+    }
     out.push_back(makeWord(StreamOp::StringEnd, 0));
     return out;
 }

@@ -34,6 +34,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -67,6 +68,9 @@ public:
     /// pictures; everything else is passed over. This is code 842 (add) and
     /// the second half of code 586 (replace).
     void parsePayload(std::string_view payload);
+    /// The same for a payload this display may keep: a text that is most of
+    /// it is compiled from it where it lies rather than from a copy.
+    void parsePayload(std::shared_ptr<const std::string> payload);
 
     /// Frees every text file, string file and picture and forgets all
     /// picture names and the flashing list (the first half of code 586).

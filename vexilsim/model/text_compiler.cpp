@@ -1,6 +1,9 @@
 #include "vexilsim/model/text_compiler.h"
 
+#include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "signproto/control.h"
 #include "signproto/text.h"
@@ -88,17 +91,44 @@ bool plainByte(std::uint8_t c, signproto::Notation n) {
     return c != '_' && (n != signproto::Notation::Bracket || c != ']');
 }
 
+/// How many bytes at the front of `text` are plain (plainByte). Blocks of
+/// bytes are checked whole first, in a loop without an early exit that the
+/// compiler turns into vector compares; the block that holds a stop is then
+/// read byte by byte.
+std::size_t plainRunLength(std::string_view text, signproto::Notation n) {
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t size = text.size();
+    // A stop of 0 changes nothing: 0 is below 0x20 already.
+    const unsigned char underscore = n == signproto::Notation::Raw ? 0 : '_';
+    const unsigned char bracket = n == signproto::Notation::Bracket ? ']' : 0;
+    constexpr std::size_t kBlock = 32;
+    std::size_t i = 0;
+    for (; i + kBlock <= size; i += kBlock) {
+        unsigned char stops = 0;
+        for (std::size_t k = 0; k < kBlock; ++k) {
+            const unsigned char c = p[i + k];
+            stops |= static_cast<unsigned char>((c < 0x20) | (c == underscore) | (c == bracket));
+        }
+        if (stops != 0) break;
+    }
+    while (i < size && plainByte(p[i], n)) ++i;
+    return i;
+}
+
 class Compiler {
 public:
-    Compiler(signproto::Decoder& d, const DisplayConfig& cfg, PictureDirectory& pics) : d_(d), cfg_(cfg), pics_(pics) {}
+    Compiler(signproto::Decoder& d, const DisplayConfig& cfg, PictureDirectory& pics,
+             std::shared_ptr<const std::string> bytes)
+        : d_(d), cfg_(cfg), pics_(pics), out_(std::move(bytes)) {}
 
     CommandStream run(StreamOp endOp) {
         while (!d_.atEnd()) {
-            // A run of printable bytes that stand for themselves goes in one go.
-            const signproto::Notation notation = d_.notation();
-            const std::size_t n =
-                out_.pushCharactersWhile(d_.rest(), [notation](std::uint8_t c) { return plainByte(c, notation); });
+            // A run of printable bytes that stand for themselves goes in one
+            // go, as a span of the text's bytes.
+            const std::string_view rest = d_.rest();
+            const std::size_t n = plainRunLength(rest, d_.notation());
             if (n > 0) {
+                out_.pushCharacters(rest.substr(0, n));
                 d_.seek(d_.position() + n);
                 continue;
             }
@@ -375,8 +405,20 @@ std::optional<std::uint16_t> colourFor(std::uint8_t c, const DisplayConfig& d) {
 }
 
 CommandStream compileText(signproto::Decoder& text, const DisplayConfig& display, PictureDirectory& pictures,
+                          StreamOp endOp, std::shared_ptr<const std::string> bytes) {
+    return Compiler(text, display, pictures, std::move(bytes)).run(endOp);
+}
+
+CommandStream compileText(signproto::Decoder& text, const DisplayConfig& display, PictureDirectory& pictures,
                           StreamOp endOp) {
-    return Compiler(text, display, pictures).run(endOp);
+    // The stream's spans need bytes it shares: a copy of the text, read from
+    // where `text` stands, which then moves on as far as the copy was read.
+    auto copy = std::make_shared<const std::string>(text.bytes());
+    signproto::Decoder d(*copy, text.notation());
+    d.seek(text.position());
+    CommandStream out = compileText(d, display, pictures, endOp, std::move(copy));
+    text.seek(d.position());
+    return out;
 }
 
 }  // namespace vexil::sim

@@ -21,7 +21,9 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <string>
 
 #include "signproto/notation.h"
 #include "vexilsim/model/command_stream.h"
@@ -34,7 +36,11 @@ namespace vexil::sim {
 /// end (0x03, 0x04 or the end of the range) and appends the end word
 /// `endOp` (StreamOp::TextEnd or StreamOp::StringEnd). Picture calls by name
 /// give new names their ids in `pictures`; calls made while flashing is on
-/// enter the flashing list there.
+/// enter the flashing list there. Runs of plain characters become spans of
+/// `bytes`, which the bytes `text` reads must lie in.
+CommandStream compileText(signproto::Decoder& text, const DisplayConfig& display, PictureDirectory& pictures,
+                          StreamOp endOp, std::shared_ptr<const std::string> bytes);
+/// The same for bytes the stream cannot share: it keeps a copy of them.
 CommandStream compileText(signproto::Decoder& text, const DisplayConfig& display, PictureDirectory& pictures,
                           StreamOp endOp);
 

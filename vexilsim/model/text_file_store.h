@@ -21,16 +21,20 @@
 
 namespace vexil::sim {
 
-/// The bytes a text or string file was compiled from: a copy of its command
-/// from STX to the end of the command, in the notation received, and where
-/// the text lies in it.
+/// The bytes a text or string file was compiled from, in the notation
+/// received, and where the text lies in them. They are shared with the
+/// file's stream (its spans lie in them): a copy of the command from STX to
+/// the end of the command, or the whole payload it came in when the command
+/// is most of that payload.
 struct TextSource {
-    std::string command;
+    std::shared_ptr<const std::string> bytes;
     signproto::Notation notation = signproto::Notation::Raw;
-    std::size_t textOffset = 0;  ///< text after the label, within `command`
+    std::size_t textOffset = 0;  ///< text after the label, within `bytes`
     std::size_t textLength = 0;
 
-    std::string_view text() const { return std::string_view(command).substr(textOffset, textLength); }
+    std::string_view text() const {
+        return bytes ? std::string_view(*bytes).substr(textOffset, textLength) : std::string_view();
+    }
 };
 
 /// One stored text or string file. The stream is shared so that a reader on

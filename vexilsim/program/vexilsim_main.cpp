@@ -6,6 +6,7 @@
 #include <csignal>
 #include <iostream>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <QApplication>
@@ -74,7 +75,7 @@ int main(int argc, char** argv) {
     SimulatorWindow window(loop, settings, startup);
     std::string error;
     auto port = vexil::MessagePort::registerClass(
-        className, loop, [&window](const vexil::PortMessage& m) { return window.handleMessage(m); }, &error);
+        className, loop, [&window](vexil::PortMessage& m) { return window.handleMessage(std::move(m)); }, &error);
     if (!port) {
         // Another copy took the class meanwhile: it is the one to show.
         if (showRunningCopy(className)) return 0;

@@ -40,7 +40,7 @@ StreamWord PageBuilder::peek(const StreamCursor& cursor) {
             if (opOf(w) != StreamOp::CallString) return w;
         }
     }
-    if (c.text && c.textIndex < c.text->size()) return (*c.text)[c.textIndex];
+    if (c.text && !c.text->atEnd(c.textAt)) return c.text->at(c.textAt);
     return makeWord(StreamOp::TextEnd, 0);
 }
 
@@ -65,7 +65,11 @@ StreamWord PageBuilder::next(StreamCursor& c) const {
         if (opOf(w) == StreamOp::CallString) continue;
         return w;
     }
-    if (c.text && c.textIndex < c.text->size()) return (*c.text)[c.textIndex++];
+    if (c.text && !c.text->atEnd(c.textAt)) {
+        const StreamWord w = c.text->at(c.textAt);
+        c.textAt = c.text->after(c.textAt);
+        return w;
+    }
     return makeWord(StreamOp::TextEnd, 0);
 }
 

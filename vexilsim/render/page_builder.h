@@ -44,7 +44,7 @@ struct PageState {
 /// Where reading goes on.
 struct StreamCursor {
     std::shared_ptr<const CommandStream> text;
-    std::size_t textIndex = 0;  ///< also the return point while in a string
+    CommandStream::Position textAt;  ///< also the return point while in a string
     std::shared_ptr<const std::vector<StreamWord>> string;
     std::size_t stringIndex = 0;
     std::shared_ptr<const std::string> insertion;

@@ -1,6 +1,7 @@
 #include "vexilsim/ui/simulator_window.h"
 
 #include <cstring>
+#include <utility>
 
 #include <QAction>
 #include <QCloseEvent>
@@ -234,7 +235,11 @@ void SimulatorWindow::showAndRaise() {
     activateWindow();
 }
 
-std::int64_t SimulatorWindow::handleMessage(const vexil::PortMessage& message) {
+std::int64_t SimulatorWindow::handleMessage(const vexil::PortMessage& message) { return handle(message, nullptr); }
+
+std::int64_t SimulatorWindow::handleMessage(vexil::PortMessage&& message) { return handle(message, &message.data); }
+
+std::int64_t SimulatorWindow::handle(const vexil::PortMessage& message, std::string* ownData) {
     if (closing_) return 0;
     if (message.kind == vexil::MessageKind::Show) {
         showAndRaise();
@@ -242,7 +247,8 @@ std::int64_t SimulatorWindow::handleMessage(const vexil::PortMessage& message) {
     }
     const DisplayConfig before = core_.config();
     const int zoomBefore = core_.zoom();
-    const auto result = core_.handleCopyData(message.dwData, message.data, screenRoom());
+    const auto result = ownData ? core_.takeCopyData(message.dwData, std::move(*ownData), screenRoom())
+                                : core_.handleCopyData(message.dwData, message.data, screenRoom());
     if (!result) return 0;
     if (!(core_.config() == before) || core_.zoom() != zoomBefore) fitWindowToCore();
     return *result;

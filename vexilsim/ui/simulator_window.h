@@ -25,6 +25,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <string>
 
 #include <QImage>
 #include <QPoint>
@@ -67,6 +68,9 @@ public:
     /// add is answered before it is read, see SimulatorCore); anything else
     /// is answered 0, as the system's default handling would.
     std::int64_t handleMessage(const vexil::PortMessage& message);
+    /// The same for a message the window may take the data of (the port's
+    /// own): a large replace or add keeps those bytes rather than a copy.
+    std::int64_t handleMessage(vexil::PortMessage&& message);
 
     /// The menu's commands (also bound to the accelerators).
     void runCommand(Command command);
@@ -93,6 +97,9 @@ protected:
     void moveEvent(QMoveEvent* event) override;
 
 private:
+    /// Both forms of handleMessage: `ownData`, when not null, is the message's
+    /// own data, which the core may take.
+    std::int64_t handle(const vexil::PortMessage& message, std::string* ownData);
     void applySizing(const DisplayConfig& config, int zoom);
     void fitWindowToCore();
     void placeAtStart();

@@ -235,9 +235,15 @@ TEST_F(SimulatorCoreTest, LargePayloadsReadInTheBackgroundEndAsReadingThemInTurn
         background.setBackgroundReading(calls.post());
         SimulatorCore inTurn(defaultDisplayConfig(), settings);
         inTurn.applySizing(defaultDisplayConfig(), 0, kRoom, false);
+        // The same messages with their data taken rather than copied.
+        PostedCalls takenCalls;
+        SimulatorCore taken(defaultDisplayConfig(), settings);
+        taken.applySizing(defaultDisplayConfig(), 0, kRoom, false);
+        taken.setBackgroundReading(takenCalls.post());
         for (const Message& m : c.messages) {
             EXPECT_EQ(background.handleCopyData(m.code, m.data, kRoom), 1) << c.name;
             EXPECT_EQ(inTurn.handleCopyData(m.code, m.data, kRoom), 1) << c.name;
+            EXPECT_EQ(taken.takeCopyData(m.code, std::string(m.data), kRoom), 1) << c.name;
         }
         // The large payloads were not read on this thread: the switch
         // waited for them, the others still wait for the posted end.
@@ -247,7 +253,28 @@ TEST_F(SimulatorCoreTest, LargePayloadsReadInTheBackgroundEndAsReadingThemInTurn
         calls.drain(background);
         EXPECT_FALSE(background.textsPending()) << c.name;
         expectSameStores(background, inTurn, c.name);
+        takenCalls.drain(taken);
+        expectSameStores(taken, inTurn, std::string(c.name) + ", data taken");
     }
+}
+
+TEST_F(SimulatorCoreTest, ALargeTextWhoseDataIsTakenIsReadFromThoseBytes) {
+    // The sender is answered before the text is read, and without a copy
+    // of the data: the stored text's spans lie in the bytes handed over.
+    PostedCalls calls;
+    SimulatorCore core(defaultDisplayConfig(), settings);
+    core.applySizing(defaultDisplayConfig(), 0, kRoom, false);
+    core.setBackgroundReading(calls.post());
+    std::string data = textPacket('A', std::string(kBackgroundPayloadBytes, 'T'));
+    const char* const bytes = data.data();
+    EXPECT_EQ(core.takeCopyData(586, std::move(data), kRoom), 1);
+    EXPECT_TRUE(core.textsPending());
+    calls.drain(core);
+    const auto stream = core.display().textFile('A');
+    ASSERT_TRUE(stream);
+    ASSERT_TRUE(stream->bytes());
+    EXPECT_EQ(stream->bytes()->data(), bytes);
+    EXPECT_EQ(stream->size(), kBackgroundPayloadBytes + 1);
 }
 
 TEST_F(SimulatorCoreTest, SmallPayloadsWithNothingPendingAreReadAtOnce) {

@@ -49,6 +49,35 @@ TEST(SignDisplay, EveryNotationGivesTheSameStream) {
     }
 }
 
+TEST(SignDisplay, ATextThatIsMostOfAKeptPayloadIsReadWhereItLies) {
+    // A payload handed over to be kept is shared with a text that is at
+    // least half of it; a smaller text gets a copy of its command, so a
+    // small text never keeps a large payload alive.
+    const std::string big(4000, 'b');
+    struct Case {
+        std::vector<std::string> commands;
+        char label;
+        bool shared;
+    };
+    const Case cases[] = {
+        {{"AA" + big}, 'A', true},
+        {{"AA" + big, "AB" + std::string(3000, 'c')}, 'A', true},
+        {{"AA" + big, "AB" + std::string(3000, 'c')}, 'B', false},
+        {{"AAsmall", "GS" + big}, 'A', false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const auto payload = std::make_shared<const std::string>(packet(c.commands));
+        SignDisplay kept, copied;
+        kept.parsePayload(payload);
+        copied.parsePayload(std::string_view(*payload));
+        ASSERT_TRUE(kept.textFile(c.label));
+        EXPECT_EQ(kept.textFile(c.label)->bytes() == payload, c.shared);
+        EXPECT_NE(copied.textFile(c.label)->bytes(), payload);
+        EXPECT_EQ(*kept.textFile(c.label), *copied.textFile(c.label));
+    }
+}
+
 TEST(SignDisplay, NotationIsTakenFromTheFirstByte) {
     SignDisplay d;
     // Bracket notation: "_41" is still one byte, 'A'.

@@ -2,6 +2,7 @@
 // capabilities that it needs, in tables of (display, text, words).
 #include "vexilsim/model/text_compiler.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -497,6 +498,56 @@ TEST(TextCompiler, StringFilesEndInTheStringEndWord) {
     EXPECT_EQ(compileRaw("ab", kDefault, pics, StreamOp::StringEnd), chars("ab"));
 }
 
+TEST(TextCompiler, PlainRunsReadTheSameWhereverTheyStopInAScannedBlock) {
+    // Runs are found in blocks of bytes and kept as spans: a stop at any
+    // place of a block, in every notation, ends the span there, and the
+    // words read across spans and the words between them come out as one
+    // word per byte would.
+    struct Stop {
+        signproto::Notation notation;
+        std::string encoded;  // a new line in that notation
+    };
+    const Stop stops[] = {{signproto::Notation::Raw, "\x0D"},
+                          {signproto::Notation::Underscore, "_0D"},
+                          {signproto::Notation::Bracket, "_0D"}};
+    PictureDirectory pics;
+    for (const Stop& stop : stops) {
+        for (std::size_t before = 0; before <= 70; ++before) {
+            SCOPED_TRACE(testing::Message() << static_cast<int>(stop.notation) << " " << before);
+            const std::string head(before, 'a');
+            const std::string tail(before % 7, 'b');
+            const std::string text = head + stop.encoded + tail + stop.encoded + stop.encoded + "xyz" + head;
+            signproto::Decoder dec(text, stop.notation);
+            const CommandStream s = compileText(dec, kDefault, pics, StreamOp::TextEnd);
+            const Words want =
+                chars(head) + Words{nl()} + chars(tail) + Words{nl(), nl()} + chars("xyz" + head) + Words{textEnd()};
+            EXPECT_EQ(Words(s.words().begin(), s.words().end()), want);
+            EXPECT_EQ(s.size(), want.size());
+        }
+    }
+}
+
+TEST(TextCompiler, ALongPlainTextIsKeptAsSpansOfItsBytes) {
+    // A megabyte of text costs a few stored words, not four bytes a
+    // character; the stream shares the bytes it reads them from.
+    std::string text(std::size_t{1} << 20, 'M');
+    text[12345] = '\x0D';
+    auto bytes = std::make_shared<const std::string>(text);
+    signproto::Decoder dec(*bytes, signproto::Notation::Raw);
+    PictureDirectory pics;
+    const CommandStream s = compileText(dec, kDefault, pics, StreamOp::TextEnd, bytes);
+    EXPECT_EQ(s.bytes(), bytes);
+    EXPECT_LE(s.storage().size(), 8u);
+    ASSERT_EQ(s.size(), text.size() + 1);
+    std::size_t newLines = 0, characters = 0;
+    for (const StreamWord w : s.words()) {
+        if (w == nl()) ++newLines;
+        if (w == ch('M')) ++characters;
+    }
+    EXPECT_EQ(newLines, 1u);
+    EXPECT_EQ(characters, text.size() - 1);
+}
+
 TEST(CommandStreamGrowth, AStreamOfManyWordsIsMovedOnlyAFewTimes) {
     // Each move of the storage copies every word so far: growth by a fixed
     // step makes a long text quadratic, growth by doubling keeps it linear.
@@ -506,8 +557,8 @@ TEST(CommandStreamGrowth, AStreamOfManyWordsIsMovedOnlyAFewTimes) {
     constexpr std::size_t kWords = 1'000'000;
     for (std::size_t i = 0; i < kWords; ++i) {
         s.push(StreamOp::TextEnd, 0);
-        if (s.words().data() != storage) {
-            storage = s.words().data();
+        if (s.storage().data() != storage) {
+            storage = s.storage().data();
             ++moves;
         }
     }

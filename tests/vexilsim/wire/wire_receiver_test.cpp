@@ -109,6 +109,28 @@ TEST(WireReceiverTest, APacketBeyondTheCapacityIsReportedOnceAndPassedOverToItsE
     EXPECT_EQ(got.packets, std::vector<std::string>{kRaw});
 }
 
+TEST(WireReceiverTest, ALargePacketInManyReadsComesWholeAndTheCapacityStillHolds) {
+    // Past its first reads a packet is given the room of the largest one;
+    // what comes out is the packet byte for byte, and one byte more than
+    // the capacity is still refused.
+    std::string body;
+    for (std::size_t i = 0; body.size() < (std::size_t{300} << 10); ++i) body += static_cast<char>('A' + i % 26);
+    const std::string large = std::string("\x01Z00\x02"
+                                          "AA") +
+                              body + "\x04";
+    for (const std::size_t capacity : {large.size(), large.size() - 1}) {
+        SCOPED_TRACE(capacity);
+        Collected got;
+        WireReceiver r = collector(got, capacity);
+        for (std::size_t i = 0; i < large.size(); i += 4093) r.feed(std::string_view(large).substr(i, 4093));
+        r.feed(kRaw);
+        const bool fits = capacity == large.size();
+        EXPECT_EQ(got.overflows, fits ? 0 : 1);
+        EXPECT_EQ(got.packets, fits ? (std::vector<std::string>{large, kRaw}) : std::vector<std::string>{kRaw});
+        EXPECT_EQ(r.buffered(), 0u);
+    }
+}
+
 TEST(WireReceiverTest, APacketWithoutEndHoldsNoMoreThanTheCapacity) {
     Collected got;
     WireReceiver r = collector(got, 1024);
