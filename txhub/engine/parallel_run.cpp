@@ -154,11 +154,19 @@ ParallelRun::~ParallelRun() {
     if (queuedFd_ >= 0) ::close(queuedFd_);
 }
 
-int ParallelRun::links() const {
-    const long n = links_ ? *links_
-                          : ProfileFile(host_.settingsFile())
-                                .getInt(settings::kSettings, settings::kParallelLinks, settings::kParallelLinksDefault);
+int parallelLinksSetting(const std::filesystem::path& settingsFile) {
+    const long n = ProfileFile(settingsFile)
+                       .getInt(settings::kSettings, settings::kParallelLinks, settings::kParallelLinksDefault);
     return static_cast<int>(std::clamp<long>(n, 1, settings::kParallelLinksMax));
+}
+
+bool writeParallelLinksSetting(const std::filesystem::path& settingsFile, int links) {
+    return ProfileFile(settingsFile).writeString(settings::kSettings, settings::kParallelLinks, std::to_string(links));
+}
+
+int ParallelRun::links() const {
+    if (links_) return std::clamp(*links_, 1, settings::kParallelLinksMax);
+    return parallelLinksSetting(host_.settingsFile());
 }
 
 void ParallelRun::sendJobs() {

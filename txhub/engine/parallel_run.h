@@ -32,6 +32,12 @@
 
 namespace vexil::txhub {
 
+/// "Settings"/"Parallel Links" of `settingsFile`: 1 (the default) to 1000;
+/// a value out of that range is taken as the nearest end of it.
+int parallelLinksSetting(const std::filesystem::path& settingsFile);
+/// Writes it; false when the file could not be written.
+bool writeParallelLinksSetting(const std::filesystem::path& settingsFile, int links);
+
 class ParallelRun final : public TransmissionRun, private ActiveRuns {
 public:
     /// `host` and `shared` (the same view) must outlive the run. `links`:

@@ -108,10 +108,35 @@ protected:
 };
 
 TEST_F(ParallelRunTest, EightJobsOverFourLinksGoInOrderPerLinkSideBySideWithWholeLogBlocks) {
+    // While four jobs are being sent, the panel shows the oldest link's job,
+    // and the selected one's once a job being sent is selected.
+    std::vector<std::string> shown;
+    std::size_t mostRecords = 0;
+    onStatus_ = [&](const std::string&) {
+        CTxhubView& view = app_->view();
+        const auto records = view.activeRecords();
+        mostRecords = std::max(mostRecords, records.size());
+        if (records.size() < 4 || !shown.empty()) return;
+        shown.push_back(view.panel().text(kCtlJobNumber));
+        shown.push_back(records.front()->jobNumberText);
+        JobList& list = view.jobList();
+        for (std::size_t i = 0; i < list.size(); ++i)
+            list.setSelected(i, JobList::jobNumberOf(list.row(i)) == records.back()->jobNumber);
+        view.activeRunsChanged();
+        shown.push_back(view.panel().text(kCtlJobNumber));
+        shown.push_back(records.back()->jobNumberText);
+        for (std::size_t i = 0; i < list.size(); ++i) list.setSelected(i, false);
+    };
     // Queue order: 11 21 31 41 12 22 32 42; job 1N and 1(N+1) share link N.
     for (int round = 1; round <= 2; ++round)
         for (int link = 0; link < kLinks; ++link) queue(10 * (link + 1) + round, kProfiles[link]);
     runAll();
+
+    EXPECT_EQ(mostRecords, 4u);
+    ASSERT_EQ(shown.size(), 4u);
+    EXPECT_EQ(shown[0], shown[1]) << "the oldest link's job";
+    EXPECT_EQ(shown[2], shown[3]) << "the selected job";
+    EXPECT_NE(shown[1], shown[3]);
 
     for (int link = 0; link < kLinks; ++link) {
         const int first = 10 * (link + 1) + 1, second = first + 1;
