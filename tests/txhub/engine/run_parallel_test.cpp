@@ -235,5 +235,37 @@ TEST_F(ParallelRunTest, ARemovalEndsOnlyThatJob) {
     EXPECT_TRUE(app_->doc().empty());
 }
 
+TEST_F(ParallelRunTest, ModemCallsGoOneAtATimeBesideTheOtherLinks) {
+    // Two modems on COM1 and COM4, each with a sign behind it, and a job over
+    // NetA queued between their jobs.
+    FakeSign behindA(FakeSign::Transport::None), behindB(FakeSign::Transport::None);
+    test_peers::FakeModem modemA(behindA), modemB(behindB);
+    ports_.map("COM1", modemA.slavePath());
+    ports_.map("COM4", modemB.slavePath());
+    for (FakeSign* s : {&behindA, &behindB}) s->attach(loop_);
+    modemA.attach(loop_);
+    modemB.attach(loop_);
+    site("[DialA]\r\nPort=COM1\r\nModem=1\r\n[DialB]\r\nPort=COM4\r\nModem=1\r\n"
+         "[NetA]\r\nTCPIP=1\r\nIPPort=" +
+         std::to_string(netA_.port()) + "\r\n");
+    queue(51, "DialA");
+    queue(31, "NetA");
+    queue(52, "DialB");
+    runAll();
+
+    ASSERT_FALSE(behindA.packets().empty());
+    ASSERT_FALSE(behindB.packets().empty());
+    ASSERT_FALSE(netA_.packets().empty());
+    EXPECT_EQ(modemA.dials(), 1);
+    EXPECT_EQ(modemB.dials(), 1);
+    EXPECT_LT(behindA.packets().back().tick, behindB.packets().front().tick) << "the second call after the first";
+    EXPECT_LT(netA_.packets().front().tick, behindA.packets().back().tick) << "the network job beside the call";
+    EXPECT_LT(ended_[51], ended_[52]);
+    for (int job : {51, 31, 52}) EXPECT_FALSE(std::filesystem::exists(folder(job))) << job;
+    modemA.detach();
+    modemB.detach();
+    for (FakeSign* s : {&behindA, &behindB}) s->detach();
+}
+
 }  // namespace
 }  // namespace vexil::txhub::run_test
