@@ -10,9 +10,12 @@
 #include <vector>
 
 #include <gmock/gmock.h>
+#include <nlohmann/json.hpp>
 
 #include "run_fixture.h"
 #include "txhub/engine/parallel_run.h"
+#include "txhub/web/console_api.h"
+#include "txhub/web/console_prompt.h"
 
 namespace vexil::txhub::run_test {
 namespace {
@@ -110,13 +113,18 @@ protected:
 TEST_F(ParallelRunTest, EightJobsOverFourLinksGoInOrderPerLinkSideBySideWithWholeLogBlocks) {
     // While four jobs are being sent, the panel shows the oldest link's job,
     // and the selected one's once a job being sent is selected.
+    // The console's /api/active gives the oldest link's panel and every link's.
     std::vector<std::string> shown;
     std::size_t mostRecords = 0;
+    nlohmann::json console;
     onStatus_ = [&](const std::string&) {
         CTxhubView& view = app_->view();
         const auto records = view.activeRecords();
         mostRecords = std::max(mostRecords, records.size());
         if (records.size() < 4 || !shown.empty()) return;
+        web::ConsolePrompt consolePrompt(prompt_);
+        console = nlohmann::json::parse(web::ConsoleApi(*app_, consolePrompt).handle("GET", "/api/active").body);
+        for (const SendJob* r : records) console["expected"].push_back(r->jobNumberText);
         shown.push_back(view.panel().text(kCtlJobNumber));
         shown.push_back(records.front()->jobNumberText);
         JobList& list = view.jobList();
@@ -137,6 +145,10 @@ TEST_F(ParallelRunTest, EightJobsOverFourLinksGoInOrderPerLinkSideBySideWithWhol
     EXPECT_EQ(shown[0], shown[1]) << "the oldest link's job";
     EXPECT_EQ(shown[2], shown[3]) << "the selected job";
     EXPECT_NE(shown[1], shown[3]);
+    ASSERT_EQ(console["links"].size(), 4u) << console.dump();
+    for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(console["links"][i]["job"], console["expected"][i]);
+    EXPECT_EQ(console["job"], console["expected"][0]) << "the oldest link's panel on top";
+    EXPECT_EQ(console["sending"], true);
 
     for (int link = 0; link < kLinks; ++link) {
         const int first = 10 * (link + 1) + 1, second = first + 1;
