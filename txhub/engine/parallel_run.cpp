@@ -270,6 +270,8 @@ void ParallelRun::stopAfterBlock(std::function<void()> left) {
         return;
     }
     left_ = std::move(left);
+    // A later run of one link stops at once too.
+    single_.stopAfterBlock({});
     for (const auto& lane : lanes_) lane->run().stopAfterBlock({});
     host_.loop().wake();
 }
