@@ -247,6 +247,35 @@ TEST_F(ParallelRunTest, ARemovalEndsOnlyThatJob) {
     EXPECT_TRUE(app_->doc().empty());
 }
 
+TEST_F(ParallelRunTest, ExitEndsEveryJobBeingSentAndTheWindowCloses) {
+    // The operator closes the window while four jobs are being sent and
+    // answers Yes to the removal: each ends as a removed job, the others go
+    // unsent, and the window closes once the run is over.
+    for (FakeSign* s : signs()) s->setReplyDelay(300);
+    bool asked = false;
+    onStatus_ = [&](const std::string&) {
+        if (asked || app_->view().activeRecords().size() < 4) return;
+        asked = true;
+        EXPECT_FALSE(app_->closeRequest());
+    };
+    for (int round = 1; round <= 2; ++round)
+        for (int link = 0; link < kLinks; ++link) queue(10 * (link + 1) + round, kProfiles[link]);
+    runAll();
+
+    ASSERT_TRUE(asked);
+    const std::string text = log();
+    std::size_t terminated = 0;
+    for (std::size_t at = 0; (at = text.find("Job Terminated By User", at)) != std::string::npos; ++at) ++terminated;
+    EXPECT_EQ(terminated, 4u) << text;
+    for (int job : {11, 12, 21, 22, 31, 32, 41, 42}) EXPECT_FALSE(std::filesystem::exists(folder(job))) << job;
+    for (int job : {12, 22, 32, 42}) EXPECT_EQ(ended_.count(job), 1u) << job;
+    EXPECT_TRUE(app_->doc().empty());
+    EXPECT_EQ(resubmit(), "");
+    // (Each of the eight commands 2000 posted by the submissions ends a run
+    // that asks for the exit again; the stand-in window does not end the loop.)
+    EXPECT_GE(frame_.closed, 1);
+}
+
 TEST_F(ParallelRunTest, ModemCallsGoOneAtATimeBesideTheOtherLinks) {
     // Two modems on COM1 and COM4, each with a sign behind it, and a job over
     // NetA queued between their jobs.
