@@ -2,6 +2,9 @@
 // run (RunHost: its queue, the operator's surface and its clock). It owns the job list and the active-job panel models,
 // the run state that the transmission run and the removal share, and two timers: the one-second progress ticker of a
 // run and the 60-second send-window retry. Command 2000 starts a run here.
+// With links sent side by side (SharedQueue) the view hands each link the
+// queue's records it may take, marks every job being sent in the job list and
+// shows the panel of the selected one (else of the oldest link).
 #pragma once
 
 #include <functional>

@@ -75,10 +75,17 @@ TEST_F(ParallelE2e, SilentLinksHoldUpNoneAndAKillLeavesEveryUnfinishedJobToTheJo
 
     auto first = hub({});
     // The answering links deliver both their jobs while the silent ones still wait.
+    // (A job's folder goes before its end reaches the journal and the log:
+    // the kill comes after all three.)
     const auto delivered = [&] {
-        for (int job : {11, 12, 31, 32})
+        for (int job : {11, 12, 31, 32}) {
             if (std::filesystem::exists(folder(job))) return false;
-        return true;
+            if (journal().find(std::to_string(job) + "\t") != std::string::npos) return false;
+        }
+        const std::string text = log();
+        std::size_t ended = 0;
+        for (std::size_t at = 0; (at = text.find("Job Ended:", at)) != std::string::npos; ++at) ++ended;
+        return ended == 4;
     };
     const auto limit = std::chrono::steady_clock::now() + 60s;
     while (!delivered() && std::chrono::steady_clock::now() < limit) std::this_thread::sleep_for(20ms);
