@@ -276,6 +276,41 @@ TEST_F(ParallelRunTest, ExitEndsEveryJobBeingSentAndTheWindowCloses) {
     EXPECT_GE(frame_.closed, 1);
 }
 
+TEST_F(ParallelRunTest, TheServicesStopLeavesEveryJobBeingSentQueued) {
+    // The service manager stops the program while four jobs are being sent:
+    // each stops after its block with its files and its journal entry kept,
+    // no other starts, and the stop is told once all have stopped.
+    for (FakeSign* s : signs()) s->setReplyDelay(300);
+    int left = 0;
+    bool stopped = false;
+    onStatus_ = [&](const std::string&) {
+        if (stopped || app_->view().activeRecords().size() < 4) return;
+        stopped = true;
+        parallel_->stopAfterBlock([&] { ++left; });
+    };
+    for (int round = 1; round <= 2; ++round)
+        for (int link = 0; link < kLinks; ++link) queue(10 * (link + 1) + round, kProfiles[link]);
+    runAll();
+
+    ASSERT_TRUE(stopped);
+    EXPECT_EQ(left, 1);
+    const std::string text = log();
+    std::size_t kept = 0;
+    for (std::size_t at = 0; (at = text.find("Job Stopped With The Program", at)) != std::string::npos; ++at) ++kept;
+    EXPECT_EQ(kept, 4u) << text;
+    // (A job whose file went before the stop keeps its emptied folder: the
+    // next start takes that as delivered.)
+    for (int job : {11, 12, 21, 22, 31, 32, 41, 42}) {
+        EXPECT_TRUE(std::filesystem::exists(folder(job))) << job;
+        EXPECT_TRUE(app_->doc().holdsJob(job)) << job;
+    }
+    for (int job : {12, 22, 32, 42})
+        EXPECT_TRUE(std::filesystem::exists(folder(job) / ("j" + std::to_string(job) + ".ezt")))
+            << "not begun: " << job;
+    EXPECT_EQ(app_->doc().journal().load().size(), 8u);
+    EXPECT_EQ(resubmit(), "");
+}
+
 TEST_F(ParallelRunTest, ModemCallsGoOneAtATimeBesideTheOtherLinks) {
     // Two modems on COM1 and COM4, each with a sign behind it, and a job over
     // NetA queued between their jobs.
