@@ -12,7 +12,6 @@ namespace vexil::txhub {
 
 namespace {
 
-constexpr TickMs kProgressTickMs = 1000;
 constexpr TickMs kRetryMs = 60'000;
 
 }  // namespace

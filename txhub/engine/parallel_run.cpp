@@ -1,7 +1,6 @@
 #include "txhub/engine/parallel_run.h"
 
 #include <algorithm>
-#include <limits>
 #include <utility>
 
 #include <poll.h>
@@ -22,7 +21,6 @@ namespace vexil::txhub {
 
 namespace {
 
-constexpr TickMs kProgressTickMs = 1000;
 /// The longest the run waits without looking at the queue: a record whose
 /// send window opened meanwhile starts on a free link within it.
 constexpr TickMs kLookAgainMs = 60'000;

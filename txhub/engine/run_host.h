@@ -94,6 +94,9 @@ public:
     virtual void setWritingLog(bool on) = 0;
 };
 
+/// The progress ticker's period.
+inline constexpr TickMs kProgressTickMs = 1000;
+
 /// The loop a run waits on, its pauses and its one-second progress ticker.
 class RunClock {
 public:
