@@ -1,5 +1,7 @@
 #include "txhub/app/job_list.h"
 
+#include <algorithm>
+
 #include "txhub/jobs/submission.h"
 
 namespace vexil::txhub {
@@ -44,6 +46,18 @@ std::vector<std::size_t> JobList::selectedRows() const {
     for (std::size_t i = 0; i < rows_.size(); ++i)
         if (rows_[i].selected) out.push_back(i);
     return out;
+}
+
+void JobList::setActiveJobs(std::vector<int> jobNumbers) {
+    std::sort(jobNumbers.begin(), jobNumbers.end());
+    if (jobNumbers == activeJobs_) return;
+    activeJobs_ = std::move(jobNumbers);
+    changed();
+}
+
+bool JobList::isActive(std::size_t index) const {
+    return index < rows_.size() &&
+           std::binary_search(activeJobs_.begin(), activeJobs_.end(), jobNumberOf(rows_[index].text));
 }
 
 int JobList::jobNumberOf(const std::string& rowText) {

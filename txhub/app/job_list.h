@@ -38,6 +38,12 @@ public:
     /// Selected row indexes in ascending order.
     std::vector<std::size_t> selectedRows() const;
 
+    /// The jobs being sent now (several with Parallel Links above 1): their
+    /// rows are marked active. Tells the listener only when the marks change.
+    void setActiveJobs(std::vector<int> jobNumbers);
+    /// Row `index` is of a job being sent (setActiveJobs).
+    bool isActive(std::size_t index) const;
+
     /// The job number of a row: the leading number before its first TAB.
     static int jobNumberOf(const std::string& rowText);
 
@@ -50,6 +56,7 @@ private:
         if (listener_) listener_();
     }
     std::vector<Row> rows_;
+    std::vector<int> activeJobs_;
     Listener listener_;
 };
 

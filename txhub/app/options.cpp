@@ -1,6 +1,8 @@
 #include "txhub/app/options.h"
 
 #include "platform/command_line.h"
+#include "platform/number_text.h"
+#include "txhub/jobs/settings_keys.h"
 
 namespace vexil::txhub {
 
@@ -8,8 +10,12 @@ namespace {
 
 constexpr cli::Option kOptions[] = {
     {"home", true}, {"headless"},  {"remove-on-close"}, {"exit-when-idle"}, {"help", false, 'h'},
-    {"version"},    {"web", true}, {"web-insecure"},    {"web-token"},
+    {"version"},    {"web", true}, {"web-insecure"},    {"web-token"},      {"parallel-links", true},
 };
+
+std::string parallelLinksError() {
+    return "--parallel-links needs a count from 1 to " + std::to_string(settings::kParallelLinksMax);
+}
 
 }  // namespace
 
@@ -35,6 +41,13 @@ Options parseOptions(std::span<const std::string_view> args) {
             if (name == "web") o.web = *item.value;
             if (name == "web-insecure") o.webInsecure = true;
             if (name == "web-token") o.webToken = true;
+            if (name == "parallel-links") {
+                o.parallelLinks = parseInteger<int>(*item.value, 1, settings::kParallelLinksMax);
+                if (!o.parallelLinks) {
+                    o.error = parallelLinksError();
+                    return o;
+                }
+            }
             if (name == "help") o.help = true;
             if (name == "version") o.version = true;
             break;
@@ -47,7 +60,10 @@ Options parseOptions(std::span<const std::string_view> args) {
             break;
         case cli::Item::Kind::EndOfOptions: break;
         case cli::Item::Kind::MissingValue:
-            o.error = item.option && item.option->name == "web" ? "--web needs [HOST:]PORT" : "--home needs a folder";
+            if (item.option && item.option->name == "parallel-links") o.error = parallelLinksError();
+            else
+                o.error =
+                    item.option && item.option->name == "web" ? "--web needs [HOST:]PORT" : "--home needs a folder";
             return o;
         case cli::Item::Kind::Unknown:
         case cli::Item::Kind::UnwantedValue: o.error = "unknown option " + std::string(item.word); return o;
@@ -58,7 +74,8 @@ Options parseOptions(std::span<const std::string_view> args) {
 
 std::string usageText() {
     return "Usage: txhub [--home DIR] [--headless] [--remove-on-close] [--exit-when-idle]\n"
-           "             [--web [HOST:]PORT] [--web-insecure] [--] [SUBMISSION...]\n"
+           "             [--web [HOST:]PORT] [--web-insecure] [--parallel-links N]\n"
+           "             [--] [SUBMISSION...]\n"
            "       txhub --help | --version | --web-token\n"
            "\n"
            "The VexilNET Communications Manager. It runs once per desktop; a second start\n"
@@ -79,6 +96,12 @@ std::string usageText() {
            "                    it needs TLS (\"WebCertificate\", \"WebKey\") or --web-insecure\n"
            "  --web-insecure    allow the console beyond loopback without TLS\n"
            "  --web-token       print the console's access token and exit\n"
+           "  --parallel-links N\n"
+           "                    send up to N jobs at once (1-1000), each over a link of\n"
+           "                    its own: another COM port, TCP/IP address and port or\n"
+           "                    printer port; jobs over one link go in queue order, one\n"
+           "                    modem call at a time (else the \"Parallel Links\" setting,\n"
+           "                    default 1: one job at a time)\n"
            "  --                end of the options\n"
            "\n"
            "SUBMISSION: job \"site\" \"profile\" \"address\" errorcheck start stop signtype\n";

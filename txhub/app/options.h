@@ -1,7 +1,8 @@
 // The command line of txhub: options first, then the submission text.
 //
 //   txhub [--home DIR] [--headless] [--remove-on-close] [--exit-when-idle]
-//         [--web [HOST:]PORT] [--web-insecure] [--] [SUBMISSION...]
+//         [--web [HOST:]PORT] [--web-insecure] [--parallel-links N] [--]
+//         [SUBMISSION...]
 //   txhub --help | --version | --web-token
 //
 // Options end at the first word that is not one, or at "--". The words after
@@ -25,6 +26,9 @@ struct Options {
     std::string web;             ///< --web [HOST:]PORT: serve the browser console there
     bool webInsecure = false;    ///< --web-insecure: beyond loopback without TLS
     bool webToken = false;       ///< --web-token: print the console's token and exit
+    /// --parallel-links N (1-1000): jobs sent at once over links of their
+    /// own; overrides the "Parallel Links" setting.
+    std::optional<int> parallelLinks;
     bool help = false;
     bool version = false;
     std::string submission;

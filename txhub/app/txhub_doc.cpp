@@ -73,6 +73,7 @@ bool CTxhubDoc::onQueueSubmission(const std::string& text) {
     if (!journal_.add(*job, text))
         prompt.showError(formatResource(kJournalNotWritten, journal_.file().string(), std::to_string(*job)));
     if (!app_.flags().sending()) app_.postCommand(kCmdSendCommJob);
+    else if (TransmissionRun* run = app_.transmissionRun()) run->recordsQueued();
     return true;
 }
 
@@ -112,16 +113,16 @@ void CTxhubDoc::onRemoveSelected() {
         app_.prompt().showError(resourceString(kStrNoJobToRemove));
         return;
     }
-    // The active job is the job of the current record; with no current
-    // record no job is active (a job numbered 0 is not mistaken for one).
-    const SendJob* current = view.currentRecord();
+    // An active job is the job of a current record (one a link sends); with
+    // no current record no job is active (a job numbered 0 is not mistaken
+    // for one).
     for (auto row = selected.rbegin(); row != selected.rend(); ++row) {
         const int job = JobList::jobNumberOf(list.row(*row));
-        const bool active = current && current->jobNumber == job;
+        const bool active = view.isActiveJob(job);
         for (std::size_t i = queue_.size(); i-- > 0;) {
             if (queue_[i]->jobNumber != job) continue;
             if (active) {
-                view.requestTerminate();
+                view.requestTerminate(job);
             } else {
                 queue_.erase(queue_.begin() + static_cast<std::ptrdiff_t>(i));
             }
@@ -157,10 +158,10 @@ std::optional<int> CTxhubDoc::onViewJob() {
     return JobList::jobNumberOf(list.row(selected.front()));
 }
 
-SendJob* CTxhubDoc::firstDueRecord(int hour) const {
+SendJob* CTxhubDoc::firstDueRecord(int hour, const std::function<bool(const SendJob&)>& accept) const {
     for (const auto& r : queue_) {
         if (r->bytesSent != 0 || r->taken) continue;  // its file is in progress, or was tried
-        if (isDue(r->startHour, r->stopHour, hour)) return r.get();
+        if (isDue(r->startHour, r->stopHour, hour) && (!accept || accept(*r))) return r.get();
     }
     return nullptr;
 }

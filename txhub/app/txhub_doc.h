@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -58,7 +59,8 @@ public:
 
     /// The first record that has not begun sending (nor been taken by a run)
     /// and whose send window is open in local hour `hour`; null when none is due.
-    SendJob* firstDueRecord(int hour) const;
+    /// With `accept`, the first such record that it takes.
+    SendJob* firstDueRecord(int hour, const std::function<bool(const SendJob&)>& accept = {}) const;
 
     /// True when a run has taken a record of `jobNumber`.
     bool jobBegun(int jobNumber) const;

@@ -12,7 +12,6 @@ namespace vexil::txhub {
 
 namespace {
 
-constexpr TickMs kProgressTickMs = 1000;
 constexpr TickMs kRetryMs = 60'000;
 
 }  // namespace
@@ -67,6 +66,53 @@ void CTxhubView::requestTerminate() {
     // A link that waits for room in the middle of a send looks at the
     // run's stop check when the loop wakes.
     app_.loop().wake();
+}
+
+void CTxhubView::requestTerminate(int jobNumber) {
+    if (active_) {
+        active_->terminate(jobNumber);
+        return;
+    }
+    requestTerminate();
+}
+
+bool CTxhubView::isActiveJob(int jobNumber) const {
+    if (active_) return active_->panelOf(jobNumber) != nullptr;
+    return current_ && current_->jobNumber == jobNumber;
+}
+
+std::vector<const SendJob*> CTxhubView::activeRecords() const {
+    if (active_) return active_->activeRecords();
+    if (current_) return {current_};
+    return {};
+}
+
+const ActiveJobPanel* CTxhubView::panelOf(int jobNumber) const {
+    if (active_) return active_->panelOf(jobNumber);
+    return current_ && current_->jobNumber == jobNumber ? &panel_ : nullptr;
+}
+
+SendJob* CTxhubView::firstDueRecordWhere(const std::function<bool(const SendJob&)>& accept) {
+    return app_.doc().firstDueRecord(app_.loop().clock().localTime().tm_hour, accept);
+}
+
+void CTxhubView::activeRunsChanged() {
+    std::vector<int> jobs;
+    const std::vector<const SendJob*> records = activeRecords();
+    for (const SendJob* r : records) jobs.push_back(r->jobNumber);
+    // The link of the first selected job being sent, else the oldest link's.
+    const ActiveJobPanel* shown = nullptr;
+    for (std::size_t row : jobList_.selectedRows())
+        if ((shown = active_ ? active_->panelOf(JobList::jobNumberOf(jobList_.row(row))) : nullptr)) break;
+    if (!shown && active_ && !records.empty()) shown = active_->panelOf(records.front()->jobNumber);
+    if (shown) {
+        for (int id = ActiveJobPanel::kFirstControl; id <= ActiveJobPanel::kLastControl; ++id)
+            panel_.setText(id, shown->text(id));
+    } else if (active_) {
+        panel_.setText(kCtlStatus, resourceString(kStrIdle));
+        panel_.clearJob();
+    }
+    jobList_.setActiveJobs(std::move(jobs));
 }
 
 void CTxhubView::armRetry() {

@@ -2,9 +2,13 @@
 // run (RunHost: its queue, the operator's surface and its clock). It owns the job list and the active-job panel models,
 // the run state that the transmission run and the removal share, and two timers: the one-second progress ticker of a
 // run and the 60-second send-window retry. Command 2000 starts a run here.
+// With links sent side by side (SharedQueue) the view hands each link the
+// queue's records it may take, marks every job being sent in the job list and
+// shows the panel of the selected one (else of the oldest link).
 #pragma once
 
 #include <functional>
+#include <vector>
 
 #include "platform/event_loop.h"
 #include "txhub/app/job_list.h"
@@ -16,7 +20,7 @@ namespace vexil::txhub {
 class CTxhubApp;
 struct SendJob;
 
-class CTxhubView final : public RunHost {
+class CTxhubView final : public RunHost, public SharedQueue {
 public:
     /// Reads "Settings"/"ErrorChecking" (default 0) from the program settings.
     explicit CTxhubView(CTxhubApp& app);
@@ -43,6 +47,19 @@ public:
     /// The operator removed the active job: the run is asked to end it and
     /// the status says "Terminating . . .".
     void requestTerminate();
+    /// The operator removed job `jobNumber`, which is being sent: with links
+    /// side by side the one sending it ends it, else requestTerminate().
+    void requestTerminate(int jobNumber);
+    /// Job `jobNumber` is being sent (by any link).
+    bool isActiveJob(int jobNumber) const;
+    /// Links side by side are in progress (Parallel Links above 1).
+    bool sideBySide() const { return active_ != nullptr; }
+    /// The records being sent, the oldest link's first (the current record
+    /// alone with one link).
+    std::vector<const SendJob*> activeRecords() const;
+    /// The panel of the link sending `jobNumber`; null when none does (with
+    /// one link: the panel, while `jobNumber` is the current record's).
+    const ActiveJobPanel* panelOf(int jobNumber) const;
 
     /// The send-window retry: every 60 s, command 2000 is posted (unless a
     /// run is active). Arming sets "waiting for the send window"; disarming
@@ -91,6 +108,12 @@ public:
     void stopProgressTicker() override;
     void setProgressTick(std::function<void()> tick) override { progressTick_ = std::move(tick); }
 
+    // SharedQueue. The panel shows the link of the first selected job being
+    // sent, else the oldest link's; the job list marks every job being sent.
+    SendJob* firstDueRecordWhere(const std::function<bool(const SendJob&)>& accept) override;
+    void setActiveRuns(ActiveRuns* runs) override { active_ = runs; }
+    void activeRunsChanged() override;
+
 private:
     void stopRetryTimer();
 
@@ -105,6 +128,7 @@ private:
     EventLoop::Id progressTimer_ = 0;
     EventLoop::Id retryTimer_ = 0;
     std::function<void()> progressTick_;
+    ActiveRuns* active_ = nullptr;  ///< links side by side, while in progress
 };
 
 }  // namespace vexil::txhub

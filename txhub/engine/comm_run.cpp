@@ -24,7 +24,7 @@ CommRun::CommRun(JobQueue& queue, OperatorSurface& surface, RunClock& clock, Com
       surface_(surface),
       clock_(clock),
       loop_(clock.loop()),
-      report_(queue, surface, clock),
+      report_(queue, surface, clock, settings.wholeLogBlocks),
       session_(queue, surface, clock, report_, std::move(settings.printer)),
       sender_(session_, check_, queue, clock, report_),
       end_(session_, sender_, report_, queue, surface, clock, std::move(settings.errorBox)) {
@@ -58,6 +58,7 @@ void CommRun::sendJobs() {
     // A quitting loop can leave the run between two files of a job.
     session_.close();
     session_.setJob(nullptr);
+    report_.flushBlock();
     running_ = false;
     if (left_) loop_.post(std::exchange(left_, {}));
 }

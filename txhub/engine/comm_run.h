@@ -65,6 +65,9 @@ struct CommRunSettings {
     ports::PrinterSettings printer;
     /// Starts "errorbox" for a failed job; empty: the real program.
     FailureRecorder::Starter errorBox;
+    /// Each job's log lines are kept and written as one block when the job
+    /// ends (links sent side by side), not line by line.
+    bool wholeLogBlocks = false;
 };
 
 class CommRun final : public TransmissionRun {

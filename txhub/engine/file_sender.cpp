@@ -43,9 +43,13 @@ void FileSender::sendBlocks(JobFile& file, long& counter) {
     SignLink& link = session_.link();
     const bool wireless = job.wireless != 0;
     // A pager's packet size, within what the transfer buffer holds.
+    // A link's large block (1 MiB over TCP/IP) is cut to the file's size
+    // (at least kBlockSize): many links sent at once hold no more than their
+    // files need.
+    const std::size_t fileRoom = std::max<std::size_t>(static_cast<std::size_t>(std::max(file.size(), 0L)), kBlockSize);
     const std::size_t block =
         wireless ? static_cast<std::size_t>(std::clamp(job.packetSize, 1, static_cast<int>(kBlockSize)))
-                 : std::max<std::size_t>(link.traits().fileBlock, 1);
+                 : std::clamp<std::size_t>(link.traits().fileBlock, 1, fileRoom);
     if (buffer_.size() < block + 1) buffer_.assign(std::max(block + 1, kTransferBufferSize), '\0');
     loopServedAt_ = loop_.clock().ticks();
     sentSinceServed_ = 0;

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <functional>
 #include <string_view>
+#include <vector>
 
 #include "platform/event_loop.h"
 
@@ -93,6 +94,9 @@ public:
     virtual void setWritingLog(bool on) = 0;
 };
 
+/// The progress ticker's period.
+inline constexpr TickMs kProgressTickMs = 1000;
+
 /// The loop a run waits on, its pauses and its one-second progress ticker.
 class RunClock {
 public:
@@ -112,6 +116,36 @@ public:
 /// The three as one host gives them.
 class RunHost : public JobQueue, public OperatorSurface, public RunClock {};
 
+/// The links being sent over side by side (Parallel Links above 1), as the
+/// host shows and ends their jobs.
+class ActiveRuns {
+public:
+    virtual ~ActiveRuns() = default;
+    /// The records being sent, the one of the link that began first first.
+    virtual std::vector<const SendJob*> activeRecords() const = 0;
+    /// The active-job panel of the link sending job `jobNumber`; null when
+    /// none sends it.
+    virtual const ActiveJobPanel* panelOf(int jobNumber) const = 0;
+    /// The operator removed job `jobNumber`: the link sending it ends it as
+    /// soon as it can, and no other. False when no link sends it.
+    virtual bool terminate(int jobNumber) = 0;
+};
+
+/// What a host gives links sent side by side beyond RunHost: the queue as
+/// all of them take it, and where it shows them.
+class SharedQueue {
+public:
+    virtual ~SharedQueue() = default;
+    /// The first due record, in nextDueRecord's order, that `accept` takes;
+    /// it does not become the host's current record.
+    virtual SendJob* firstDueRecordWhere(const std::function<bool(const SendJob&)>& accept) = 0;
+    /// Links side by side begin (`runs`) or end (null).
+    virtual void setActiveRuns(ActiveRuns* runs) = 0;
+    /// A link took or left a job, or its panel changed: the job list's marks
+    /// and the panel shown follow.
+    virtual void activeRunsChanged() = 0;
+};
+
 /// What command 2000 does between the run's start and its end. A run is made
 /// with its host and works on it only.
 class TransmissionRun {
@@ -122,6 +156,9 @@ public:
     /// went, and go idle. Called with the "sending" flag set; returns when
     /// nothing in the queue is due. The host ends the run afterwards.
     virtual void sendJobs() = 0;
+    /// Records were queued while the run is in progress (a run that sends
+    /// one record at a time takes them at its next cycle).
+    virtual void recordsQueued() {}
 };
 
 }  // namespace vexil::txhub

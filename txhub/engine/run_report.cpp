@@ -1,6 +1,7 @@
 #include "txhub/engine/run_report.h"
 
 #include <string>
+#include <utility>
 
 #include "txhub/jobs/active_job_panel.h"
 #include "txhub/jobs/commands.h"
@@ -9,15 +10,22 @@
 
 namespace vexil::txhub {
 
-RunReport::RunReport(JobQueue& queue, OperatorSurface& surface, RunClock& clock)
+RunReport::RunReport(JobQueue& queue, OperatorSurface& surface, RunClock& clock, bool wholeBlocks)
     : surface_(surface),
       loop_(clock.loop()),
       log_(queue.home(), clock.loop().clock(), surface.settingsFile(), surface.prompt(),
-           [&surface](bool writing) { surface.setWritingLog(writing); }) {}
+           [&surface](bool writing) { surface.setWritingLog(writing); }),
+      wholeBlocks_(wholeBlocks) {}
 
 void RunReport::status(std::string_view text) { surface_.panel().setText(kCtlStatus, text); }
 
-void RunReport::logLine(std::string_view text) { log_.append(text, surface_.logEnabled()); }
+void RunReport::logLine(std::string_view text) {
+    if (wholeBlocks_) {
+        block_ += text;
+        return;
+    }
+    log_.append(text, surface_.logEnabled());
+}
 
 void RunReport::columnsOnce() {
     if (columnsWritten_) return;
@@ -38,8 +46,23 @@ void RunReport::jobStart(const SendJob& record) {
 }
 
 void RunReport::jobEnd() {
-    log_.logJobEnd(jobStart_, loop_.clock().now(), surface_.logEnabled());
+    if (!wholeBlocks_) {
+        log_.logJobEnd(jobStart_, loop_.clock().now(), surface_.logEnabled());
+        startedJob_ = -1;
+        return;
+    }
+    // The block as one text; the next job's block has its own heading.
+    block_ += TxLog::jobEndBlock(jobStart_, loop_.clock().now());
+    flushBlock();
+    if (surface_.logEnabled()) log_.prune();
     startedJob_ = -1;
+}
+
+void RunReport::flushBlock() {
+    if (!wholeBlocks_ || block_.empty()) return;
+    log_.append(std::exchange(block_, {}), surface_.logEnabled());
+    columnsWritten_ = false;
+    lastJobSent_ = -1;
 }
 
 }  // namespace vexil::txhub

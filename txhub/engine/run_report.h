@@ -11,6 +11,7 @@
 #pragma once
 
 #include <ctime>
+#include <string>
 #include <string_view>
 
 #include "txhub/engine/run_host.h"
@@ -21,7 +22,10 @@ namespace vexil::txhub {
 
 class RunReport final : public LinkObserver {
 public:
-    RunReport(JobQueue& queue, OperatorSurface& surface, RunClock& clock);
+    /// `wholeBlocks`: each job's texts are kept and written as one block at
+    /// its end, with its own "Site:" lines and columns (links sent side by
+    /// side); else each text goes to the log at once.
+    RunReport(JobQueue& queue, OperatorSurface& surface, RunClock& clock, bool wholeBlocks = false);
 
     // LinkObserver: the status on the panel, a text to today's log.
     void status(std::string_view text) override;
@@ -36,6 +40,9 @@ public:
     void jobStart(const SendJob& record);
     /// The job's start and end times; the next record starts a job afresh.
     void jobEnd();
+    /// Whole blocks: writes what is kept of a job that did not end (the
+    /// program quit between its files).
+    void flushBlock();
 
 private:
     OperatorSurface& surface_;
@@ -45,6 +52,8 @@ private:
     int lastJobSent_ = -1;         ///< the job whose "Site:" lines were logged last
     int startedJob_ = -1;          ///< the job whose start jobStart_ is
     std::time_t jobStart_ = 0;
+    bool wholeBlocks_ = false;
+    std::string block_;  ///< whole blocks: the job's texts so far
 };
 
 }  // namespace vexil::txhub

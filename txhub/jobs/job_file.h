@@ -61,7 +61,10 @@ private:
 
     private:
         int fd_ = -1;
-        char data_[64 * 1024];
+        /// Small: the stream serves a file's head (its header, the error
+        /// check) and whole reads, while the sending reads at offsets
+        /// (readAt); many links sent at once each hold one.
+        char data_[8 * 1024];
     };
 
     int fd_ = -1;

@@ -42,4 +42,9 @@ std::string linkPortName(const SendJob& job) {
     return "COM" + std::to_string(job.portCode);
 }
 
+std::string linkKey(const SendJob& job) {
+    if (linkKindOf(job) == LinkKind::Tcp) return "TCP " + job.ipAddress + ":" + std::to_string(job.ipPort);
+    return linkPortName(job);
+}
+
 }  // namespace vexil::txhub

@@ -44,4 +44,10 @@ std::string portCodeName(int portCode);
 /// on a printer link, "" over TCP/IP.
 std::string linkPortName(const SendJob& job);
 
+/// What `job`'s link holds, as jobs sent side by side tell links apart: its
+/// COM or LPT port ("COM2", "LPT1"), or over TCP/IP "TCP " with the address
+/// and port ("TCP 127.0.0.1:3001"). Two jobs with the same key go over one
+/// link, one after the other.
+std::string linkKey(const SendJob& job);
+
 }  // namespace vexil::txhub

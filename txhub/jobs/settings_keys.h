@@ -12,6 +12,12 @@ inline constexpr const char* kErrorChecking = "ErrorChecking";  ///< default 0
 inline constexpr int kErrorCheckingDefault = 0;
 inline constexpr const char* kTwentyFourHourClock = "24HourClock";  ///< 1: 24-hour times; default 0
 inline constexpr int kTwentyFourHourClockDefault = 0;
+/// How many jobs may be sent at once, each over a link of its own (another
+/// COM port, TCP/IP address and port, printer port); 1, the default, sends
+/// one job at a time. `--parallel-links N` overrides it.
+inline constexpr const char* kParallelLinks = "Parallel Links";
+inline constexpr int kParallelLinksDefault = 1;
+inline constexpr int kParallelLinksMax = 1000;
 
 inline constexpr const char* kLogOptions = "Log Options";
 inline constexpr const char* kLogEnabled = "Log Enabled";  ///< 1: write transmission logs; default 1

@@ -16,7 +16,7 @@
 #include "txhub/app/txhub_app.h"
 #include "txhub/app/txhub_doc.h"
 #include "txhub/app/txhub_view.h"
-#include "txhub/engine/comm_run.h"
+#include "txhub/engine/parallel_run.h"
 #include "txhub/engine/resubmit.h"
 #include "txhub/engine/sim_link.h"
 #include "txhub/engine/txlog.h"
@@ -92,7 +92,8 @@ int runFirstCopy(const Options& options, const std::filesystem::path& home, Even
     CTxhubApp app(loop, home, folders::txhubSettingsFile(), consolePrompt, frame);
     app.flags().portRegistered();
     SimLink simulator(loop, static_cast<std::uint64_t>(::getpid()));
-    CommRun run(app.view());
+    // One link at a time, or "Parallel Links" (--parallel-links) side by side.
+    ParallelRun run(app.view(), app.view(), {}, options.parallelLinks);
     // A simulator job that cannot be handed over stays, is recorded and is shown.
     simulator.setFailureHandler([&app](const std::filesystem::path& folder, const std::string& reason) {
         app.prompt().showError(reason);

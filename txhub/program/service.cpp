@@ -9,7 +9,7 @@
 #include "txhub/app/job_list.h"
 #include "txhub/app/txhub_app.h"
 #include "txhub/app/txhub_view.h"
-#include "txhub/engine/comm_run.h"
+#include "txhub/engine/parallel_run.h"
 #include "txhub/jobs/active_job_panel.h"
 #include "txhub/jobs/commands.h"
 #include "txhub/program/running_copy.h"
@@ -54,7 +54,7 @@ std::optional<std::int64_t> answerAsCopy(const PortMessage& message, bool window
     }
 }
 
-ServiceManagerLink::ServiceManagerLink(CTxhubApp& app, CommRun& run, bool windowless)
+ServiceManagerLink::ServiceManagerLink(CTxhubApp& app, ParallelRun& run, bool windowless)
     : app_(app), run_(run), windowless_(windowless) {}
 
 ServiceManagerLink::~ServiceManagerLink() {

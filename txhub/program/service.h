@@ -23,7 +23,7 @@ struct PortMessage;
 namespace vexil::txhub {
 
 class CTxhubApp;
-class CommRun;
+class ParallelRun;
 
 /// The longest a stop waits for the active job's current block: then the
 /// loop is ended, which gives up every wait of the run.
@@ -49,7 +49,7 @@ class ServiceManagerLink {
 public:
     /// `app` and `run` must outlive the link; `windowless`: the copy has no
     /// window.
-    ServiceManagerLink(CTxhubApp& app, CommRun& run, bool windowless);
+    ServiceManagerLink(CTxhubApp& app, ParallelRun& run, bool windowless);
     ~ServiceManagerLink();
     ServiceManagerLink(const ServiceManagerLink&) = delete;
     ServiceManagerLink& operator=(const ServiceManagerLink&) = delete;
@@ -73,7 +73,7 @@ private:
     void refreshStatus();
 
     CTxhubApp& app_;
-    CommRun& run_;
+    ParallelRun& run_;
     bool windowless_;
     EventLoop::Id statusTimer_ = 0;
     EventLoop::Id stopTimer_ = 0;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include <QCloseEvent>
+#include <QFont>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -127,6 +128,12 @@ void CMainFrame::showRows() {
         }
         auto* item = new QTreeWidgetItem(list_, columns);
         for (int c = 0; c < 3; ++c) item->setToolTip(c, columns[c]);
+        // A job being sent is marked (several at once with Parallel Links).
+        if (model.isActive(i)) {
+            QFont bold = item->font(0);
+            bold.setBold(true);
+            for (int c = 0; c < 3; ++c) item->setFont(c, bold);
+        }
         item->setSelected(model.isSelected(i));
     }
     showing_ = false;
@@ -140,6 +147,11 @@ void CMainFrame::takeSelection() {
     for (int i = 0; i < n && static_cast<std::size_t>(i) < model.size(); ++i)
         model.setSelected(static_cast<std::size_t>(i), list_->topLevelItem(i)->isSelected());
     takingSelection_ = false;
+    // With links side by side the Active Job panel follows the selected job.
+    if (app_->view().sideBySide())
+        loop_.post([this] {
+            if (app_) app_->view().activeRunsChanged();
+        });
 }
 
 bool CMainFrame::isMinimized() const { return exitWhenIdle_ || QWidget::isMinimized(); }

@@ -8,10 +8,13 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QVBoxLayout>
 
 #include "txhub/app/log_options.h"
+#include "txhub/engine/parallel_run.h"
 #include "txhub/jobs/resources.h"
+#include "txhub/jobs/settings_keys.h"
 #include "txhub/ui/ui_text.h"
 
 namespace vexil::txhub {
@@ -49,6 +52,19 @@ OptionsDialog::OptionsDialog(std::filesystem::path settingsFile, QWidget* parent
     auto* timeLayout = new QVBoxLayout(timeGroup);
     timeLayout->addWidget(clock24_);
 
+    auto* runGroup = new QGroupBox(QStringLiteral("Transmission"), this);
+    parallel_ = new QSpinBox(runGroup);
+    markControl(parallel_, 1042, QStringLiteral("Parallel Links"));
+    parallel_->setRange(1, settings::kParallelLinksMax);
+    parallel_->setToolTip(QStringLiteral("Jobs sent at once, each over a link of its own (another COM port, "
+                                         "TCP/IP address and port, or printer port); 1 sends one at a time"));
+    auto* parallelLabel = new QLabel(QStringLiteral("Parallel &Links:"), runGroup);
+    parallelLabel->setBuddy(parallel_);
+    auto* runLayout = new QHBoxLayout(runGroup);
+    runLayout->addWidget(parallelLabel);
+    runLayout->addWidget(parallel_);
+    runLayout->addStretch();
+
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("control1"));
     buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("control2"));
@@ -58,6 +74,7 @@ OptionsDialog::OptionsDialog(std::filesystem::path settingsFile, QWidget* parent
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(logGroup);
     layout->addWidget(timeGroup);
+    layout->addWidget(runGroup);
     layout->addWidget(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
@@ -66,6 +83,8 @@ OptionsDialog::OptionsDialog(std::filesystem::path settingsFile, QWidget* parent
     limited_->setChecked(o.logLimited);
     if (o.logLimited) days_->setText(QString::number(o.daysToTrack));
     clock24_->setChecked(o.clock24);
+    parallelRead_ = parallelLinksSetting(settingsFile_);
+    parallel_->setValue(parallelRead_);
     applyEnabling();
     connect(enabled_, &QCheckBox::clicked, this, [this] { applyEnabling(); });
 }
@@ -79,8 +98,10 @@ void OptionsDialog::applyEnabling() {
 
 void OptionsDialog::accept() {
     ProfileFile file(settingsFile_);
+    // The count is written only when it changed: a file without it keeps the default.
     if (!writeLogOptions(file, enabled_->isChecked(), limited_->isChecked(), days_->text().toStdString(),
-                         clock24_->isChecked())) {
+                         clock24_->isChecked()) ||
+        (parallel_->value() != parallelRead_ && !writeParallelLinksSetting(settingsFile_, parallel_->value()))) {
         QMessageBox::warning(this, windowTitle(),
                              QString::fromLatin1(kOptionsNotSaved).arg(QString::fromStdString(settingsFile_.string())));
         return;

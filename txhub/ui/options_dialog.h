@@ -1,6 +1,8 @@
 // The Options dialog ("Options"): group "Log Options" with "Log Enabled"
 // (1024), "Limit Log to" (1034), the days (1031) and "Days." (1029); group
-// "Time Format" with "Enable 24-hour clock" (1040); OK and Cancel. "Log
+// "Time Format" with "Enable 24-hour clock" (1040); group "Transmission"
+// with "Parallel Links" (1042, jobs sent at once over links of their own,
+// 1-1000, from the next run on); OK and Cancel. "Log
 // Enabled" enables the three controls of the limit. OK writes the values
 // (LogOptions); Cancel writes nothing.
 #pragma once
@@ -12,6 +14,7 @@
 class QCheckBox;
 class QLabel;
 class QLineEdit;
+class QSpinBox;
 
 namespace vexil::txhub {
 
@@ -31,6 +34,8 @@ private:
     QLineEdit* days_;
     QLabel* daysLabel_;
     QCheckBox* clock24_;
+    QSpinBox* parallel_;
+    int parallelRead_ = 1;
 };
 
 }  // namespace vexil::txhub

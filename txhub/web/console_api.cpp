@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 #include <system_error>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -19,6 +20,7 @@
 #include "txhub/jobs/active_job_panel.h"
 #include "txhub/jobs/commands.h"
 #include "txhub/jobs/resources.h"
+#include "txhub/jobs/send_job.h"
 #include "txhub/web/console_prompt.h"
 
 namespace vexil::txhub::web {
@@ -56,39 +58,55 @@ json queueJson(CTxhubApp& app) {
     json rows = json::array();
     for (std::size_t i = 0; i < list.size(); ++i) {
         const auto c = columns(list.row(i));
-        // The question Remove asks for this row alone: the top row is the active job's.
-        rows.push_back({{"job", JobList::jobNumberOf(list.row(i))},
+        // The question Remove asks for this row alone: the top row is the
+        // active job's (with links side by side, each job being sent).
+        const int job = JobList::jobNumberOf(list.row(i));
+        const bool active = app.view().sideBySide() ? app.view().isActiveJob(job) : i == 0;
+        rows.push_back({{"job", job},
                         {"site", c.size() > 1 ? c[1] : ""},
                         {"phone", c.size() > 2 ? c[2] : ""},
-                        {"removeQuestion", resourceString(i == 0 ? kStrRemoveWithActive : kStrRemoveSelected)}});
+                        {"removeQuestion", resourceString(active ? kStrRemoveWithActive : kStrRemoveSelected)}});
     }
     return json{{"columns", {"Job #", "Site", "Phone Number"}}, {"jobs", rows}};
 }
 
-json activeJson(CTxhubApp& app) {
-    const ActiveJobPanel& panel = app.view().panel();
-    struct Field {
-        const char* key;
-        const char* label;
-        int id;
-    };
-    static constexpr Field kFields[] = {
-        {"job", "Job #:", kCtlJobNumber},
-        {"file", "File:", kCtlFileName},
-        {"bytesSent", "Bytes Sent:", kCtlBytesSent},
-        {"elapsed", "Elapsed Time:", kCtlElapsedTime},
-        {"percent", "% Complete:", kCtlPercent},
-        {"fileSize", "File Size:", kCtlFileSize},
-        {"status", "Status:", kCtlStatus},
-    };
+struct PanelField {
+    const char* key;
+    const char* label;
+    int id;
+};
+constexpr PanelField kPanelFields[] = {
+    {"job", "Job #:", kCtlJobNumber},
+    {"file", "File:", kCtlFileName},
+    {"bytesSent", "Bytes Sent:", kCtlBytesSent},
+    {"elapsed", "Elapsed Time:", kCtlElapsedTime},
+    {"percent", "% Complete:", kCtlPercent},
+    {"fileSize", "File Size:", kCtlFileSize},
+    {"status", "Status:", kCtlStatus},
+};
+
+json panelJson(const ActiveJobPanel& panel) {
     json out = json::object();
+    for (const PanelField& f : kPanelFields) out[f.key] = displayUtf8(panel.text(f.id));
+    return out;
+}
+
+// The panel of the oldest link being sent over (the Active Job panel itself
+// with one link), and in "links" every link's, the oldest first.
+json activeJson(CTxhubApp& app) {
+    CTxhubView& view = app.view();
+    const std::vector<const SendJob*> records = view.activeRecords();
+    const ActiveJobPanel* oldest =
+        view.sideBySide() && !records.empty() ? view.panelOf(records.front()->jobNumber) : nullptr;
+    json out = panelJson(oldest ? *oldest : view.panel());
     json labels = json::object();
-    for (const Field& f : kFields) {
-        out[f.key] = displayUtf8(panel.text(f.id));
-        labels[f.key] = f.label;
-    }
+    for (const PanelField& f : kPanelFields) labels[f.key] = f.label;
+    json links = json::array();
+    for (const SendJob* r : records)
+        if (const ActiveJobPanel* p = view.panelOf(r->jobNumber)) links.push_back(panelJson(*p));
     out["sending"] = app.flags().sending();
     out["labels"] = labels;
+    out["links"] = links;
     return out;
 }
 
@@ -200,7 +218,8 @@ ApiResponse ConsoleApi::removeQueued(std::string_view jobText) {
     // The row alone is selected, as the operator would select it; the page
     // asked the row's question before.
     for (std::size_t i = 0; i < list.size(); ++i) list.setSelected(i, i == at);
-    const bool active = at == 0 && app_.flags().sending();
+    const bool active =
+        app_.view().sideBySide() ? row && app_.view().isActiveJob(*job) : at == 0 && app_.flags().sending();
     app_.doc().onConfirmRemove();
     if (!capture.texts().empty()) return errorResponse(row ? 409 : 404, capture.texts().front());
     return jsonResponse(active ? 202 : 200, json{{"removed", *job}, {"terminating", active}});

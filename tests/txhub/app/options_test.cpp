@@ -1,5 +1,6 @@
 #include "txhub/app/options.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,36 @@ TEST(Options, WrongWordsAreNamedInTheError) {
     EXPECT_TRUE(web.webInsecure);
     EXPECT_EQ(web.submission, "12");
     EXPECT_TRUE(parse({"--web-token"}).webToken);
+}
+
+TEST(Options, ParallelLinksTakesACountFromOneToAThousand) {
+    struct Case {
+        std::vector<std::string_view> args;
+        std::optional<int> links;
+        bool error;
+    };
+    const Case cases[] = {
+        {{"--headless"}, std::nullopt, false},
+        {{"--parallel-links", "4"}, 4, false},
+        {{"--parallel-links=250", "--headless"}, 250, false},
+        {{"--parallel-links", "1"}, 1, false},
+        {{"--parallel-links", "1000"}, 1000, false},
+        {{"--parallel-links", "0"}, std::nullopt, true},
+        {{"--parallel-links", "1001"}, std::nullopt, true},
+        {{"--parallel-links", "-2"}, std::nullopt, true},
+        {{"--parallel-links", "4x"}, std::nullopt, true},
+        {{"--parallel-links", ""}, std::nullopt, true},
+        {{"--parallel-links"}, std::nullopt, true},
+    };
+    for (const Case& c : cases) {
+        const Options o = parse(c.args);
+        EXPECT_EQ(o.parallelLinks, c.links) << c.args.back();
+        EXPECT_EQ(o.error.empty(), !c.error) << c.args.back();
+        if (c.error) {
+            EXPECT_EQ(o.error, "--parallel-links needs a count from 1 to 1000") << c.args.back();
+        }
+    }
+    EXPECT_NE(usageText().find("--parallel-links N"), std::string::npos);
 }
 
 }  // namespace

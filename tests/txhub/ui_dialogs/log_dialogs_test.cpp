@@ -10,6 +10,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSpinBox>
 #include <gmock/gmock.h>
 
 #include "dialogs_fixture.h"
@@ -193,6 +194,31 @@ TEST_F(OptionsTest, OkWritesZeroDaysWhenNotLimitedAndForAbc) {
     d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
     EXPECT_EQ(value("Log Options", "Log Limited"), "1");
     EXPECT_EQ(value("Log Options", "Days To Track"), "0");
+}
+
+TEST_F(OptionsTest, ParallelLinksOpensWithTheSettingAndOkWritesAChangedCount) {
+    QDialog* d = openOptions();
+    auto* links = control<QSpinBox>(d, 1042);
+    ASSERT_NE(links, nullptr);
+    EXPECT_EQ(links->value(), 1) << "the default";
+    EXPECT_EQ(links->accessibleName(), "Parallel Links");
+    EXPECT_EQ(links->maximum(), 1000);
+    d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+    EXPECT_EQ(value("Settings", "Parallel Links"), "<none>") << "an unchanged count is not written";
+
+    d = openOptions();
+    control<QSpinBox>(d, 1042)->setValue(8);
+    d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+    EXPECT_EQ(value("Settings", "Parallel Links"), "8");
+    d = openOptions();
+    EXPECT_EQ(control<QSpinBox>(d, 1042)->value(), 8);
+    d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)->click();
+
+    // A count beyond the range opens as its nearest end.
+    ProfileFile(config / "txhub.ini").writeString("Settings", "Parallel Links", "5000");
+    d = openOptions();
+    EXPECT_EQ(control<QSpinBox>(d, 1042)->value(), 1000);
+    d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)->click();
 }
 
 TEST_F(OptionsTest, CancelWritesNothing) {

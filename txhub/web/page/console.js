@@ -39,6 +39,16 @@ function showQueue(queue) {
 
 function showActive(active) {
   for (const dd of document.querySelectorAll("#active dd")) dd.textContent = active[dd.dataset.key] || "";
+  // With links side by side, every job being sent, the oldest first.
+  const links = active.links || [];
+  const list = $("links");
+  list.replaceChildren();
+  for (const link of links) {
+    const item = document.createElement("li");
+    item.textContent = "Job " + link.job + ": " + link.file + ", " + link.percent + ", " + link.status;
+    list.append(item);
+  }
+  list.hidden = links.length < 2;
 }
 
 async function loadFailed() {
