@@ -36,7 +36,7 @@ function(vexil_atspi_test name)
     set(ARG_TIMEOUT 180)
   endif()
   add_test(NAME ${name}
-    COMMAND xvfb-run -a -s "-screen 0 1280x1024x24" dbus-run-session -- /usr/bin/python3 ${ARG_SCRIPT})
+    COMMAND ${PROJECT_SOURCE_DIR}/tests/support/on_own_display.sh dbus-run-session -- /usr/bin/python3 ${ARG_SCRIPT})
   # libxkbcommon-x11 reads the X server's counted key names with strndup,
   # which AddressSanitizer's strict string checks take for an overflow: every
   # program the script starts on the xcb platform gets them off.

@@ -1,4 +1,4 @@
-// The tray icon on a real X server (Xvfb, run by xvfb-run) with a real
+// The tray icon on a real X server (an Xvfb of its own) with a real
 // notification area: trayer, started and stopped by this test by its pid.
 // The mouse is xdotool's, so the double-click comes through the X server as
 // a user's would.
@@ -36,7 +36,7 @@ TEST(Tray, IconSitsInTheNotificationAreaAndItsDoubleClickShowsTheBar) {
     const auto trayer = folders::findProgram("trayer");
     const auto xdotool = folders::findProgram("xdotool");
     ASSERT_TRUE(trayer && xdotool) << "trayer and xdotool are needed (scripts/deps.sh test)";
-    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under xvfb-run";
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run on an X server (tests/support/on_own_display.sh)";
 
     test::PrivateEnvironment env;
     test_support::ChildProcess host(

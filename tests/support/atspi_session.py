@@ -4,7 +4,7 @@ automation tool would: through AT-SPI, Qt's accessibility bridge.
 A test is a Python script run by CTest under an X server and a session bus
 of its own (vexil_atspi_test in cmake/VexilTesting.cmake writes that command):
 
-    xvfb-run -a -s "-screen 0 1280x1024x24" dbus-run-session -- \\
+    on_own_display.sh dbus-run-session -- \\
         /usr/bin/python3 tests/<program>/<name>_test.py
 
 with PYTHONPATH holding tests/support and VEXIL_BIN_DIR the built programs.
@@ -369,7 +369,7 @@ class Session:
 
     def __init__(self):
         if not os.environ.get("DISPLAY") or not os.environ.get("DBUS_SESSION_BUS_ADDRESS"):
-            raise RuntimeError("run under xvfb-run and dbus-run-session (see vexil_atspi_test)")
+            raise RuntimeError("run under on_own_display.sh and dbus-run-session (see vexil_atspi_test)")
         # The session's own files; each case sets `scratch`, where its
         # programs keep theirs.
         self.folder = Path(tempfile.mkdtemp(prefix="vx-atspi-"))

@@ -1,5 +1,5 @@
 """The window programs as the desktop meets them, run for real under Xvfb
-(xvfb-run starts this script): without a display each one says so, names
+(started on an X server of its own): without a display each one says so, names
 the run without a window where it has one, and exits 1 (not Qt's abort);
 with one, its windows carry the desktop entry's name as their X11 class
 (read back with xprop), so a dock ties a window to its entry."""
@@ -68,7 +68,7 @@ class WindowProgramTest(unittest.TestCase):
 
     def test_windows_carry_the_desktop_entrys_name_as_their_class(self):
         display = os.environ.get("DISPLAY")
-        self.assertTrue(display, "xvfb-run gave no display")
+        self.assertTrue(display, "no X server was given")
         for program, args, _ in PROGRAMS:
             with self.subTest(program=program), tempfile.TemporaryDirectory() as folder:
                 env = scratch_env(folder, display)
