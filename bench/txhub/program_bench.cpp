@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -62,7 +63,8 @@ BENCHMARK(BM_SilentSignWaitCpuShare)->Iterations(1)->UseManualTime()->Unit(bench
 
 // A running txhub without a window; each iteration is a second start that
 // hands a new job over. Timed: from the second start to the first byte of
-// the job on the line (the preamble of its first file).
+// the job on the line (the preamble of its first file). `median_ms` is the
+// figure, `low_ms` and `high_ms` the spread of the iterations.
 void BM_HandOverToFirstByte(benchmark::State& state) {
     Sandbox box;
     test_peers::Pty line;
@@ -77,6 +79,7 @@ void BM_HandOverToFirstByte(benchmark::State& state) {
         return;
     }
     int job = 100;
+    std::vector<double> times;
     for (auto _ : state) {
         ++job;
         box.jobFile(job, "m.ezt",
@@ -91,63 +94,87 @@ void BM_HandOverToFirstByte(benchmark::State& state) {
             state.SkipWithError("no byte arrived");
             break;
         }
-        state.SetIterationTime(std::chrono::duration<double>(*arrived - begin).count());
+        const double took = std::chrono::duration<double>(*arrived - begin).count();
+        state.SetIterationTime(took);
+        times.push_back(took * 1e3);
         // Not timed: the job ends (clock pause, clock packet) before the next.
         box.waitGone(job, 10s);
     }
     ::kill(first, SIGTERM);
     ::waitpid(first, nullptr, 0);
+    if (times.empty()) return;
+    state.counters["median_ms"] = vexil::bench::median(times);
+    state.counters["low_ms"] = *std::min_element(times.begin(), times.end());
+    state.counters["high_ms"] = *std::max_element(times.begin(), times.end());
 }
-BENCHMARK(BM_HandOverToFirstByte)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HandOverToFirstByte)->Iterations(21)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // A 1 MiB job through `txhub --headless` to a loopback TCP sink, beside a
 // plain send() loop of the same bytes to the same sink. Both are timed at
 // the sink, from the first byte of the data to the last, so the program's
 // start, its connection and the clock packet after the file are not
-// counted. `ratio` is the median of the program's time over the plain
-// send's, one pair an iteration; run with repetitions, the median of those
-// is the figure.
-// `low` and `high` are the spread of the pairs' ratios. BM_TenMegabyteJobOverTcp
-// is the same with 10 MiB.
+// counted. One pair an iteration, the two in turn and the order changed
+// every pair (the program first in every other one), so that neither side
+// always runs on a machine that the other has just warmed or loaded.
+// `ratio` is the median of the pairs' ratios (the program's time over the
+// plain send's), `low` and `high` their spread, `q1` and `q3` its quartiles;
+// run with repetitions, the median of those is the figure.
+// BM_TenMegabyteJobOverTcp is the same with 10 MiB.
 void jobOverTcp(benchmark::State& state, const std::string& data) {
-    double engineSum = 0, plainSum = 0;
-    std::vector<double> ratios;
+    std::vector<double> ratios, engines, plains;
+    bool programFirst = false;
     for (auto _ : state) {
         Sandbox box;
         TcpCounter sign;
         box.site("[Net]\r\nTCPIP=1\r\nIPPort=" + std::to_string(sign.port()) + "\r\n");
         box.jobFile(9, "m.ezt", data);
 
-        const int fd = test_support::connectLoopback(sign.port());
-        if (fd >= 0) test_support::sendAll(fd, data);
-        const auto plainFirst = sign.waitBeyond(0, 10s);
-        const auto plainLast = sign.waitTotal(data.size(), 10s);
-        ::close(fd);
-
-        const std::size_t before = sign.count();
-        const pid_t pid =
-            box.startTxhub({"--headless", "--exit-when-idle", "--", "9 \"A\" \"Net\" \"127.0.0.1\" 0 0 0 0"});
-        const auto first = sign.waitBeyond(before, 30s);
-        const auto last = sign.waitTotal(before + data.size(), 30s);
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        if (!plainFirst || !plainLast || !first || !last) {
+        std::optional<double> plain, engine;
+        const auto plainSend = [&] {
+            const std::size_t before = sign.count();
+            const int fd = test_support::connectLoopback(sign.port());
+            if (fd >= 0) test_support::sendAll(fd, data);
+            const auto first = sign.waitBeyond(before, 10s);
+            const auto last = sign.waitTotal(before + data.size(), 10s);
+            ::close(fd);
+            if (first && last) plain = std::chrono::duration<double>(*last - *first).count();
+        };
+        const auto programSend = [&] {
+            const std::size_t before = sign.count();
+            const pid_t pid =
+                box.startTxhub({"--headless", "--exit-when-idle", "--", "9 \"A\" \"Net\" \"127.0.0.1\" 0 0 0 0"});
+            const auto first = sign.waitBeyond(before, 30s);
+            const auto last = sign.waitTotal(before + data.size(), 30s);
+            int status = 0;
+            ::waitpid(pid, &status, 0);
+            if (first && last) engine = std::chrono::duration<double>(*last - *first).count();
+        };
+        if (programFirst) {
+            programSend();
+            plainSend();
+        } else {
+            plainSend();
+            programSend();
+        }
+        programFirst = !programFirst;
+        if (!plain || !engine) {
             state.SkipWithError("the bytes did not all arrive");
             break;
         }
-        const double engine = std::chrono::duration<double>(*last - *first).count();
-        const double plain = std::chrono::duration<double>(*plainLast - *plainFirst).count();
-        state.SetIterationTime(engine);
-        engineSum += engine;
-        plainSum += plain;
-        if (plain > 0) ratios.push_back(engine / plain);
+        state.SetIterationTime(*engine);
+        engines.push_back(*engine);
+        plains.push_back(*plain);
+        if (*plain > 0) ratios.push_back(*engine / *plain);
     }
-    state.counters["engine_ms"] = engineSum / static_cast<double>(state.iterations()) * 1e3;
-    state.counters["plain_send_ms"] = plainSum / static_cast<double>(state.iterations()) * 1e3;
+    state.counters["engine_ms"] = vexil::bench::median(engines) * 1e3;
+    state.counters["plain_send_ms"] = vexil::bench::median(plains) * 1e3;
     state.counters["ratio"] = vexil::bench::median(ratios);
     if (!ratios.empty()) {
-        state.counters["low"] = *std::min_element(ratios.begin(), ratios.end());
-        state.counters["high"] = *std::max_element(ratios.begin(), ratios.end());
+        std::sort(ratios.begin(), ratios.end());
+        state.counters["low"] = ratios.front();
+        state.counters["high"] = ratios.back();
+        state.counters["q1"] = ratios[ratios.size() / 4];
+        state.counters["q3"] = ratios[ratios.size() * 3 / 4];
     }
 }
 
@@ -165,7 +192,7 @@ void BM_TenMegabyteJobOverTcp(benchmark::State& state) {
     for (int i = 0; i < 10; ++i) data += one;
     jobOverTcp(state, data);
 }
-BENCHMARK(BM_TenMegabyteJobOverTcp)->Iterations(15)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TenMegabyteJobOverTcp)->Iterations(31)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace vexil::txhub::bench

@@ -1,6 +1,7 @@
 #include "linkprobe/core/serial_pass.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
@@ -87,7 +88,8 @@ PassOutcome SerialPass::run(const std::vector<int>& ports, std::string_view sett
         const int first = broadcast ? 0 : kFirstAddress;
         const int last = broadcast ? 0 : kLastAddress;
         const int bitsPerByte = 1 + line->dataBits + (line->parity == 'N' ? 0 : 1) + line->stopBits;
-        const std::size_t limit = batchBytes(line->baud, bitsPerByte);
+        // A pseudo-terminal has no line time: its pass goes in one write.
+        const std::size_t limit = serial::takesLineTime(*port_) ? batchBytes(line->baud, bitsPerByte) : SIZE_MAX;
         std::string batch;
         for (int address = first; address <= last; ++address) {
             const std::string bytes =

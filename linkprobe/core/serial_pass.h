@@ -4,7 +4,8 @@
 // address 1-255, and is closed again. The addresses' messages go to the
 // port in batches of whole messages that take at most kBatchLineMs on the
 // line at its settings (at least one message a batch: at 9600 baud that is
-// one address a write, at 115200 some eight). After each write the event
+// one address a write, at 115200 some eight); a pseudo-terminal, whose
+// bytes take no line time, gets a pass in one write. After each write the event
 // loop handles what is pending, so Stop and the timers are served in the
 // middle of a pass; a write that the line cannot take yet waits on the loop.
 #pragma once

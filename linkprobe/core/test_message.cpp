@@ -67,10 +67,40 @@ std::array<std::string, 4> testMessage(std::optional<int> address, std::string_v
     return {first[0], first[1], second[0], second[1]};
 }
 
+namespace {
+
+// An address's message up to its pass number: the two packets written out,
+// less the second one's closing EOT. The packets are raw text without a
+// checksum, so the pass number and the EOT complete it; this part is the
+// same in every pass, made once (index 0 is broadcast).
+const std::string& messageLead(std::optional<int> address) {
+    static const std::array<std::string, kLastAddress + 1> leads = [] {
+        std::array<std::string, kLastAddress + 1> all;
+        for (int a = 0; a <= kLastAddress; ++a) {
+            auto packets = testPackets(a == 0 ? std::nullopt : std::optional<int>(a), "");
+            all[static_cast<std::size_t>(a)] = std::move(packets[0]) + packets[1];
+            all[static_cast<std::size_t>(a)].pop_back();  // the EOT
+        }
+        return all;
+    }();
+    return leads[static_cast<std::size_t>(address.value_or(0))];
+}
+
+}  // namespace
+
 std::string testMessageBytes(std::optional<int> address, std::string_view passNumber) {
     // The four writes are the two packets, each cut once.
-    auto packets = testPackets(address, passNumber);
-    return std::move(packets[0]) + packets[1];
+    if (address && (*address < kFirstAddress || *address > kLastAddress)) {
+        auto packets = testPackets(address, passNumber);
+        return std::move(packets[0]) + packets[1];
+    }
+    const std::string& lead = messageLead(address);
+    std::string bytes;
+    bytes.reserve(lead.size() + passNumber.size() + 1);
+    bytes += lead;
+    bytes += passNumber;
+    bytes += static_cast<char>(signproto::kEot);
+    return bytes;
 }
 
 }  // namespace vexil::probe

@@ -75,6 +75,7 @@ int apply(PosixPortState& st) {
     const tty::LineConfig cfg = toLineConfig(st.settings);
     if (st.settings.baudRate > 0x7FFFFFFF) return codeFromErrno(EINVAL);
     if (const int err = tty::applyLine(st.device.fd(), cfg)) return codeFromErrno(err);
+    if (st.pseudoTerminal) return kSuccess;  // no modem lines to set
     const int fd = st.device.fd();
     tty::setModemLines(fd, tty::kLineDtr, st.settings.dtrControl != DeviceSettings::kControlDisable);
     tty::setModemLines(fd, tty::kLineRts, st.settings.rtsControl != DeviceSettings::kControlDisable);
@@ -163,8 +164,10 @@ public:
 
     int close(SerialPort* port) const override {
         PosixPortState& st = stateOf(*port);
-        tty::setModemLines(st.device.fd(), tty::kLineDtr, false);
-        tty::setModemLines(st.device.fd(), tty::kLineRts, false);
+        if (!st.pseudoTerminal) {
+            tty::setModemLines(st.device.fd(), tty::kLineDtr, false);
+            tty::setModemLines(st.device.fd(), tty::kLineRts, false);
+        }
         const int err = st.device.release();
         port->setDriverState(nullptr);
         SerialPort::destroy(port);
@@ -424,6 +427,11 @@ SerialPort* openPosixPort(int portIndex, long baud, char parity, int dataBits, i
         return failed(code);
     }
 
+    // A pseudo-terminal has no modem lines and keeps no error counts: it is
+    // not asked for them (the asking would fail, changing nothing).
+    st.pseudoTerminal = isPseudoTerminal(st.device.fd());
+    st.noCounters = st.pseudoTerminal;
+
     // Start from the device's own line and flow settings, in raw mode.
     tty::LineConfig current;
     if (const int err = tty::readLine(st.device.fd(), current)) {
@@ -464,9 +472,9 @@ SerialPort* openPosixPort(int portIndex, long baud, char parity, int dataBits, i
         st.device.release();
         return failed(code);
     }
-    if (const int err = tty::errorCounters(st.device.fd(), st.lastCounts); err == ENOTTY || err == EINVAL)
-        st.noCounters = true;
-    st.pseudoTerminal = isPseudoTerminal(st.device.fd());
+    if (!st.noCounters)
+        if (const int err = tty::errorCounters(st.device.fd(), st.lastCounts); err == ENOTTY || err == EINVAL)
+            st.noCounters = true;
     port->setOps(posixPortOps());
     port->setLine(baud, parity, dataBits, stopBits);
     return port;

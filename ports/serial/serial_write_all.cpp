@@ -34,6 +34,11 @@ long lineSpeed(SerialPort& port) {
     return 9600;
 }
 
+bool takesLineTime(SerialPort& port) {
+    const PosixPortState* st = posixState(port);
+    return !st || !st->pseudoTerminal;
+}
+
 long queuePauseMs(long queued, long bitsPerSecond, int bitsPerByte) {
     return std::clamp(queued * bitsPerByte * 1000 / std::max(bitsPerSecond, 1L), 1L, 100L);
 }

@@ -78,6 +78,11 @@ LinkError portFailure(const SerialPort& port, int code);
 /// The speed the port's line is set to (9600 when the driver cannot tell).
 long lineSpeed(SerialPort& port);
 
+/// Whether bytes written to the port still take their time on a line after
+/// the write: false for a pseudo-terminal, whose bytes are at the far end
+/// once written (nothing waits in an output queue, no speed applies).
+bool takesLineTime(SerialPort& port);
+
 /// The time `queued` bytes take at `bitsPerSecond` with `bitsPerByte` each,
 /// in ms, between 1 and 100: how long a wait on a queue lasts before it is
 /// looked at again.

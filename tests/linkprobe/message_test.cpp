@@ -62,6 +62,20 @@ TEST(TestMessage, FourWritesForBroadcastAndForOneAddress) {
     EXPECT_EQ(addressText(0xAB), "AB");
 }
 
+TEST(TestMessage, OneBufferHoldsTheFourWritesForEveryTargetAndPassNumber) {
+    // The buffer a pass hands the link keeps the part before the pass number
+    // from one pass to the next: every target with several numbers in turn
+    // still gets the four writes of its own number.
+    for (const char* number : {"", "1", "42", "999", "0"}) {
+        for (int a = kFirstAddress - 1; a <= kLastAddress; ++a) {
+            const std::optional<int> address = a < kFirstAddress ? std::nullopt : std::optional<int>(a);
+            const auto writes = testMessage(address, number);
+            ASSERT_EQ(testMessageBytes(address, number), writes[0] + writes[1] + writes[2] + writes[3])
+                << "address " << a << ", pass " << number;
+        }
+    }
+}
+
 TEST(PassNumber, StartsEmptyThenCountsToNineNineNineAndWrapsToZero) {
     PassNumber n;
     EXPECT_EQ(n.text(), "");

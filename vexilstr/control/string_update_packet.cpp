@@ -1,7 +1,5 @@
 #include "vexilstr/control/string_update_packet.h"
 
-#include <cstdio>
-
 #include "signproto/control.h"
 #include "signproto/packet_writer.h"
 
@@ -10,9 +8,10 @@ namespace vexil::str {
 StringUpdatePacket::StringUpdatePacket(std::string_view label, std::string_view text, std::int16_t address,
                                        std::int16_t colour, std::int16_t flash)
     : label_(label), text_(text.substr(0, kMaxTextBytes)), colour_(colour), flash_(flash) {
-    char hex[8];
-    std::snprintf(hex, sizeof hex, "%02X", static_cast<unsigned>(address) & 0xFFu);
-    address_ = hex;
+    // The address's low byte in two upper-case hexadecimal digits.
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    const unsigned byte = static_cast<unsigned>(address) & 0xFFu;
+    address_ = {kDigits[byte >> 4], kDigits[byte & 0x0Fu]};
     auto digit = [](int v) { return static_cast<char>('0' + v); };
     std::string command;
     command.reserve(6 + text_.size());

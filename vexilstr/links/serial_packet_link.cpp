@@ -98,7 +98,12 @@ bool SerialPacketLink::Send(std::string_view packet) {
     default: return fail(sent.code, port_);
     }
     // The drain: until the bytes have left, at most their time on the line
-    // (ten to twelve bits a byte) plus the allowance.
+    // (ten to twelve bits a byte) plus the allowance. A pseudo-terminal's
+    // bytes are at the far end once written: nothing is left to drain.
+    if (!serial::takesLineTime(*port_)) {
+        clearFailure();
+        return true;
+    }
     const long baud = std::max<long>(settings_.baudRate.get(), 1);
     const TickMs lineMs = static_cast<TickMs>(packet.size()) * kBitsPerByte * 1000 / baud;
     const serial::DrainRules drain{.deadlineMs = lineMs + allowance, .baud = baud, .bitsPerByte = kBitsPerByte};

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <string_view>
 
 #include <sys/inotify.h>
 #include <sys/stat.h>
@@ -24,7 +25,7 @@ std::unique_ptr<PacketLink> SystemLinks::makeTcpLink(std::string address, std::u
 
 namespace {
 
-std::string runtimeDirNow() {
+std::string_view runtimeDirNow() {
     const char* dir = std::getenv("XDG_RUNTIME_DIR");
     return dir ? dir : "";
 }
@@ -52,7 +53,7 @@ bool SimulatorCopy::folderChanged() {
 
 bool SimulatorCopy::mayRun() {
     std::lock_guard lock(mutex_);
-    const std::string dir = runtimeDirNow();
+    const std::string_view dir = runtimeDirNow();
     if (absent_ && dir == runtimeDir_ && !folderChanged()) return false;
     absent_ = false;
     const auto path = portPath(kSimulatorClass);

@@ -156,5 +156,21 @@ TEST_F(SerialWriteAllTest, AWriteHeldByTheTransmitCapSleepsWhileTheLineDrains) {
     EXPECT_LT(line.writes, 100u);
 }
 
+TEST_F(SerialWriteAllTest, OnlyARealLineTakesTimeAfterTheWrite) {
+    // A pseudo-terminal's bytes are at the far end once written, so its
+    // users skip what a real line's time needs (batches, drains); a port of
+    // any other driver is taken for a line.
+    PtyPair pty;
+    auto port = open(pty);
+    ASSERT_EQ(port->status(), kSuccess);
+    EXPECT_FALSE(takesLineTime(*port));
+
+    CappedLine line(clock, 1050, 9600);
+    SerialPortPtr other(SerialPort::create(1, SerialPort::kDriverSerial));
+    ASSERT_NE(other, nullptr);
+    other->setOps(line);
+    EXPECT_TRUE(takesLineTime(*other));
+}
+
 }  // namespace
 }  // namespace serial_test
