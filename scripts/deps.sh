@@ -14,6 +14,8 @@ packages=(
   libmicrohttpd-dev  # the console's HTTP server, run on the program's own event loop
   nlohmann-json3-dev  # the console's JSON
   libsystemd-dev  # sd_notify: txhub tells its service manager when it is ready, what it sends and that it stops
+  libmosquitto-dev  # the fleet's MQTT client, run on the program's own event loop
+  libssl-dev  # base64 of the fleet's job files (libcrypto, which libmosquitto links already)
 )
 if [ "$what" = test ]; then
   # Real peers of the tests, one line each so that additions merge cleanly.
@@ -36,6 +38,8 @@ if [ "$what" = test ]; then
     lintian desktop-file-utils appstream  # the package test's checkers
     man-db                        # reads the installed manual pages
     systemd                       # systemd-analyze checks the user unit
+    mosquitto                     # the fleet tests' broker
+    mosquitto-clients             # the fleet tests publish raw jobs and record every event with the broker's own clients
   )
 fi
 

@@ -1,7 +1,9 @@
 // The command line of txhub: options first, then the submission text.
 //
 //   txhub [--home DIR] [--headless] [--remove-on-close] [--exit-when-idle]
-//         [--web [HOST:]PORT] [--web-insecure] [--] [SUBMISSION...]
+//         [--web [HOST:]PORT] [--web-insecure] [--broker HOST:PORT --hub NAME]
+//         [--] [SUBMISSION...]
+//   txhub [--broker HOST:PORT] --send-to NAME SUBMISSION... | --hubs
 //   txhub --help | --version | --web-token
 //
 // Options end at the first word that is not one, or at "--". The words after
@@ -25,6 +27,10 @@ struct Options {
     std::string web;             ///< --web [HOST:]PORT: serve the browser console there
     bool webInsecure = false;    ///< --web-insecure: beyond loopback without TLS
     bool webToken = false;       ///< --web-token: print the console's token and exit
+    std::string broker;          ///< --broker HOST:PORT: the fleet's MQTT broker
+    std::string hub;             ///< --hub NAME: this copy's name on the broker
+    std::string sendTo;          ///< --send-to NAME: send the submission's job folder to that hub
+    bool hubs = false;           ///< --hubs: list the hubs' states
     bool help = false;
     bool version = false;
     std::string submission;
