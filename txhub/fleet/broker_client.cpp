@@ -159,6 +159,8 @@ void BrokerClient::tryConnect() {
 
 void BrokerClient::lost(const std::string& reason) {
     const bool was = connected_;
+    // The owner hears of a lost link, and of a try that fails otherwise than the one before.
+    const bool news = was || reason != lastProblem_;
     connected_ = false;
     unwatchSocket();
     lastProblem_ = reason;
@@ -172,7 +174,7 @@ void BrokerClient::lost(const std::string& reason) {
         retry_ = loop_.startTimer(retryMs_, [this] { tryConnect(); });
         retryMs_ = std::min<TickMs>(retryMs_ * 2, kBrokerRetryMaxMs);
     }
-    if (onDisconnected_ && (was || !reason.empty())) onDisconnected_(reason);
+    if (onDisconnected_ && news) onDisconnected_(reason);
 }
 
 void BrokerClient::watchSocket() {

@@ -117,7 +117,7 @@ std::unique_ptr<FleetHub> FleetHub::start(CTxhubApp& app, JobWatch& watch, Broke
                 self->delivered_.insert(e.job);
     };
     watch.failedFile = [self](std::string_view job, std::string_view fileName, std::string_view status) {
-        if (const auto number = parseJobNumber(job))
+        if (const auto number = parseJobNumber(job); number && self->ids_.queuedJob(*number))
             self->failures_[*number].push_back(std::string(fileName) + ": " + logTextOnOneLine(status));
     };
     hub->timer_ = app.loop().startTimer(kHubWatchMs, [self] {
@@ -240,9 +240,12 @@ void FleetHub::recover() {
         if (e.state != JobIds::State::Taking) continue;
         const fs::path folder = jobFolderPath(app_.home(), e.job);
         std::error_code ec;
-        const bool renamed = !fs::exists(fs::symlink_status(incomingFolder(e.job), ec)) && isRealFolder(folder);
+        // While its own folder is there its files never reached the job
+        // folder: a job of that number is another's.
+        const bool staged = fs::exists(fs::symlink_status(incomingFolder(e.job), ec));
+        const bool renamed = !staged && isRealFolder(folder);
         std::string why;
-        if (list.findJob(e.job) || (renamed && wiring_.queue(e.submission, &why))) {
+        if (!staged && (list.findJob(e.job) || (renamed && wiring_.queue(e.submission, &why)))) {
             // The journal queued it again, or its files were in place: it is taken.
             ids_.setState(e.id, JobIds::State::Queued, now());
             publishEvent(e.id, e.job, JobEvent::Queued, "Job " + std::to_string(e.job) + " queued");

@@ -6,6 +6,7 @@
 // and to record every event.
 #include <algorithm>
 #include <fstream>
+#include <regex>
 #include <set>
 #include <sstream>
 
@@ -17,6 +18,7 @@
 #include "tests/support/loopback_peer.h"
 #include "tests/support/loopback_socket.h"
 #include "tests/txhub/e2e/e2e_fixture.h"
+#include "tests/txhub/web/http_client.h"
 #include "txhub/fleet/fleet_messages.h"
 
 namespace vexil::txhub::e2e {
@@ -193,6 +195,7 @@ protected:
         std::string name;
         TempDir root;
         fs::path home = root / "home";
+        std::vector<std::string> extra;  ///< more options at every start
         std::unique_ptr<Process> process;
         int starts = 0;
     };
@@ -211,13 +214,15 @@ protected:
     }
 
     /// A hub whose site "Net" is the TCP sign on `port`, and "Slow" one on `slowPort`.
-    Hub& hub(const std::string& name, std::uint16_t port, std::uint16_t slowPort = 0) {
+    Hub& hub(const std::string& name, std::uint16_t port, std::uint16_t slowPort = 0,
+             std::vector<std::string> extra = {}) {
         auto& h = *hubs_.emplace_back(std::make_unique<Hub>());
         h.name = name;
         writeFile(h.home / "locbook.ini", "[Net]\r\nTCPIP=1\r\nIPPort=" + std::to_string(port) +
                                               "\r\n[Slow]\r\nTCPIP=1\r\nIPPort=" + std::to_string(slowPort) + "\r\n");
         fs::create_directories(h.root / "run");
         ::chmod((h.root / "run").c_str(), 0700);
+        h.extra = std::move(extra);
         start(h);
         return h;
     }
@@ -225,12 +230,19 @@ protected:
         ++h.starts;
         const fs::path out = h.root / ("out" + std::to_string(h.starts));
         const fs::path err = h.root / ("err" + std::to_string(h.starts));
-        h.process = std::make_unique<Process>(
-            std::vector<std::string>{"/usr/bin/env", "XDG_RUNTIME_DIR=" + (h.root / "run").string(),
-                                     "XDG_CONFIG_HOME=" + (h.root / "config").string(), (tools_ / "txhub").string(),
-                                     "--headless", "--home", h.home.string(), "--broker", broker_->address(), "--hub",
-                                     h.name},
-            out, err);
+        std::vector<std::string> argv{"/usr/bin/env",
+                                      "XDG_RUNTIME_DIR=" + (h.root / "run").string(),
+                                      "XDG_CONFIG_HOME=" + (h.root / "config").string(),
+                                      (tools_ / "txhub").string(),
+                                      "--headless",
+                                      "--home",
+                                      h.home.string(),
+                                      "--broker",
+                                      broker_->address(),
+                                      "--hub",
+                                      h.name};
+        argv.insert(argv.end(), h.extra.begin(), h.extra.end());
+        h.process = std::make_unique<Process>(argv, out, err);
         ASSERT_TRUE(waitUntil([&] { return count(h.process->err(), "connected to the broker") >= 1; }, 15s))
             << h.process->err();
     }
@@ -365,11 +377,27 @@ TEST_F(FleetE2e, TheBrokerRestartedInTheMiddleOfARunLosesNothingAndTheHubsComeBa
     PeerThread peers;
     sign.setReplyDelay(1500);  // a run of a few seconds
     peers.attach(sign);
-    Hub& a = hub("yard", sign.port());
+    Hub& a = hub("yard", sign.port(), 0, {"--web", "127.0.0.1:0"});
     Hub& b = hub("quay", test_support::unusedPort());
+    // The hub's console shows its link to the broker.
+    const std::regex line(R"(console is at http://127\.0\.0\.1:(\d+)/\?token=([0-9a-f]{64}))");
+    std::smatch m;
+    const std::string err = a.process->err();
+    ASSERT_TRUE(std::regex_search(err, m, line)) << err;
+    const auto consolePort = static_cast<std::uint16_t>(std::stoi(m[1]));
+    const std::string bearer = "Authorization: Bearer " + m[2].str();
+    auto brokerLink = [&] {
+        const auto reply = test::http(consolePort, "GET", "/api/broker", {bearer});
+        return nlohmann::json::parse(reply.body, nullptr, false);
+    };
+    ASSERT_TRUE(waitUntil([&] { return brokerLink().value("connected", false); }, 10s));
+    EXPECT_EQ(brokerLink().value("hub", ""), "yard");
+    EXPECT_EQ(brokerLink().value("broker", ""), broker_->address());
     publishJob(a, job("during-restart", "Net", "DURING-RESTART"));
     ASSERT_TRUE(recorder_->waitFor("during-restart", "queued")) << hubErr(a);
     broker_->stop();
+    EXPECT_TRUE(waitUntil([&] { return !brokerLink().value("connected", true); }, 10s));
+    EXPECT_THAT(brokerLink().value("text", ""), HasSubstr("not connected"));
     // The job ends while the broker is away.
     ASSERT_TRUE(waitUntil([&] { return count(sign.bytes(), "DURING-RESTART") == 1; }, 20s));
     ASSERT_TRUE(waitUntil([&] { return !fs::exists(a.home / "1"); }, 20s)) << hubErr(a);
@@ -381,6 +409,7 @@ TEST_F(FleetE2e, TheBrokerRestartedInTheMiddleOfARunLosesNothingAndTheHubsComeBa
         EXPECT_TRUE(waitUntil([&] { return count(h->process->err(), "connected to the broker") >= 2; }, 20s))
             << hubErr(*h);
     EXPECT_THAT(hubErr(a), HasSubstr("is away"));
+    EXPECT_TRUE(waitUntil([&] { return brokerLink().value("connected", false); }, 10s));
     sign.setReplyDelay(0);
     std::string out;
     EXPECT_EQ(sendTo("yard", "AFTER-RESTART", &out), 0) << out;
