@@ -446,6 +446,34 @@ TEST_F(FleetE2e, AHubKilledAfterQueuedSendsTheJobAfterItsRestartExactlyOnce) {
     EXPECT_EQ(recorder_->find("behind", "queued").back().job, queued->job);
 }
 
+TEST_F(FleetE2e, AHubStoppedWhileTakingAJobQueuesItWhenItsFilesWereInPlaceAndElseForgetsIt) {
+    FakeSign sign(FakeSign::Transport::Tcp);
+    PeerThread peers;
+    peers.attach(sign);
+    Hub& h = hub("mill", sign.port());
+    stop(h, SIGKILL);
+    // What a hub killed in the middle of taking two jobs leaves: one whose
+    // folder was renamed in (not queued yet), one whose files were still
+    // being written in their own folder.
+    const std::string now = std::to_string(std::time(nullptr));
+    writeFile(h.home / "fleet" / "ids", "renamed\t5\t" + now + "\tP\t5 \"Harbour\" \"Net\" \"127.0.0.1\" 1 0 0 0\n" +
+                                            "staged\t6\t" + now + "\tP\t6 \"Harbour\" \"Net\" \"127.0.0.1\" 1 0 0 0\n");
+    writeFile(h.home / "5" / "msg.ezt", textPacket("01", "RENAMED"));
+    writeFile(h.home / "fleet" / "incoming" / "6" / "msg.ezt", textPacket("01", "STAGED"));
+    start(h);
+    ASSERT_TRUE(recorder_->waitFor("renamed", "sent")) << hubErr(h);
+    EXPECT_EQ(recorder_->kinds("renamed"), (std::vector<std::string>{"queued", "sent"}));
+    EXPECT_EQ(count(sign.bytes(), "RENAMED"), 1u);
+    EXPECT_FALSE(fs::exists(h.home / "fleet" / "incoming" / "6"));
+    EXPECT_FALSE(fs::exists(h.home / "6"));
+    EXPECT_THAT(readFile(h.home / "fleet" / "ids"), ::testing::Not(HasSubstr("staged")));
+    EXPECT_TRUE(recorder_->find("staged", "queued").empty());
+    // The sender's next copy of the forgotten one is taken afresh.
+    publishJob(h, job("staged", "Net", "STAGED"));
+    ASSERT_TRUE(recorder_->waitFor("staged", "sent")) << hubErr(h);
+    EXPECT_EQ(count(sign.bytes(), "STAGED"), 1u);
+}
+
 TEST_F(FleetE2e, TheSameIdPublishedTwiceIsSentOnce) {
     FakeSign sign(FakeSign::Transport::Tcp);
     PeerThread peers;
