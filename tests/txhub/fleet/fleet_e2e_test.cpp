@@ -57,11 +57,11 @@ std::string userName() {
 /// The broker, with its persistence in `folder`; stopped by its pid.
 class Broker {
 public:
-    explicit Broker(const fs::path& folder) : folder_(folder), port_(test_support::unusedPort()) {
+    /// `access`: the listener's access rules (users, TLS).
+    explicit Broker(const fs::path& folder, const std::string& access = "allow_anonymous true\n")
+        : folder_(folder), port_(test_support::unusedPort()) {
         fs::create_directories(folder_ / "db");
-        writeFile(folder_ / "mosquitto.conf", "listener " + std::to_string(port_) +
-                                                  " 127.0.0.1\n"
-                                                  "allow_anonymous true\n"
+        writeFile(folder_ / "mosquitto.conf", "listener " + std::to_string(port_) + " 127.0.0.1\n" + access +
                                                   "persistence true\n"
                                                   "persistence_location " +
                                                   (folder_ / "db").string() +
@@ -196,6 +196,8 @@ protected:
         TempDir root;
         fs::path home = root / "home";
         std::vector<std::string> extra;  ///< more options at every start
+        std::string broker;              ///< --broker
+        bool waitConnected = true;       ///< a start waits until the hub is on its broker
         std::unique_ptr<Process> process;
         int starts = 0;
     };
@@ -223,7 +225,17 @@ protected:
         fs::create_directories(h.root / "run");
         ::chmod((h.root / "run").c_str(), 0700);
         h.extra = std::move(extra);
+        h.broker = broker_->address();
         start(h);
+        return h;
+    }
+    /// A hub not started yet, its site "Net" the TCP sign on `port`.
+    Hub& unstartedHub(const std::string& name, std::uint16_t port) {
+        auto& h = *hubs_.emplace_back(std::make_unique<Hub>());
+        h.name = name;
+        writeFile(h.home / "locbook.ini", "[Net]\r\nTCPIP=1\r\nIPPort=" + std::to_string(port) + "\r\n");
+        fs::create_directories(h.root / "run");
+        ::chmod((h.root / "run").c_str(), 0700);
         return h;
     }
     void start(Hub& h) {
@@ -238,11 +250,12 @@ protected:
                                       "--home",
                                       h.home.string(),
                                       "--broker",
-                                      broker_->address(),
+                                      h.broker,
                                       "--hub",
                                       h.name};
         argv.insert(argv.end(), h.extra.begin(), h.extra.end());
         h.process = std::make_unique<Process>(argv, out, err);
+        if (!h.waitConnected) return;
         ASSERT_TRUE(waitUntil([&] { return count(h.process->err(), "connected to the broker") >= 1; }, 15s))
             << h.process->err();
     }
@@ -274,14 +287,15 @@ protected:
 
     /// `txhub --send-to` of a job folder of the sender's own home; its exit
     /// status, with its output in `out`.
-    int sendTo(const std::string& hub, const std::string& text, std::string* out, std::string* id = nullptr) {
+    int sendTo(const std::string& hub, const std::string& text, std::string* out, std::string* id = nullptr,
+               std::string broker = {}) {
+        if (broker.empty()) broker = broker_->address();
         static int folders = 0;
         const int number = 700 + ++folders;
         writeFile(senderHome_ / std::to_string(number) / "msg.ezt", textPacket("01", text));
-        Process sender(
-            {(tools_ / "txhub").string(), "--home", senderHome_.path().string(), "--broker", broker_->address(),
-             "--send-to", hub, std::to_string(number) + " \"Harbour\" \"Net\" \"127.0.0.1\" 1 0 0 0"},
-            senderHome_ / ("out" + std::to_string(number)), senderHome_ / ("err" + std::to_string(number)));
+        Process sender({(tools_ / "txhub").string(), "--home", senderHome_.path().string(), "--broker", broker,
+                        "--send-to", hub, std::to_string(number) + " \"Harbour\" \"Net\" \"127.0.0.1\" 1 0 0 0"},
+                       senderHome_ / ("out" + std::to_string(number)), senderHome_ / ("err" + std::to_string(number)));
         const int status = sender.wait(60s);
         *out = sender.out() + sender.err();
         if (id) {
@@ -343,6 +357,80 @@ TEST_F(FleetE2e, AJobSentToEachOfThreeHubsReachesItsSignQueuedThenSent) {
                   tools_ / "hubs2.err");
     ASSERT_EQ(again.wait(30s), 0) << again.err();
     EXPECT_THAT(again.out(), HasSubstr("south\toffline\n"));
+}
+
+/// Runs `argv` to its end; its exit status.
+int run(const std::vector<std::string>& argv, const fs::path& folder) {
+    Process p(argv, folder / "run.out", folder / "run.err");
+    const int status = p.wait(60s);
+    EXPECT_EQ(status, 0) << argv.front() << ": " << p.err();
+    return status;
+}
+
+TEST_F(FleetE2e, HubsAndSendersReachABrokerThatAsksForAUserAPasswordAndTls) {
+    // A certificate authority of the test's own, and the broker's
+    // certificate for 127.0.0.1 signed by it.
+    TempDir pki;
+    const std::string openssl = "/usr/bin/openssl";
+    if (!fs::exists(openssl)) GTEST_SKIP() << "openssl is not installed";
+    writeFile(pki / "ext.cnf", "subjectAltName=IP:127.0.0.1\n");
+    ASSERT_EQ(run({openssl, "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", (pki / "ca.key").string(),
+                   "-out", (pki / "ca.crt").string(), "-subj", "/CN=fleet-test-ca", "-days", "2"},
+                  pki.path()),
+              0);
+    ASSERT_EQ(run({openssl, "req", "-newkey", "rsa:2048", "-nodes", "-keyout", (pki / "broker.key").string(), "-out",
+                   (pki / "broker.csr").string(), "-subj", "/CN=127.0.0.1"},
+                  pki.path()),
+              0);
+    ASSERT_EQ(run({openssl, "x509", "-req", "-in", (pki / "broker.csr").string(), "-CA", (pki / "ca.crt").string(),
+                   "-CAkey", (pki / "ca.key").string(), "-CAcreateserial", "-out", (pki / "broker.crt").string(),
+                   "-days", "2", "-extfile", (pki / "ext.cnf").string()},
+                  pki.path()),
+              0);
+    const std::string password = "s3cret-Pw-for-depot7";
+    ASSERT_EQ(run({"/usr/bin/mosquitto_passwd", "-b", "-c", (pki / "passwd").string(), "depot7", password}, pki.path()),
+              0);
+    TempDir folder;
+    Broker secure(folder.path(), "allow_anonymous false\npassword_file " + (pki / "passwd").string() + "\ncafile " +
+                                     (pki / "ca.crt").string() + "\ncertfile " + (pki / "broker.crt").string() +
+                                     "\nkeyfile " + (pki / "broker.key").string() + "\n");
+    writeFile(pki / "password", password + "\n");
+    writeFile(pki / "wrong", "not-the-password\n");
+    auto brokerSettings = [&](const std::string& passwordFile) {
+        return "[Settings]\r\nBrokerUser=depot7\r\nBrokerPasswordFile=" + (pki / passwordFile).string() +
+               "\r\nBrokerCaFile=" + (pki / "ca.crt").string() + "\r\n";
+    };
+
+    FakeSign sign(FakeSign::Transport::Tcp);
+    PeerThread peers;
+    peers.attach(sign);
+    Hub& good = unstartedHub("depot7", sign.port());
+    good.broker = secure.address();
+    writeFile(good.root / "config" / "Brenlow Devices, Inc." / "txhub.ini", brokerSettings("password"));
+    start(good);
+    Hub& wrong = unstartedHub("depot8", sign.port());
+    wrong.broker = secure.address();
+    wrong.waitConnected = false;
+    writeFile(wrong.root / "config" / "Brenlow Devices, Inc." / "txhub.ini", brokerSettings("wrong"));
+    start(wrong);
+
+    settings(brokerSettings("password"));
+    std::string out;
+    ASSERT_EQ(sendTo("depot7", "OVER-TLS", &out, nullptr, secure.address()), 0) << out << hubErr(good);
+    EXPECT_TRUE(waitUntil([&] { return count(sign.bytes(), "OVER-TLS") == 1; }, 20s)) << hubErr(good);
+
+    // A wrong password is refused; the hub says so and goes on.
+    EXPECT_TRUE(waitUntil([&] { return count(wrong.process->err(), "refused") >= 1; }, 20s)) << hubErr(wrong);
+    EXPECT_TRUE(wrong.process->running());
+    // No password in any line the hubs or the sender wrote.
+    for (const std::string& text : {hubErr(good), hubErr(wrong), good.process->out(), out}) {
+        EXPECT_THAT(text, ::testing::Not(HasSubstr(password)));
+        EXPECT_THAT(text, ::testing::Not(HasSubstr("not-the-password")));
+    }
+    // A sender without the CA does not trust the broker.
+    settings("[Settings]\r\nBrokerUser=depot7\r\nBrokerPasswordFile=" + (pki / "password").string() + "\r\n");
+    EXPECT_EQ(sendTo("depot7", "PLAIN", &out, nullptr, secure.address()), 1);
+    EXPECT_THAT(out, HasSubstr("hub depot7 did not answer within 30 s"));
 }
 
 TEST_F(FleetE2e, AJobToAClosedPortFailsWithTheLogsTextAndIsInTheHubsFailedJobs) {
