@@ -259,10 +259,13 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return count(h.process->err(), "connected to the broker") >= 1; }, 15s))
             << h.process->err();
     }
-    void stop(Hub& h, int sig = SIGTERM) {
-        if (!h.process) return;
+    /// Stops the hub with `sig`; its exit status.
+    int stop(Hub& h, int sig = SIGTERM) {
+        if (!h.process) return -1;
         h.process->signal(sig);
-        if (h.process->wait(15s) < 0) h.process->signal(SIGKILL);
+        const int status = h.process->wait(15s);
+        if (status < 0) h.process->signal(SIGKILL);
+        return status;
     }
     /// All the hub's standard error over its starts.
     std::string hubErr(const Hub& h) const {
@@ -352,7 +355,7 @@ TEST_F(FleetE2e, AJobSentToEachOfThreeHubsReachesItsSignQueuedThenSent) {
     EXPECT_THAT(list.out(), HasSubstr("north\tonline\t0 jobs queued\n"));
     EXPECT_THAT(list.out(), HasSubstr("south\tonline\t0 jobs queued\n"));
     // A hub stopped leaves "offline" behind.
-    stop(*hubs[1]);
+    EXPECT_EQ(stop(*hubs[1]), 0) << hubErr(*hubs[1]);
     Process again({(tools_ / "txhub").string(), "--broker", broker_->address(), "--hubs"}, tools_ / "hubs2.out",
                   tools_ / "hubs2.err");
     ASSERT_EQ(again.wait(30s), 0) << again.err();
@@ -451,7 +454,7 @@ TEST_F(FleetE2e, AJobPublishedWhileItsHubIsStoppedIsSentWhenItStarts) {
     PeerThread peers;
     peers.attach(sign);
     Hub& h = hub("depot", sign.port());
-    stop(h);
+    EXPECT_EQ(stop(h), 0) << hubErr(h);
     publishJob(h, job("while-away", "Net", "WHILE-AWAY"));
     std::this_thread::sleep_for(300ms);
     EXPECT_TRUE(recorder_->find("while-away", "queued").empty());
