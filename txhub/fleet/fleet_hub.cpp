@@ -226,6 +226,7 @@ void FleetHub::takeJob(const std::string& payload) {
         ids_.drop(message->id);
         return refuse(message->id, *job, why);
     }
+    if (app_.view().jobList().findJob(*job)) listed_.insert(*job);
     if (!ids_.setState(message->id, JobIds::State::Queued, now()))
         note(LinePriority::Error, "job " + std::to_string(*job) + " is queued, but its id could not be kept in " +
                                       ids_.file().string() + ": a copy sent again would be queued again");
@@ -263,8 +264,11 @@ void FleetHub::watchJobs() {
     const JobList& list = app_.view().jobList();
     const bool afterStart = std::exchange(afterStart_, false);
     std::vector<JobIds::Entry> ended;
-    for (const JobIds::Entry& e : ids_.entries())
-        if (e.state == JobIds::State::Queued && !list.findJob(e.job)) ended.push_back(e);
+    for (const JobIds::Entry& e : ids_.entries()) {
+        if (e.state != JobIds::State::Queued) continue;
+        if (list.findJob(e.job)) listed_.insert(e.job);
+        else ended.push_back(e);
+    }
     for (const JobIds::Entry& e : ended) {
         std::string line;
         const bool failed = failedJob(app_, e.job, &line);
@@ -279,7 +283,8 @@ void FleetHub::watchJobs() {
             if (texts != failures_.end())
                 for (const std::string& t : texts->second) text += (text.empty() ? "" : "; ") + t;
             if (text.empty()) text = logTextOnOneLine(line);
-        } else if (delivered_.count(e.job) || afterStart) {
+        } else if (delivered_.count(e.job) || afterStart || !listed_.count(e.job)) {
+            // Through whole, or handed to the simulator (never in the list).
             text = "Job " + std::to_string(e.job) + " sent";
         } else {
             event = JobEvent::Failed;
@@ -288,6 +293,7 @@ void FleetHub::watchJobs() {
         ids_.setState(e.id, event == JobEvent::Sent ? JobIds::State::Sent : JobIds::State::Failed, now());
         publishEvent(e.id, e.job, event, text);
         delivered_.erase(e.job);
+        listed_.erase(e.job);
         if (texts != failures_.end()) failures_.erase(texts);
     }
 }

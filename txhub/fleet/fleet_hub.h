@@ -97,6 +97,7 @@ private:
     TickMs lastStateAt_ = 0;
     bool afterStart_ = true;
     std::set<int> delivered_;
+    std::set<int> listed_;  ///< queued jobs seen in the job list (a simulator job never is)
     std::map<int, std::vector<std::string>> failures_;
 };
 
