@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/txhub/txhub_fixtures.h"
+#include "txhub/fleet/broker_client.h"
 #include "txhub/fleet/job_ids.h"
 
 namespace vexil::txhub::fleet {
@@ -103,6 +104,40 @@ TEST(FleetMessages, EventsAndStatesReadBackAsTheHubWroteThem) {
     EXPECT_EQ(hubOfTopic("vexil/hubs/north/jobs", "state"), "");
     EXPECT_FALSE(hubNameProblem("depot-7.north_1"));
     for (const char* wrong : {"", "a/b", "a+b", "#", "a b"}) EXPECT_TRUE(hubNameProblem(wrong)) << wrong;
+}
+
+TEST(BrokerAddress, IsHostAndPortWithIpv6InBrackets) {
+    struct Case {
+        const char* text;
+        const char* host;  // null: refused
+        int port;
+    };
+    const Case cases[] = {
+        {"127.0.0.1:1883", "127.0.0.1", 1883},
+        {"broker.example.net:8883", "broker.example.net", 8883},
+        {"[::1]:1883", "::1", 1883},
+        {"b:65535", "b", 65535},
+        {"b", nullptr, 0},
+        {"b:", nullptr, 0},
+        {":1883", nullptr, 0},
+        {"b:0", nullptr, 0},
+        {"b:65536", nullptr, 0},
+        {"b:+1", nullptr, 0},
+        {"b:18x", nullptr, 0},
+        {"[::1]1883", nullptr, 0},
+    };
+    for (const Case& c : cases) {
+        BrokerSetup setup;
+        std::string error;
+        const bool ok = parseBrokerAddress(c.text, setup, &error);
+        EXPECT_EQ(ok, c.host != nullptr) << c.text;
+        if (!ok) {
+            EXPECT_THAT(error, HasSubstr("HOST:PORT")) << c.text;
+            continue;
+        }
+        EXPECT_EQ(setup.host, c.host);
+        EXPECT_EQ(setup.port, c.port);
+    }
 }
 
 TEST(JobIdsFile, KeepsEachIdAcrossARestartAndForgetsEndedOnesAfterTheirDays) {
