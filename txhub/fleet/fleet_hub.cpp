@@ -258,11 +258,17 @@ void FleetHub::recover() {
     }
     // What the taking of a job left behind that no id names any more.
     removeFolder(app_.home() / "fleet" / "incoming");
+    // The queued jobs the journal queued again are watched from now on; a
+    // queued job gone from the list ended before this start.
+    for (const JobIds::Entry& e : ids_.entries()) {
+        if (e.state != JobIds::State::Queued) continue;
+        if (list.findJob(e.job)) listed_.insert(e.job);
+        else endedBeforeStart_.insert(e.id);
+    }
 }
 
 void FleetHub::watchJobs() {
     const JobList& list = app_.view().jobList();
-    const bool afterStart = std::exchange(afterStart_, false);
     std::vector<JobIds::Entry> ended;
     for (const JobIds::Entry& e : ids_.entries()) {
         if (e.state != JobIds::State::Queued) continue;
@@ -283,8 +289,9 @@ void FleetHub::watchJobs() {
             if (texts != failures_.end())
                 for (const std::string& t : texts->second) text += (text.empty() ? "" : "; ") + t;
             if (text.empty()) text = logTextOnOneLine(line);
-        } else if (delivered_.count(e.job) || afterStart || !listed_.count(e.job)) {
-            // Through whole, or handed to the simulator (never in the list).
+        } else if (delivered_.count(e.job) || endedBeforeStart_.count(e.id) || !listed_.count(e.job)) {
+            // Through whole (in this run or before this start), or handed to
+            // the simulator (never in the list).
             text = "Job " + std::to_string(e.job) + " sent";
         } else {
             event = JobEvent::Failed;
@@ -294,6 +301,7 @@ void FleetHub::watchJobs() {
         publishEvent(e.id, e.job, event, text);
         delivered_.erase(e.job);
         listed_.erase(e.job);
+        endedBeforeStart_.erase(e.id);
         if (texts != failures_.end()) failures_.erase(texts);
     }
 }

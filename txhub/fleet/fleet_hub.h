@@ -95,9 +95,9 @@ private:
     EventLoop::Id timer_ = 0;
     std::string lastState_;
     TickMs lastStateAt_ = 0;
-    bool afterStart_ = true;
     std::set<int> delivered_;
-    std::set<int> listed_;  ///< queued jobs seen in the job list (a simulator job never is)
+    std::set<int> listed_;                    ///< queued jobs seen in the job list (a simulator job never is)
+    std::set<std::string> endedBeforeStart_;  ///< ids queued by an earlier run whose jobs were gone at this start
     std::map<int, std::vector<std::string>> failures_;
 };
 

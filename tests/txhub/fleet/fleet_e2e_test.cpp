@@ -198,6 +198,7 @@ protected:
         std::vector<std::string> extra;  ///< more options at every start
         std::string broker;              ///< --broker
         bool waitConnected = true;       ///< a start waits until the hub is on its broker
+        bool fromSettings = false;       ///< the broker and the name come from the settings, not options
         std::unique_ptr<Process> process;
         int starts = 0;
     };
@@ -253,6 +254,7 @@ protected:
                                       h.broker,
                                       "--hub",
                                       h.name};
+        if (h.fromSettings) argv.resize(argv.size() - 4);
         argv.insert(argv.end(), h.extra.begin(), h.extra.end());
         h.process = std::make_unique<Process>(argv, out, err);
         if (!h.waitConnected) return;
@@ -411,10 +413,12 @@ TEST_F(FleetE2e, HubsAndSendersReachABrokerThatAsksForAUserAPasswordAndTls) {
     good.broker = secure.address();
     writeFile(good.root / "config" / "Brenlow Devices, Inc." / "txhub.ini", brokerSettings("password"));
     start(good);
+    // This one is a hub by its settings alone.
     Hub& wrong = unstartedHub("depot8", sign.port());
-    wrong.broker = secure.address();
     wrong.waitConnected = false;
-    writeFile(wrong.root / "config" / "Brenlow Devices, Inc." / "txhub.ini", brokerSettings("wrong"));
+    wrong.fromSettings = true;
+    writeFile(wrong.root / "config" / "Brenlow Devices, Inc." / "txhub.ini",
+              brokerSettings("wrong") + "Broker=" + secure.address() + "\r\nHub=depot8\r\n");
     start(wrong);
 
     settings(brokerSettings("password"));
@@ -563,6 +567,31 @@ TEST_F(FleetE2e, AHubStoppedWhileTakingAJobQueuesItWhenItsFilesWereInPlaceAndEls
     publishJob(h, job("staged", "Net", "STAGED"));
     ASSERT_TRUE(recorder_->waitFor("staged", "sent")) << hubErr(h);
     EXPECT_EQ(count(sign.bytes(), "STAGED"), 1u);
+}
+
+TEST_F(FleetE2e, AJobTheOperatorRemovesFromTheQueueIsFailedWithThatText) {
+    FakeSign busy(FakeSign::Transport::Tcp), sign(FakeSign::Transport::Tcp);
+    busy.setSilent(true);  // holds the run on the first job
+    PeerThread peers;
+    peers.attach(busy);
+    peers.attach(sign);
+    Hub& h = hub("lock", sign.port(), busy.port(), {"--web", "127.0.0.1:0"});
+    const std::regex line(R"(console is at http://127\.0\.0\.1:(\d+)/\?token=([0-9a-f]{64}))");
+    std::smatch m;
+    const std::string err = h.process->err();
+    ASSERT_TRUE(std::regex_search(err, m, line)) << err;
+    publishJob(h, job("held", "Slow", "HELD"));
+    publishJob(h, job("removed", "Net", "REMOVED"));
+    const auto queued = recorder_->waitFor("removed", "queued");
+    ASSERT_TRUE(queued) << hubErr(h);
+    const auto reply = test::http(static_cast<std::uint16_t>(std::stoi(m[1])), "DELETE",
+                                  "/api/queue/" + std::to_string(queued->job), {"Authorization: Bearer " + m[2].str()});
+    ASSERT_EQ(reply.status, 200) << reply.body;
+    const auto failed = recorder_->waitFor("removed", "failed");
+    ASSERT_TRUE(failed) << hubErr(h);
+    EXPECT_THAT(failed->text, HasSubstr("removed from the queue before it was sent"));
+    EXPECT_TRUE(recorder_->find("removed", "sent").empty());
+    EXPECT_EQ(count(sign.bytes(), "REMOVED"), 0u);
 }
 
 TEST_F(FleetE2e, TheSameIdPublishedTwiceIsSentOnce) {
