@@ -104,4 +104,16 @@ bool writeAll(int fd, std::string_view data) {
     return true;
 }
 
+bool replaceFile(const std::filesystem::path& path, std::string_view data) {
+    const std::filesystem::path temp = path.string() + ".tmp";
+    ::unlink(temp.c_str());
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    bool ok = writeAll(fd, data) && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    ok = ok && ::rename(temp.c_str(), path.c_str()) == 0;
+    if (!ok) ::unlink(temp.c_str());
+    return ok;
+}
+
 }  // namespace vexil

@@ -52,4 +52,12 @@ std::optional<std::string> readRegularFile(const std::filesystem::path& path, Li
 /// writes; false on the first failure.
 bool writeAll(int fd, std::string_view data);
 
+/// Replaces the program's own file `path` by `data` in one step: a new file
+/// (mode 0600) beside it, written and synced, renamed over the old one. A
+/// reader, or a start after a crash, sees the old contents or the new ones,
+/// never a part. Whatever stands under the temporary name goes first: a FIFO
+/// or a link there neither holds the write nor redirects it. False when it
+/// could not be written (the old file stays).
+bool replaceFile(const std::filesystem::path& path, std::string_view data);
+
 }  // namespace vexil

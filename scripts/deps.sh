@@ -14,6 +14,8 @@ packages=(
   libmicrohttpd-dev  # the console's HTTP server, run on the program's own event loop
   nlohmann-json3-dev  # the console's JSON
   libsystemd-dev  # sd_notify: txhub tells its service manager when it is ready, what it sends and that it stops
+  libmosquitto-dev  # the fleet's MQTT client, run on the program's own event loop
+  libssl-dev  # base64 of the fleet's job files (libcrypto, which libmosquitto links already)
 )
 if [ "$what" = test ]; then
   # Real peers of the tests, one line each so that additions merge cleanly.
@@ -40,6 +42,8 @@ if [ "$what" = test ]; then
     chromium-driver               # its WebDriver, through which the console page's test drives it
     python3-selenium              # the WebDriver client of the console page's test
     openssl                       # makes the console's TLS test its certificate and key
+    mosquitto                     # the fleet tests' broker
+    mosquitto-clients             # the fleet tests publish raw jobs and record every event with the broker's own clients
   )
 fi
 

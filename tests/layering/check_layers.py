@@ -21,7 +21,7 @@ QT_ALLOWED = re.compile(r"(^|/)(ui|qt|program|tools|preview)(/|$)")
 
 # The libraries under each program's windows: plain C++ that no window and no
 # start-up reaches into (the character sets' picture tools aside).
-CORES = (r"^(txhub/(jobs|engine|app|web)|vexilsim/(core|render|model|charsets(?!/tools/))"
+CORES = (r"^(txhub/(jobs|engine|app|web|fleet)|vexilsim/(core|render|model|charsets(?!/tools/))"
          r"|vexilstr/(control|links|pages)|linkprobe/core|dunmorabar/core)/")
 
 # (who: files whose path matches, what: includes that match are refused, why)
@@ -37,6 +37,10 @@ RULES = [
      "the job model stands below the transmission run and the application"),
     (r"^txhub/(jobs|engine|app)/", r"^txhub/web/",
      "the browser console stands above the application, beside the window"),
+    (r"^txhub/(jobs|engine|app|web)/", r"^txhub/fleet/",
+     "the fleet on a broker stands above the application, beside the console"),
+    (r"^txhub/fleet/", r"^txhub/(web|engine)/",
+     "the fleet stands on the application; the console's state and the run reach it through the program's wiring"),
     (r"^txhub/engine/", r"^txhub/app/",
      "the transmission run stands below the application and reaches its host through run_host.h"),
     (r"^txhub/app/", r"^txhub/engine/comm_run\.h$",

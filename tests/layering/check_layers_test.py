@@ -29,6 +29,7 @@ GOOD = {
     "dunmorabar/core/launcher.cpp": '#include "platform/process.h"\n',
     "txhub/app/txhub_view.cpp": '#include "txhub/engine/run_host.h"\n',
     "txhub/program/program.cpp": '#include "txhub/engine/comm_run.h"\n#include "txhub/app/txhub_app.h"\n',
+    "txhub/fleet/fleet_hub.cpp": '#include "txhub/app/txhub_app.h"\n#include "txhub/jobs/job_folder.h"\n',
 }
 
 
@@ -78,6 +79,11 @@ BAD = [
     ("the job model includes a window", "txhub/jobs/queue_journal.cpp", '#include "txhub/ui/main_frame.h"\n'),
     ("the engine includes the application", "txhub/engine/job_end.cpp",
      '#include "txhub/app/job_view.h"\n'),
+    ("the application includes the fleet", "txhub/app/txhub_doc.cpp", '#include "txhub/fleet/fleet_hub.h"\n'),
+    ("the console includes the fleet", "txhub/web/console_api.cpp", '#include "txhub/fleet/fleet_hub.h"\n'),
+    ("the fleet includes the console", "txhub/fleet/fleet_hub.cpp", '#include "txhub/web/console_api.h"\n'),
+    ("the fleet includes the run", "txhub/fleet/fleet_hub.cpp", '#include "txhub/engine/comm_run.h"\n'),
+    ("the fleet includes a window", "txhub/fleet/fleet_hub.cpp", '#include <QObject>\n'),
 ]
 
 

@@ -10,11 +10,7 @@
 
 namespace vexil::txhub {
 
-namespace {
-
-/// A log text on one line: the cause line under a status ("\r\n\t\tCause:
-/// ...") follows it after "; ".
-std::string oneLine(std::string_view text) {
+std::string logTextOnOneLine(std::string_view text) {
     std::string line;
     std::size_t at = 0;
     while (at < text.size()) {
@@ -31,8 +27,6 @@ std::string oneLine(std::string_view text) {
     return line;
 }
 
-}  // namespace
-
 HeadlessFrame::HeadlessFrame(EventLoop& loop, bool exitWhenIdle, ConsoleLines& problems)
     : loop_(loop), exitWhenIdle_(exitWhenIdle), problems_(problems) {}
 
@@ -40,17 +34,17 @@ void HeadlessFrame::closeWindow() { loop_.quit(exitWhenIdle_ && jobFailed_ ? 1 :
 
 void HeadlessFrame::showFailure(std::string_view text) {
     jobFailed_ = true;
-    problems_.write(LinePriority::Error, "txhub: error: " + oneLine(text));
+    problems_.write(LinePriority::Error, "txhub: error: " + logTextOnOneLine(text));
 }
 
 void HeadlessFrame::fileFailed(std::string_view job, std::string_view fileName, std::string_view status) {
     jobFailed_ = true;
-    problems_.write(LinePriority::Error,
-                    "txhub: error: job " + std::string(job) + ", " + std::string(fileName) + ": " + oneLine(status));
+    problems_.write(LinePriority::Error, "txhub: error: job " + std::string(job) + ", " + std::string(fileName) + ": " +
+                                             logTextOnOneLine(status));
 }
 
 void HeadlessFrame::showRecovery(std::string_view text) {
-    problems_.write(LinePriority::Notice, "txhub: " + oneLine(text));
+    problems_.write(LinePriority::Notice, "txhub: " + logTextOnOneLine(text));
 }
 
 void echoPanel(CTxhubApp& app, ConsoleLines& progress) {

@@ -5,6 +5,7 @@
 // lines their priority when the journal reads them).
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "platform/event_loop.h"
@@ -14,6 +15,10 @@
 namespace vexil::txhub {
 
 class CTxhubApp;
+
+/// A log text on one line: the cause line under a status ("\r\n\t\tCause:
+/// ...") follows it after "; ".
+std::string logTextOnOneLine(std::string_view text);
 
 /// "Minimised" is --exit-when-idle.
 class HeadlessFrame final : public FrameWindow {

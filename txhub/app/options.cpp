@@ -9,12 +9,34 @@ namespace vexil::txhub {
 namespace {
 
 constexpr cli::Option kOptions[] = {
-    {"home", true}, {"headless"},  {"remove-on-close"}, {"exit-when-idle"}, {"help", false, 'h'},
-    {"version"},    {"web", true}, {"web-insecure"},    {"web-token"},      {"parallel-links", true},
+    {"home", true},
+    {"headless"},
+    {"remove-on-close"},
+    {"exit-when-idle"},
+    {"help", false, 'h'},
+    {"version"},
+    {"web", true},
+    {"web-insecure"},
+    {"web-token"},
+    {"broker", true},
+    {"hub", true},
+    {"send-to", true},
+    {"hubs"},
+    {"parallel-links", true},
 };
 
 std::string parallelLinksError() {
     return "--parallel-links needs a count from 1 to " + std::to_string(settings::kParallelLinksMax);
+}
+
+// The options whose value must not be empty, and what their message names.
+std::string valueNeeded(std::string_view name) {
+    if (name == "web") return "--web needs [HOST:]PORT";
+    if (name == "broker") return "--broker needs HOST:PORT";
+    if (name == "hub") return "--hub needs a name";
+    if (name == "send-to") return "--send-to needs a hub's name";
+    if (name == "parallel-links") return parallelLinksError();
+    return "--home needs a folder";
 }
 
 }  // namespace
@@ -48,6 +70,14 @@ Options parseOptions(std::span<const std::string_view> args) {
                     return o;
                 }
             }
+            if ((name == "broker" || name == "hub" || name == "send-to") && item.value->empty()) {
+                o.error = valueNeeded(name);
+                return o;
+            }
+            if (name == "broker") o.broker = *item.value;
+            if (name == "hub") o.hub = *item.value;
+            if (name == "send-to") o.sendTo = *item.value;
+            if (name == "hubs") o.hubs = true;
             if (name == "help") o.help = true;
             if (name == "version") o.version = true;
             break;
@@ -59,12 +89,7 @@ Options parseOptions(std::span<const std::string_view> args) {
             firstWord = false;
             break;
         case cli::Item::Kind::EndOfOptions: break;
-        case cli::Item::Kind::MissingValue:
-            if (item.option && item.option->name == "parallel-links") o.error = parallelLinksError();
-            else
-                o.error =
-                    item.option && item.option->name == "web" ? "--web needs [HOST:]PORT" : "--home needs a folder";
-            return o;
+        case cli::Item::Kind::MissingValue: o.error = valueNeeded(item.option ? item.option->name : "home"); return o;
         case cli::Item::Kind::Unknown:
         case cli::Item::Kind::UnwantedValue: o.error = "unknown option " + std::string(item.word); return o;
         }
@@ -75,7 +100,8 @@ Options parseOptions(std::span<const std::string_view> args) {
 std::string usageText() {
     return "Usage: txhub [--home DIR] [--headless] [--remove-on-close] [--exit-when-idle]\n"
            "             [--web [HOST:]PORT] [--web-insecure] [--parallel-links N]\n"
-           "             [--] [SUBMISSION...]\n"
+           "             [--broker HOST:PORT --hub NAME] [--] [SUBMISSION...]\n"
+           "       txhub [--broker HOST:PORT] --send-to NAME SUBMISSION... | --hubs\n"
            "       txhub --help | --version | --web-token\n"
            "\n"
            "The VexilNET Communications Manager. It runs once per desktop; a second start\n"
@@ -102,6 +128,12 @@ std::string usageText() {
            "                    printer port; jobs over one link go in queue order, one\n"
            "                    modem call at a time (else the \"Parallel Links\" setting,\n"
            "                    default 1: one job at a time)\n"
+           "  --broker HOST:PORT the fleet's MQTT broker (else the \"Broker\" setting)\n"
+           "  --hub NAME        take jobs from the broker as hub NAME (else the \"Hub\"\n"
+           "                    setting)\n"
+           "  --send-to NAME    send the job folder of SUBMISSION to hub NAME and wait\n"
+           "                    until it is queued or refused (at most 30 s)\n"
+           "  --hubs            list the hubs on the broker and their states\n"
            "  --                end of the options\n"
            "\n"
            "SUBMISSION: job \"site\" \"profile\" \"address\" errorcheck start stop signtype\n";

@@ -1,8 +1,9 @@
 // The command line of txhub: options first, then the submission text.
 //
 //   txhub [--home DIR] [--headless] [--remove-on-close] [--exit-when-idle]
-//         [--web [HOST:]PORT] [--web-insecure] [--parallel-links N] [--]
-//         [SUBMISSION...]
+//         [--web [HOST:]PORT] [--web-insecure] [--parallel-links N]
+//         [--broker HOST:PORT --hub NAME] [--] [SUBMISSION...]
+//   txhub [--broker HOST:PORT] --send-to NAME SUBMISSION... | --hubs
 //   txhub --help | --version | --web-token
 //
 // Options end at the first word that is not one, or at "--". The words after
@@ -29,6 +30,10 @@ struct Options {
     /// --parallel-links N (1-1000): jobs sent at once over links of their
     /// own; overrides the "Parallel Links" setting.
     std::optional<int> parallelLinks;
+    std::string broker;  ///< --broker HOST:PORT: the fleet's MQTT broker
+    std::string hub;     ///< --hub NAME: this copy's name on the broker
+    std::string sendTo;  ///< --send-to NAME: send the submission's job folder to that hub
+    bool hubs = false;   ///< --hubs: list the hubs' states
     bool help = false;
     bool version = false;
     std::string submission;

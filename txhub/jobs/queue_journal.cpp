@@ -6,17 +6,12 @@
 #include <sstream>
 #include <system_error>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include "platform/regular_file.h"
 #include "txhub/jobs/submission.h"
 
 namespace vexil::txhub {
 
-namespace {
-
-std::string escaped(std::string_view text) {
+std::string journalEscaped(std::string_view text) {
     std::string out;
     for (char c : text) {
         if (c == '\\') out += "\\\\";
@@ -27,7 +22,7 @@ std::string escaped(std::string_view text) {
     return out;
 }
 
-std::string unescaped(std::string_view text) {
+std::string journalUnescaped(std::string_view text) {
     std::string out;
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] != '\\' || i + 1 == text.size()) {
@@ -39,8 +34,6 @@ std::string unescaped(std::string_view text) {
     }
     return out;
 }
-
-}  // namespace
 
 QueueJournal::QueueJournal(std::filesystem::path home) : file_(std::move(home) / kQueueJournalFile) {}
 
@@ -62,7 +55,7 @@ std::vector<QueueJournal::Entry> QueueJournal::load(FileRefusal* why) const {
         const auto job = parseJobNumber(std::string_view(line).substr(0, tab));
         // A set of jobs: a job listed again keeps its first place.
         if (!job || std::any_of(out.begin(), out.end(), [&](const Entry& e) { return e.job == *job; })) continue;
-        out.push_back({*job, unescaped(std::string_view(line).substr(tab + 1))});
+        out.push_back({*job, journalUnescaped(std::string_view(line).substr(tab + 1))});
     }
     return out;
 }
@@ -86,20 +79,8 @@ bool QueueJournal::reset(std::vector<Entry> entries) {
 
 bool QueueJournal::write() const {
     std::string text;
-    for (const Entry& e : entries_) text += std::to_string(e.job) + "\t" + escaped(e.submission) + "\n";
-    // A whole new file renamed over the old one: a reader, or a start after
-    // a crash, sees the old journal or the new one, never a part.
-    // Whatever stands under the temporary name goes first: a FIFO or a link
-    // there must neither hold the write nor redirect it.
-    const std::filesystem::path temp = file_.string() + ".tmp";
-    ::unlink(temp.c_str());
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) return false;
-    bool ok = writeAll(fd, text) && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    ok = ok && ::rename(temp.c_str(), file_.c_str()) == 0;
-    if (!ok) ::unlink(temp.c_str());
-    return ok;
+    for (const Entry& e : entries_) text += std::to_string(e.job) + "\t" + journalEscaped(e.submission) + "\n";
+    return replaceFile(file_, text);
 }
 
 }  // namespace vexil::txhub

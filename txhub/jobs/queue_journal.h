@@ -19,6 +19,11 @@ namespace vexil::txhub {
 
 inline constexpr const char* kQueueJournalFile = "queue.journal";
 
+/// A text on one line of the journal: "\\", "\r" and "\n" as backslash
+/// escapes; and back.
+std::string journalEscaped(std::string_view text);
+std::string journalUnescaped(std::string_view text);
+
 class QueueJournal {
 public:
     struct Entry {

@@ -38,4 +38,18 @@ inline constexpr const char* kWeb = "Web";
 inline constexpr const char* kWebCertificate = "WebCertificate";
 inline constexpr const char* kWebKey = "WebKey";
 
+/// The fleet: "Broker" = HOST:PORT of the MQTT broker and "Hub" = this
+/// hub's name on it (both: the hub takes jobs from the broker); the
+/// broker's user and a file holding its password; TLS with "BrokerCaFile"
+/// or "BrokerCaFolder", and a client certificate and key when the broker
+/// asks for one.
+inline constexpr const char* kBroker = "Broker";
+inline constexpr const char* kHub = "Hub";
+inline constexpr const char* kBrokerUser = "BrokerUser";
+inline constexpr const char* kBrokerPasswordFile = "BrokerPasswordFile";
+inline constexpr const char* kBrokerCaFile = "BrokerCaFile";
+inline constexpr const char* kBrokerCaFolder = "BrokerCaFolder";
+inline constexpr const char* kBrokerCertificate = "BrokerCertificate";
+inline constexpr const char* kBrokerKey = "BrokerKey";
+
 }  // namespace vexil::txhub::settings

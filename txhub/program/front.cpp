@@ -7,6 +7,9 @@
 // main looks for a running copy again, as it always has, so a copy that
 // registered meanwhile still gets the submission.
 //
+// Sending a job to a hub of the fleet (--send-to) and listing the hubs
+// (--hubs) need no window either: the front does them itself.
+//
 // The full program is a module loaded into this process (dlopen), not a
 // second executable: the program's folder (/proc/self/exe), where it finds
 // its help, errorbox and the simulator, stays the folder of `txhub`, and the
@@ -14,6 +17,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <filesystem>
+#include <iostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +27,7 @@
 #include "platform/folders.h"
 #include "platform/message_port.h"
 #include "txhub/app/options.h"
+#include "txhub/fleet/fleet_client.h"
 #include "txhub/jobs/commands.h"
 #include "txhub/program/full_program.h"
 #include "txhub/program/hand_over.h"
@@ -83,11 +88,30 @@ int runFullProgram(int argc, char** argv) {
     return 1;
 }
 
+int runFleetClient(const Options& options) {
+    fleet::ClientRequest request;
+    request.settingsFile = folders::txhubSettingsFile();
+    request.broker = options.broker;
+    request.hub = options.sendTo;
+    request.submission = options.submission;
+    if (options.hubs) return fleet::listHubs(request, std::cout, std::cerr);
+    std::string error;
+    const auto home = folders::txhubHome(options.home, &error);
+    if (!home) {
+        std::cerr << "txhub: no home folder: " << error << '\n';
+        return 1;
+    }
+    request.home = *home;
+    return fleet::sendToHub(request, std::cout, std::cerr);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const std::vector<std::string_view> args(argv + 1, argv + argc);
     const Options options = parseOptions(args);
+    if (options.error.empty() && !options.help && !options.version && (!options.sendTo.empty() || options.hubs))
+        return runFleetClient(options);
     if (options.error.empty() && !options.help && !options.version && !options.webToken && findClass(kMainClassName)) {
         if (!options.submission.empty())
             return handOverToRunningCopy(options.submission, folders::txhubHome(options.home));

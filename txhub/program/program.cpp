@@ -20,6 +20,9 @@
 #include "txhub/engine/resubmit.h"
 #include "txhub/engine/sim_link.h"
 #include "txhub/engine/txlog.h"
+#include "txhub/fleet/fleet_hub.h"
+#include "txhub/fleet/fleet_setup.h"
+#include "txhub/fleet/job_watch.h"
 #include "txhub/jobs/commands.h"
 #include "txhub/jobs/job_folder.h"
 #include "txhub/jobs/journal_lines.h"
@@ -28,6 +31,7 @@
 #include "txhub/jobs/settings_keys.h"
 #include "txhub/jobs/submission.h"
 #include "txhub/program/service.h"
+#include "txhub/web/console_api.h"
 #include "txhub/web/console_prompt.h"
 #include "txhub/web/console_start.h"
 
@@ -65,8 +69,41 @@ void recoverQueue(CTxhubApp& app, std::string_view commandLine) {
     }
 }
 
+namespace {
+
+// The fleet's broker and this copy's name on it, when it is a hub: from
+// --broker and --hub, else the settings. A "Broker" setting alone makes no
+// hub (it serves --send-to and --hubs).
+struct HubRequest {
+    std::optional<fleet::BrokerSetup> setup;
+    std::string name;
+    std::string error;
+};
+
+HubRequest hubRequest(const Options& options) {
+    HubRequest r;
+    const auto settings = folders::txhubSettingsFile();
+    r.name = fleet::hubName(settings, options.hub);
+    r.setup = fleet::brokerSetup(settings, options.broker, &r.error);
+    if (!r.error.empty()) return r;
+    if (r.setup && r.name.empty()) {
+        if (!options.broker.empty()) r.error = "--broker needs --hub NAME (or the \"Hub\" setting) to take jobs";
+        r.setup.reset();
+    } else if (!r.setup && !r.name.empty()) {
+        r.error = "hub " + r.name + " needs --broker HOST:PORT (or the \"Broker\" setting)";
+    }
+    return r;
+}
+
+}  // namespace
+
 int runFirstCopy(const Options& options, const std::filesystem::path& home, EventLoop& loop, OperatorPrompt& prompt,
                  FrameWindow& frame, const std::function<void(CTxhubApp&)>& attach) {
+    HubRequest fleetHub = hubRequest(options);
+    if (!fleetHub.error.empty()) {
+        stderrLine(LinePriority::Error, "txhub: " + fleetHub.error);
+        return 1;
+    }
     CTxhubApp* target = nullptr;
     ServiceManagerLink* manager = nullptr;
     std::uint16_t consolePort = 0;
@@ -89,7 +126,10 @@ int runFirstCopy(const Options& options, const std::filesystem::path& home, Even
 
     // The console's commands take the window's texts through this prompt.
     web::ConsolePrompt consolePrompt(prompt);
-    CTxhubApp app(loop, home, folders::txhubSettingsFile(), consolePrompt, frame);
+    // A hub watches the jobs' ends through the frame.
+    fleet::JobWatch watch(frame);
+    CTxhubApp app(loop, home, folders::txhubSettingsFile(), consolePrompt,
+                  fleetHub.setup ? static_cast<FrameWindow&>(watch) : frame);
     app.flags().portRegistered();
     SimLink simulator(loop, static_cast<std::uint64_t>(::getpid()));
     // One link at a time, or "Parallel Links" (--parallel-links) side by side.
@@ -135,8 +175,15 @@ int runFirstCopy(const Options& options, const std::filesystem::path& home, Even
     }
 
     if (attach) attach(app);
-    std::unique_ptr<web::Console> console =
-        web::startConsole(app, consolePrompt, {options.web, options.webInsecure}, &error);
+    std::unique_ptr<fleet::FleetHub> hub;
+    web::ConsoleRequest consoleRequest{options.web, options.webInsecure, {}};
+    if (fleetHub.setup)
+        consoleRequest.broker = [&hub, &fleetHub] {
+            if (!hub) return web::BrokerLink{false, fleetHub.setup->host, fleetHub.name, "not started yet"};
+            const fleet::BrokerStatus s = hub->status();
+            return web::BrokerLink{s.connected, s.broker, hub->name(), s.text};
+        };
+    std::unique_ptr<web::Console> console = web::startConsole(app, consolePrompt, consoleRequest, &error);
     if (console) {
         std::cerr << "txhub: the console is at " << console->openUrl() << std::endl;
         consolePort = console->port();
@@ -146,6 +193,26 @@ int runFirstCopy(const Options& options, const std::filesystem::path& home, Even
         return 1;
     }
     recoverQueue(app, options.submission);
+    // The hub's jobs go through the message port's own path, and its state
+    // is the console's.
+    web::ConsoleApi stateApi(app, consolePrompt);
+    if (fleetHub.setup) {
+        fleet::HubWiring wiring;
+        wiring.consoleState = [&stateApi] { return stateApi.state(); };
+        wiring.queue = [&app, &consolePrompt](const std::string& submission, std::string* why) {
+            web::ConsolePrompt::Capture capture(consolePrompt);
+            const bool queued = app.onPortMessage({MessageKind::CopyData, kHandOverWParam, 0, submission}) == 1;
+            if (!queued)
+                for (const std::string& text : capture.texts()) *why += (why->empty() ? "" : " ") + text;
+            if (!queued && why->empty()) *why = "the submission was refused";
+            return queued;
+        };
+        hub = fleet::FleetHub::start(app, watch, *fleetHub.setup, fleetHub.name, std::move(wiring), &error);
+        if (!hub) {
+            stderrLine(LinePriority::Error, "txhub: no hub on the broker: " + error);
+            return 1;
+        }
+    }
     app.takeCommandLine(options.submission);
     if (service) loop.post([&service] { service->ready(); });
     const int code = loop.run();

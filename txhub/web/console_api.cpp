@@ -137,6 +137,14 @@ json optionsJson(const fs::path& settingsFile) {
                 {"clock24", o.clock24}};
 }
 
+json brokerJson(const BrokerLink& link) {
+    return json{{"configured", true},
+                {"connected", link.connected},
+                {"broker", displayUtf8(link.broker)},
+                {"hub", displayUtf8(link.hub)},
+                {"text", displayUtf8(link.text)}};
+}
+
 }  // namespace
 
 std::string displayUtf8(std::string_view bytes) {
@@ -171,7 +179,11 @@ bool plainLogName(std::string_view name) {
     });
 }
 
-std::string ConsoleApi::state() const { return json{{"queue", queueJson(app_)}, {"active", activeJson(app_)}}.dump(); }
+std::string ConsoleApi::state() const {
+    json state{{"queue", queueJson(app_)}, {"active", activeJson(app_)}};
+    if (broker_) state["broker"] = brokerJson(broker_());
+    return state.dump();
+}
 
 ApiResponse ConsoleApi::handle(std::string_view method, std::string_view path, std::string_view body) {
     const bool get = method == "GET";
@@ -191,6 +203,10 @@ ApiResponse ConsoleApi::handle(std::string_view method, std::string_view path, s
             return jsonResponse(200, failedJson(log));
         });
     if (path == "/api/logs") return only(get, [&] { return logs(); });
+    if (path == "/api/broker")
+        return only(get, [&] {
+            return jsonResponse(200, broker_ ? brokerJson(broker_()) : json{{"configured", false}});
+        });
 
     constexpr std::string_view kQueue = "/api/queue/", kFailed = "/api/failed/", kLogs = "/api/logs/";
     if (path.starts_with(kQueue))

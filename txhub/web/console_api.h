@@ -4,6 +4,7 @@
 /// the HTTP binding (http_console.h) hands it each admitted request.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +23,14 @@ struct ApiResponse {
     std::string body;
 };
 
+/// The hub's link to its fleet's broker, as the console shows it.
+struct BrokerLink {
+    bool connected = false;
+    std::string broker;  ///< HOST:PORT
+    std::string hub;     ///< the hub's name on it
+    std::string text;    ///< "connected", or why not
+};
+
 class ConsoleApi {
 public:
     /// `app` and `prompt` (the application's prompt) must outlive the API.
@@ -34,6 +43,9 @@ public:
 
     /// The job list and the active job, as GET /api/queue and /api/active
     /// give them, in one object: what the event stream sends on a change.
+    /// With a broker, GET /api/broker and the state give its link too.
+    void setBroker(std::function<BrokerLink()> broker) { broker_ = std::move(broker); }
+
     std::string state() const;
 
 private:
@@ -46,6 +58,7 @@ private:
 
     CTxhubApp& app_;
     ConsolePrompt& prompt_;
+    std::function<BrokerLink()> broker_;
 };
 
 /// A log's name as the console takes it: a plain file name ending in ".log",

@@ -72,6 +72,7 @@ std::unique_ptr<Console> startConsole(CTxhubApp& app, ConsolePrompt& prompt, con
     if (!token) return nullptr;
     setup.token = *token;
     auto console = std::make_unique<RunningConsole>(app, prompt);
+    if (request.broker) console->api.setBroker(request.broker);
     console->http = HttpConsole::start(app.loop(), console->api, std::move(setup), error);
     if (!console->http) return nullptr;
     return console;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <string>
@@ -15,6 +16,7 @@ class CTxhubApp;
 namespace vexil::txhub::web {
 
 class ConsolePrompt;
+struct BrokerLink;
 
 /// The running console: its API and its server.
 class Console {
@@ -27,8 +29,9 @@ public:
 };
 
 struct ConsoleRequest {
-    std::string web;        ///< --web's value; "" for the "Web" setting
-    bool insecure = false;  ///< --web-insecure
+    std::string web;                     ///< --web's value; "" for the "Web" setting
+    bool insecure = false;               ///< --web-insecure
+    std::function<BrokerLink()> broker;  ///< the fleet's broker link, when the copy is a hub
 };
 
 /// Starts the console when --web or the "Web" setting asks for it. Null

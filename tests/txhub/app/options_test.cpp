@@ -51,6 +51,11 @@ TEST(Options, WrongWordsAreNamedInTheError) {
         {{"--web"}, "--web needs [HOST:]PORT"},
         {{"--web="}, "--web needs [HOST:]PORT"},
         {{"--web-token=1"}, "unknown option --web-token=1"},
+        {{"--broker"}, "--broker needs HOST:PORT"},
+        {{"--broker="}, "--broker needs HOST:PORT"},
+        {{"--hub", ""}, "--hub needs a name"},
+        {{"--send-to"}, "--send-to needs a hub's name"},
+        {{"--hubs=all"}, "unknown option --hubs=all"},
     };
     for (const Case& c : cases) EXPECT_EQ(parse(c.args).error, c.error) << c.args.front();
     EXPECT_EQ(parse({"--home", "--headless"}).home, std::filesystem::path("--headless"));
@@ -61,6 +66,13 @@ TEST(Options, WrongWordsAreNamedInTheError) {
     EXPECT_TRUE(web.webInsecure);
     EXPECT_EQ(web.submission, "12");
     EXPECT_TRUE(parse({"--web-token"}).webToken);
+    const Options hub = parse({"--broker", "127.0.0.1:1883", "--hub=depot7", "--headless"});
+    EXPECT_EQ(hub.broker, "127.0.0.1:1883");
+    EXPECT_EQ(hub.hub, "depot7");
+    const Options send = parse({"--broker", "b:1", "--send-to", "depot7", "12", "\"S\""});
+    EXPECT_EQ(send.sendTo, "depot7");
+    EXPECT_EQ(send.submission, "12 \"S\"");
+    EXPECT_TRUE(parse({"--hubs"}).hubs);
 }
 
 TEST(Options, ParallelLinksTakesACountFromOneToAThousand) {

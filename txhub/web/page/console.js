@@ -37,6 +37,16 @@ function showQueue(queue) {
   $("queue-empty").hidden = queue.jobs.length > 0;
 }
 
+// The hub's link to its fleet's broker, when it is a hub.
+function showBroker(broker) {
+  const line = $("broker");
+  line.hidden = !broker;
+  if (!broker) return;
+  line.textContent = "Broker " + broker.broker + " (hub " + broker.hub + "): " +
+    (broker.connected ? "connected" : broker.text);
+  line.className = broker.connected ? "" : "away";
+}
+
 function showActive(active) {
   for (const dd of document.querySelectorAll("#active dd")) dd.textContent = active[dd.dataset.key] || "";
   // With links side by side, every job being sent, the oldest first.
@@ -154,6 +164,7 @@ function listen() {
     showQueue(state.queue);
     showActive(state.active);
     $("connection").textContent = state.active.sending ? "Sending" : "Connected";
+    showBroker(state.broker);
     document.body.dataset.updates = String(Number(document.body.dataset.updates || 0) + 1);
   });
   events.addEventListener("error", () => { $("connection").textContent = "Reconnecting…"; });
