@@ -3,6 +3,9 @@
 # server of its own. Xvfb picks the free display number itself (-displayfd)
 # and says it once it listens, so tests started at the same moment never race
 # for one number, as `xvfb-run -a` does when two runs see the same lock free.
+# -noreset keeps the server as it is when its last client leaves: a reset
+# refuses the next program's connection for a moment, and a test that starts
+# one program after another would meet it.
 set -u
 server_args="-screen 0 1280x1024x24"
 if [ "${1:-}" = "-s" ]; then
@@ -11,7 +14,7 @@ if [ "${1:-}" = "-s" ]; then
 fi
 number_file=$(mktemp)
 # shellcheck disable=SC2086
-Xvfb -displayfd 3 -nolisten tcp $server_args 3>"$number_file" 2>/dev/null &
+Xvfb -displayfd 3 -nolisten tcp -noreset $server_args 3>"$number_file" 2>/dev/null &
 server=$!
 for _ in $(seq 300); do
     [ -s "$number_file" ] && break
