@@ -17,10 +17,12 @@
 #include "txhub/app/txhub_app.h"
 #include "txhub/app/txhub_doc.h"
 #include "txhub/app/txhub_view.h"
+#include "txhub/engine/parallel_run.h"
 #include "txhub/jobs/active_job_panel.h"
 #include "txhub/jobs/commands.h"
 #include "txhub/jobs/resources.h"
 #include "txhub/jobs/send_job.h"
+#include "txhub/jobs/settings_keys.h"
 #include "txhub/web/console_prompt.h"
 
 namespace vexil::txhub::web {
@@ -134,7 +136,8 @@ json optionsJson(const fs::path& settingsFile) {
     return json{{"logEnabled", o.logEnabled},
                 {"logLimited", o.logLimited},
                 {"daysToTrack", o.logLimited ? o.daysToTrack : 0},
-                {"clock24", o.clock24}};
+                {"clock24", o.clock24},
+                {"parallelLinks", parallelLinksSetting(settingsFile)}};
 }
 
 json brokerJson(const BrokerLink& link) {
@@ -308,11 +311,13 @@ ApiResponse ConsoleApi::putOptions(std::string_view body) {
     // value left out keeps what the dialog would open with.
     const json given = json::parse(body, nullptr, false);
     if (!given.is_object())
-        return errorResponse(400,
-                             "The options are a JSON object with logEnabled, logLimited, daysToTrack and clock24.");
+        return errorResponse(
+            400, "The options are a JSON object with logEnabled, logLimited, daysToTrack, clock24 and parallelLinks.");
     const LogOptions now = readLogOptions(ProfileFile(app_.settingsFile()));
     bool enabled = now.logEnabled, limited = now.logLimited, clock24 = now.clock24;
     std::string days = now.logLimited ? std::to_string(now.daysToTrack) : "";
+    const int linksRead = parallelLinksSetting(app_.settingsFile());
+    int links = linksRead;
     for (const auto& [key, value] : given.items()) {
         bool* flag = key == "logEnabled"   ? &enabled
                      : key == "logLimited" ? &limited
@@ -328,12 +333,21 @@ ApiResponse ConsoleApi::putOptions(std::string_view body) {
             if (days.size() > static_cast<std::size_t>(kDaysToTrackMaxLength))
                 return errorResponse(400, "\"daysToTrack\" takes at most " + std::to_string(kDaysToTrackMaxLength) +
                                               " characters, as the dialog's field does.");
+        } else if (key == "parallelLinks") {
+            if (!value.is_number_integer() || value.get<std::int64_t>() < 1 ||
+                value.get<std::int64_t>() > settings::kParallelLinksMax)
+                return errorResponse(400, "\"parallelLinks\" is a whole number from 1 to " +
+                                              std::to_string(settings::kParallelLinksMax) + ".");
+            links = value.get<int>();
         } else {
             return errorResponse(400, "\"" + key + "\" is not one of the options.");
         }
     }
     ProfileFile file(app_.settingsFile());
-    if (!writeLogOptions(file, enabled, limited, days, clock24)) {
+    // The count is written only when it changed, as the dialog does: a file
+    // without it keeps the default.
+    if (!writeLogOptions(file, enabled, limited, days, clock24) ||
+        (links != linksRead && !writeParallelLinksSetting(app_.settingsFile(), links))) {
         // The file's name as the dialog shows it (the system's own bytes, not the display rule).
         std::string text = kOptionsNotSaved;
         text.replace(text.find("%1"), 2, app_.settingsFile().string());

@@ -235,14 +235,19 @@ class Page(unittest.TestCase):
         days.clear()
         days.send_keys("30")
         clock.click()
+        links = self.driver.find_element(By.ID, "opt-parallel")
+        self.assertEqual(links.get_attribute("value"), "1")
+        links.clear()
+        links.send_keys("4")
         self.driver.find_element(By.ID, "opt-save").click()
         wait_until(lambda: self.js("return document.getElementById('opt-state').textContent") == "Saved.", "saved")
         self.assertEqual(
-            self.api("/api/options"), {"clock24": True, "daysToTrack": 30, "logEnabled": True, "logLimited": True}
+            self.api("/api/options"), {"clock24": True, "daysToTrack": 30, "logEnabled": True, "logLimited": True, "parallelLinks": 4}
         )
         settings = self.hub.settings_file.read_text()
         self.assertIn("Days To Track=30", settings)
         self.assertIn("24HourClock=1", settings)
+        self.assertIn("Parallel Links=4", settings)
         self.look("console-options")
         # The dialog's reading of the days: text that is no number is 0.
         days.clear()

@@ -236,7 +236,8 @@ TEST_F(WebConsole, TheOptionsAreWrittenAsTheDialogWritesThemAndBadValuesAreRefus
         return http(port_, "PUT", "/api/options", headers, body);
     };
     // What the dialog opens with when nothing is set.
-    EXPECT_EQ(get("/api/options").body, R"({"clock24":false,"daysToTrack":1,"logEnabled":true,"logLimited":true})");
+    EXPECT_EQ(get("/api/options").body,
+              R"({"clock24":false,"daysToTrack":1,"logEnabled":true,"logLimited":true,"parallelLinks":1})");
 
     struct Case {
         const char* body;
@@ -245,22 +246,31 @@ TEST_F(WebConsole, TheOptionsAreWrittenAsTheDialogWritesThemAndBadValuesAreRefus
     };
     const Case written[] = {
         {R"({"logEnabled":false,"logLimited":true,"daysToTrack":"30","clock24":true})",
-         R"({"clock24":true,"daysToTrack":30,"logEnabled":false,"logLimited":true})",
+         R"({"clock24":true,"daysToTrack":30,"logEnabled":false,"logLimited":true,"parallelLinks":1})",
          "[Log Options]\r\nLog Enabled=0\r\nLog Limited=1\r\nDays To Track=30\r\n\r\n[Settings]\r\n24HourClock=1\r\n"},
         // A value left out keeps what the dialog would open with.
-        {R"({"logEnabled":true})", R"({"clock24":true,"daysToTrack":30,"logEnabled":true,"logLimited":true})",
+        {R"({"logEnabled":true})",
+         R"({"clock24":true,"daysToTrack":30,"logEnabled":true,"logLimited":true,"parallelLinks":1})",
          "[Log Options]\r\nLog Enabled=1\r\nLog Limited=1\r\nDays To Track=30\r\n\r\n[Settings]\r\n24HourClock=1\r\n"},
         // The field's text is read as the dialog reads it: no number, or a negative one, is 0.
-        {R"({"daysToTrack":"abc"})", R"({"clock24":true,"daysToTrack":0,"logEnabled":true,"logLimited":true})",
+        {R"({"daysToTrack":"abc"})",
+         R"({"clock24":true,"daysToTrack":0,"logEnabled":true,"logLimited":true,"parallelLinks":1})",
          "[Log Options]\r\nLog Enabled=1\r\nLog Limited=1\r\nDays To Track=0\r\n\r\n[Settings]\r\n24HourClock=1\r\n"},
-        {R"({"daysToTrack":-5})", R"({"clock24":true,"daysToTrack":0,"logEnabled":true,"logLimited":true})",
+        {R"({"daysToTrack":-5})",
+         R"({"clock24":true,"daysToTrack":0,"logEnabled":true,"logLimited":true,"parallelLinks":1})",
          "[Log Options]\r\nLog Enabled=1\r\nLog Limited=1\r\nDays To Track=0\r\n\r\n[Settings]\r\n24HourClock=1\r\n"},
-        {R"({"daysToTrack":" 7 day"})", R"({"clock24":true,"daysToTrack":7,"logEnabled":true,"logLimited":true})",
+        {R"({"daysToTrack":" 7 day"})",
+         R"({"clock24":true,"daysToTrack":7,"logEnabled":true,"logLimited":true,"parallelLinks":1})",
          "[Log Options]\r\nLog Enabled=1\r\nLog Limited=1\r\nDays To Track=7\r\n\r\n[Settings]\r\n24HourClock=1\r\n"},
         // Not limited: the days are 0 whatever the field says.
         {R"({"logLimited":false,"daysToTrack":"12","clock24":false})",
-         R"({"clock24":false,"daysToTrack":0,"logEnabled":true,"logLimited":false})",
+         R"({"clock24":false,"daysToTrack":0,"logEnabled":true,"logLimited":false,"parallelLinks":1})",
          "[Log Options]\r\nLog Enabled=1\r\nLog Limited=0\r\nDays To Track=0\r\n\r\n[Settings]\r\n24HourClock=0\r\n"},
+        // Parallel Links beside them, as the dialog writes it.
+        {R"({"parallelLinks":4})",
+         R"({"clock24":false,"daysToTrack":0,"logEnabled":true,"logLimited":false,"parallelLinks":4})",
+         "[Log Options]\r\nLog Enabled=1\r\nLog Limited=0\r\nDays To Track=0\r\n\r\n[Settings]\r\n24HourClock=0\r\n"
+         "Parallel Links=4\r\n"},
     };
     for (const Case& c : written) {
         const auto r = put(c.body);
@@ -279,12 +289,18 @@ TEST_F(WebConsole, TheOptionsAreWrittenAsTheDialogWritesThemAndBadValuesAreRefus
         {R"({"daysToTrack":1.5})", R"({"error":"\"daysToTrack\" is the text of the days field, or a whole number."})",
          nullptr},
         {R"({"logEnabled":"yes"})", R"({"error":"\"logEnabled\" is true or false."})", nullptr},
-        {R"({"clock24":1,"logLimited":true})", R"({"error":"\"clock24\" is true or false."})", nullptr},
+        {R"({"clock24":1,"logLimited":true,"parallelLinks":1})", R"({"error":"\"clock24\" is true or false."})",
+         nullptr},
         {R"({"logLimited":true,"colour":"red"})", R"({"error":"\"colour\" is not one of the options."})", nullptr},
+        {R"({"parallelLinks":0})", R"({"error":"\"parallelLinks\" is a whole number from 1 to 1000."})", nullptr},
+        {R"({"parallelLinks":1001})", R"({"error":"\"parallelLinks\" is a whole number from 1 to 1000."})", nullptr},
+        {R"({"parallelLinks":"4"})", R"({"error":"\"parallelLinks\" is a whole number from 1 to 1000."})", nullptr},
         {R"([true])",
-         R"({"error":"The options are a JSON object with logEnabled, logLimited, daysToTrack and clock24."})", nullptr},
+         R"({"error":"The options are a JSON object with logEnabled, logLimited, daysToTrack, clock24 and parallelLinks."})",
+         nullptr},
         {R"({"logEnabled":)",
-         R"({"error":"The options are a JSON object with logEnabled, logLimited, daysToTrack and clock24."})", nullptr},
+         R"({"error":"The options are a JSON object with logEnabled, logLimited, daysToTrack, clock24 and parallelLinks."})",
+         nullptr},
     };
     for (const Case& c : refused) {
         const auto r = put(c.body);

@@ -126,6 +126,7 @@ function showOptions(o) {
   $("opt-limited").checked = o.logLimited;
   $("opt-days").value = o.logLimited ? String(o.daysToTrack) : "";
   $("opt-clock24").checked = o.clock24;
+  $("opt-parallel").value = String(o.parallelLinks);
   enableLimit();
 }
 
@@ -139,6 +140,8 @@ async function saveOptions(event) {
     showOptions(await api("PUT", "/api/options", {
       logEnabled: $("opt-enabled").checked, logLimited: $("opt-limited").checked,
       daysToTrack: $("opt-days").value, clock24: $("opt-clock24").checked,
+      // A count that is no whole number goes as typed, so the console names the fault.
+      parallelLinks: /^\d+$/.test($("opt-parallel").value) ? Number($("opt-parallel").value) : $("opt-parallel").value,
     }));
     $("opt-state").textContent = "Saved."; say("");
   } catch (e) { $("opt-state").textContent = ""; say(e.message); }
