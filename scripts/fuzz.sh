@@ -4,7 +4,7 @@
 #   scripts/fuzz.sh [SECONDS]             every target for SECONDS (default 60),
 #                                         as many at once as there are cores
 #                                         ($VEXIL_JOBS to choose); the inputs
-#                                         that reach new code are merged into
+#                                         that reach new edges are merged into
 #                                         the seed corpora in the source tree
 #   scripts/fuzz.sh --coverage [SECONDS]  a build with source-based coverage:
 #                                         every target runs over its corpus
@@ -69,20 +69,27 @@ run_one() {
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
   local crashes
   crashes=$(find "$artifacts" -maxdepth 1 -name "$name-*" | wc -l)
+  # The edges the run reached ("cov:" of libFuzzer's last status line).
+  local edges
+  edges=$(grep -o 'cov: [0-9]*' "$log" | tail -1 | cut -d' ' -f2)
   if [ $status -ne 0 ]; then
-    printf '%-34s %12s runs  FAILED (exit %d; %s)\n' "$name" "${runs:-?}" $status "$log" >"$work/$name.result"
+    printf '%-34s %12s runs  %6s edges  FAILED (exit %d; %s)\n' "$name" "${runs:-?}" "${edges:-?}" $status "$log" \
+      >"$work/$name.result"
     return
   fi
-  # Keep what reaches new code: merge the new inputs into the seeds.
+  # Keep what reaches new code: merge into the seeds only the inputs that
+  # reach an edge they do not (-use_counters=0: a new hit count of a known
+  # edge is no reason to keep an input), so the corpora stay small.
   if [ $coverage = 0 ] && [ -n "$(ls -A "$found")" ]; then
     local before after
     before=$(find "$corpus" -type f | wc -l)
-    "$binary" -merge=1 -max_len=4096 -timeout=10 "$corpus" "$found" >>"$log" 2>&1
+    "$binary" -merge=1 -use_counters=0 -max_len=4096 -timeout=10 "$corpus" "$found" >>"$log" 2>&1
     after=$(find "$corpus" -type f | wc -l)
-    printf '%-34s %12s runs  %d crashes  corpus %d -> %d\n' "$name" "${runs:-?}" "$crashes" "$before" "$after" \
-      >"$work/$name.result"
+    printf '%-34s %12s runs  %6s edges  %d crashes  corpus %d -> %d\n' "$name" "${runs:-?}" "${edges:-?}" \
+      "$crashes" "$before" "$after" >"$work/$name.result"
   else
-    printf '%-34s %12s runs  %d crashes\n' "$name" "${runs:-?}" "$crashes" >"$work/$name.result"
+    printf '%-34s %12s runs  %6s edges  %d crashes\n' "$name" "${runs:-?}" "${edges:-?}" "$crashes" \
+      >"$work/$name.result"
   fi
 }
 
