@@ -111,11 +111,25 @@ if [ $coverage = 1 ]; then
     [ -n "$name" ] || continue
     compgen -G "$work/$name.*.profraw" >/dev/null || { echo "$name: no profile written"; status=1; continue; }
     llvm-profdata-14 merge -sparse "$work/$name".*.profraw -o "$work/$name.profdata" || { status=1; continue; }
-    files=()
-    for f in $parses; do files+=("$root/$f"); done
     echo "-- $name"
-    llvm-cov-14 report "$binary" -instr-profile="$work/$name.profdata" "${files[@]}" |
-      awk 'NR == 1 || /^-/ { next } { sub(".*/", "", $1); printf "   %-32s lines %6s of %6s  %s\n", $1, $8 - $9, $8, $10 }'
+    # The build records source files under the tree's own relative names
+    # (its prefix maps), which llvm-cov's file arguments never match: the
+    # whole report is read and the parser's files picked out of it. A parser
+    # file the target does not hold fails the report.
+    llvm-cov-14 report "$binary" -instr-profile="$work/$name.profdata" |
+      awk -v parses="$parses" '
+        BEGIN { n = split(parses, list, " "); for (i = 1; i <= n; i++) want[list[i]] = 1 }
+        $1 in want {
+          seen[$1] = 1; lines += $8; missed += $9
+          printf "   %-40s lines %6s of %6s  %s\n", $1, $8 - $9, $8, $10
+        }
+        END {
+          for (i = 1; i <= n; i++)
+            if (!(list[i] in seen)) { printf "   %-40s not in the target\n", list[i]; bad = 1 }
+          if (lines > 0)
+            printf "   %-40s lines %6d of %6d  %.2f%%\n", "(together)", lines - missed, lines, 100 * (lines - missed) / lines
+          exit bad
+        }' || status=1
   done <"$manifest"
 fi
 exit $status
