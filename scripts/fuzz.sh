@@ -4,7 +4,7 @@
 #   scripts/fuzz.sh [SECONDS]             every target for SECONDS (default 60),
 #                                         as many at once as there are cores
 #                                         ($VEXIL_JOBS to choose); the inputs
-#                                         that reach new code are merged into
+#                                         that reach new edges are merged into
 #                                         the seed corpora in the source tree
 #   scripts/fuzz.sh --coverage [SECONDS]  a build with source-based coverage:
 #                                         every target runs over its corpus
@@ -69,20 +69,27 @@ run_one() {
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
   local crashes
   crashes=$(find "$artifacts" -maxdepth 1 -name "$name-*" | wc -l)
+  # The edges the run reached ("cov:" of libFuzzer's last status line).
+  local edges
+  edges=$(grep -o 'cov: [0-9]*' "$log" | tail -1 | cut -d' ' -f2)
   if [ $status -ne 0 ]; then
-    printf '%-34s %12s runs  FAILED (exit %d; %s)\n' "$name" "${runs:-?}" $status "$log" >"$work/$name.result"
+    printf '%-34s %12s runs  %6s edges  FAILED (exit %d; %s)\n' "$name" "${runs:-?}" "${edges:-?}" $status "$log" \
+      >"$work/$name.result"
     return
   fi
-  # Keep what reaches new code: merge the new inputs into the seeds.
+  # Keep what reaches new code: merge into the seeds only the inputs that
+  # reach an edge they do not (-use_counters=0: a new hit count of a known
+  # edge is no reason to keep an input), so the corpora stay small.
   if [ $coverage = 0 ] && [ -n "$(ls -A "$found")" ]; then
     local before after
     before=$(find "$corpus" -type f | wc -l)
-    "$binary" -merge=1 -max_len=4096 -timeout=10 "$corpus" "$found" >>"$log" 2>&1
+    "$binary" -merge=1 -use_counters=0 -max_len=4096 -timeout=10 "$corpus" "$found" >>"$log" 2>&1
     after=$(find "$corpus" -type f | wc -l)
-    printf '%-34s %12s runs  %d crashes  corpus %d -> %d\n' "$name" "${runs:-?}" "$crashes" "$before" "$after" \
-      >"$work/$name.result"
+    printf '%-34s %12s runs  %6s edges  %d crashes  corpus %d -> %d\n' "$name" "${runs:-?}" "${edges:-?}" \
+      "$crashes" "$before" "$after" >"$work/$name.result"
   else
-    printf '%-34s %12s runs  %d crashes\n' "$name" "${runs:-?}" "$crashes" >"$work/$name.result"
+    printf '%-34s %12s runs  %6s edges  %d crashes\n' "$name" "${runs:-?}" "${edges:-?}" "$crashes" \
+      >"$work/$name.result"
   fi
 }
 
@@ -104,11 +111,25 @@ if [ $coverage = 1 ]; then
     [ -n "$name" ] || continue
     compgen -G "$work/$name.*.profraw" >/dev/null || { echo "$name: no profile written"; status=1; continue; }
     llvm-profdata-14 merge -sparse "$work/$name".*.profraw -o "$work/$name.profdata" || { status=1; continue; }
-    files=()
-    for f in $parses; do files+=("$root/$f"); done
     echo "-- $name"
-    llvm-cov-14 report "$binary" -instr-profile="$work/$name.profdata" "${files[@]}" |
-      awk 'NR == 1 || /^-/ { next } { sub(".*/", "", $1); printf "   %-32s lines %6s of %6s  %s\n", $1, $8 - $9, $8, $10 }'
+    # The build records source files under the tree's own relative names
+    # (its prefix maps), which llvm-cov's file arguments never match: the
+    # whole report is read and the parser's files picked out of it. A parser
+    # file the target does not hold fails the report.
+    llvm-cov-14 report "$binary" -instr-profile="$work/$name.profdata" |
+      awk -v parses="$parses" '
+        BEGIN { n = split(parses, list, " "); for (i = 1; i <= n; i++) want[list[i]] = 1 }
+        $1 in want {
+          seen[$1] = 1; lines += $8; missed += $9
+          printf "   %-40s lines %6s of %6s  %s\n", $1, $8 - $9, $8, $10
+        }
+        END {
+          for (i = 1; i <= n; i++)
+            if (!(list[i] in seen)) { printf "   %-40s not in the target\n", list[i]; bad = 1 }
+          if (lines > 0)
+            printf "   %-40s lines %6d of %6d  %.2f%%\n", "(together)", lines - missed, lines, 100 * (lines - missed) / lines
+          exit bad
+        }' || status=1
   done <"$manifest"
 fi
 exit $status

@@ -1,24 +1,38 @@
 // A soak of the Communications Manager: one `txhub --headless` takes a job
-// every INTERVAL_MS (default 100) for MINUTES (default 30) while a `vexilsim --headless` sign
-// listens on the wire (loopback TCP). The jobs are a mix: two of three go to
-// the sign and through; every third goes to a site whose port nobody
-// listens on, fails and is recorded in resubmit.ini, and is submitted again
-// to the sign three jobs later (the failed jobs' numbers come from a pool of
-// 20, as an operator's resubmissions reuse them).
+// every INTERVAL_MS (default 500) for MINUTES (default 30) while a
+// `vexilsim --headless` sign listens on the wire (loopback TCP). The jobs
+// are a mix: two of three go to the sign and through; every third goes to a
+// site whose port nobody listens on, fails and is recorded in resubmit.ini,
+// and is submitted again to the sign three jobs later (the failed jobs'
+// numbers come from a pool of 20, as an operator's resubmissions reuse
+// them). A number is not handed over again while the hub still holds it:
+// that job then goes to the sign under a new number, so no job is ever
+// queued twice.
 //
-// Every 10 s it samples the hub's resident memory and open descriptors and
-// the sizes of resubmit.ini and the queue journal. After the first third of
-// the run (at most 5 minutes) it fits a line through the samples and prints
-// each as a slope per hour: flat is the good result. Every job to the sign
-// ends with the clock packet after its pause, so a hub takes a few jobs a
-// second at most: at a shorter interval the queue (and with it the journal)
-// grows by the jobs it cannot take yet, which the line of queued jobs at the
-// end shows.
+// Every 10 s it samples the hub's resident memory and open descriptors, the
+// sizes of resubmit.ini and the queue journal, the jobs queued (the
+// journal's lines) and the jobs drained (handed over and no longer queued).
+// After the first third of the run (at most 5 minutes) it fits a line
+// through each and prints its slope per hour, the rise the line makes over
+// the fitted time and whether that is flat: a rise counts as growth when it
+// is beyond the quantity's allowance and beyond the samples' own scatter
+// (the slope more than three of its standard errors).
+//
+// Every job that reaches the sign ends with the run's 500 ms pause and the
+// clock packet, which no site or job setting leaves out (error checking,
+// with its own pause, is off), so a hub drains about three jobs of this mix
+// a second, two when nearly all go to the sign: the default interval offers
+// two. At a shorter interval the queue grows by the jobs the hub cannot
+// take yet; the benchmark then reports an overload with the rates offered
+// and drained, and counts the memory and journal that grow with the backlog
+// as the backlog's, not as a leak.
 //
 //   txhub_soak_bench [MINUTES] [INTERVAL_MS]
 //
-// Started by hand, not by CTest.
+// Exit status: 0 all flat, 1 something grows at a rate the hub keeps up with
+// (or the hub died), 3 overload. Started by hand, not by CTest.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -75,20 +89,67 @@ double fileSize(const std::filesystem::path& p) {
     return ec ? 0 : static_cast<double>(n);
 }
 
-// The least-squares slope of y over x.
-double slope(const std::vector<double>& x, const std::vector<double>& y) {
-    const double n = static_cast<double>(x.size());
-    if (n < 2) return 0;
-    double sx = 0, sy = 0, sxx = 0, sxy = 0;
-    for (std::size_t i = 0; i < x.size(); ++i) {
-        sx += x[i];
-        sy += y[i];
-        sxx += x[i] * x[i];
-        sxy += x[i] * y[i];
-    }
-    const double d = n * sxx - sx * sx;
-    return d == 0 ? 0 : (n * sxy - sx * sy) / d;
+// The job numbers the journal lists (the hub's queue, the active job first).
+std::vector<int> queuedJobs(const std::filesystem::path& journal) {
+    std::ifstream file(journal);
+    std::vector<int> jobs;
+    std::string line;
+    while (std::getline(file, line))
+        if (!line.empty()) jobs.push_back(std::atoi(line.c_str()));
+    return jobs;
 }
+
+bool holds(const std::vector<int>& jobs, int job) { return std::find(jobs.begin(), jobs.end(), job) != jobs.end(); }
+
+// A least-squares line through samples: its slope (per unit of x), the rise
+// it makes from the first x to the last, and whether that is growth.
+struct Trend {
+    double slope = 0;
+    double rise = 0;
+    bool grows = false;
+};
+
+// Growth is a rise beyond `allowance` that the scatter of the samples does
+// not explain (slope above three standard errors; a line through samples
+// that all lie on it counts by the allowance alone).
+Trend trend(const std::vector<double>& x, const std::vector<double>& y, double allowance) {
+    Trend t;
+    const std::size_t n = x.size();
+    if (n < 3) return t;
+    double mx = 0, my = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        mx += x[i];
+        my += y[i];
+    }
+    mx /= static_cast<double>(n);
+    my /= static_cast<double>(n);
+    double sxx = 0, sxy = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        sxx += (x[i] - mx) * (x[i] - mx);
+        sxy += (x[i] - mx) * (y[i] - my);
+    }
+    if (sxx == 0) return t;
+    t.slope = sxy / sxx;
+    double residuals = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const double r = y[i] - (my + t.slope * (x[i] - mx));
+        residuals += r * r;
+    }
+    const double error = std::sqrt(residuals / static_cast<double>(n - 2) / sxx);
+    t.rise = t.slope * (x.back() - x.front());
+    t.grows = t.rise > allowance && (error == 0 || t.slope > 3 * error);
+    return t;
+}
+
+// One sampled quantity: its samples after the warm-up, and the rise over
+// the fitted time that is still flat.
+struct Series {
+    const char* name;
+    const char* unit;
+    double allowance;
+    bool followsBacklog;  ///< grows with the queue when the hub falls behind
+    std::vector<double> values;
+};
 
 // SIGTERM, and SIGKILL when it has not ended 10 s later (a hub with jobs
 // queued keeps them and goes on with its run).
@@ -110,7 +171,7 @@ std::string submission(int job, const char* site) {
 
 int main(int argc, char** argv) {
     const double minutes = argc > 1 ? std::atof(argv[1]) : 30.0;
-    const long intervalMs = argc > 2 ? std::atol(argv[2]) : 100;
+    const long intervalMs = argc > 2 ? std::atol(argv[2]) : 500;
     if (minutes <= 0 || intervalMs <= 0) {
         std::fprintf(stderr, "usage: txhub_soak_bench [MINUTES] [INTERVAL_MS]\n");
         return 2;
@@ -135,31 +196,41 @@ int main(int argc, char** argv) {
         ::kill(sign, SIGKILL);
         return 1;
     }
+    const auto journalPath = box.home / "queue.journal";
 
     const auto begin = Clock::now();
     const auto end = begin + std::chrono::duration<double, std::ratio<60>>(minutes);
     const double warmUp = std::min(300.0, minutes * 60.0 / 3.0);
-    std::vector<double> t, rss, fds, resubmit, journal;
+    std::vector<double> t, handedAt;
+    Series rss{"resident memory", "KiB", 1024, true, {}};
+    Series fds{"descriptors", "fds", 2, false, {}};
+    Series resubmit{"resubmit.ini", "B", 1024, false, {}};
+    Series journal{"queue journal", "B", 1024, true, {}};
+    Series queue{"jobs queued", "jobs", 10, true, {}};
+    Series drained{"jobs drained", "jobs", 0, false, {}};
     auto next = begin;
     auto nextSample = begin;
-    int job = 1000, failed = 0, k = 0, starting = 0;
+    int job = 1000, failed = 0, k = 0, starting = 0, handed = 0, renumbered = 0;
     std::vector<int> toResubmit;
     const std::string packet = "\x01Z00\x02"
                                "AAsoak\x04";
     while (Clock::now() < end) {
         const int which = k++ % 3;
+        const auto inHub = queuedJobs(journalPath);
         std::string text;
-        if (which == 1) {
-            const int pooled = 900 + failed++ % 20;
+        const int pooled = 900 + failed % 20;
+        if (which == 1 && !holds(inHub, pooled) && !holds(toResubmit, pooled)) {
+            ++failed;
             box.jobFile(pooled, "m.ezt", packet);
             text = submission(pooled, "Dead");
             toResubmit.push_back(pooled);
-        } else if (which == 2 && !toResubmit.empty()) {
+        } else if (which == 2 && !toResubmit.empty() && !holds(inHub, toResubmit.front())) {
             const int again = toResubmit.front();
             toResubmit.erase(toResubmit.begin());
             box.jobFile(again, "m.ezt", packet);
             text = submission(again, "Sign");
         } else {
+            if (which != 0) ++renumbered;
             box.jobFile(++job, "m.ezt", packet);
             text = submission(job, "Sign");
         }
@@ -167,45 +238,76 @@ int main(int argc, char** argv) {
         // wait at once for a hub that is slow to take them.
         box.startTxhub({text});
         ++starting;
-        while (starting > 0 && ::waitpid(-1, nullptr, starting >= 50 ? 0 : WNOHANG) > 0) --starting;
+        while (starting > 0 && ::waitpid(-1, nullptr, starting >= 50 ? 0 : WNOHANG) > 0) {
+            --starting;
+            ++handed;
+        }
 
         const auto now = Clock::now();
         if (now >= nextSample) {
             const double at = std::chrono::duration<double>(now - begin).count();
             const double r = residentKiB(hub), f = descriptors(hub);
-            const double s = fileSize(box.home / "resubmit.ini"), j = fileSize(box.home / "queue.journal");
-            std::printf("%7.0f s  rss %8.0f KiB  fds %4.0f  resubmit.ini %7.0f B  journal %7.0f B\n", at, r, f, s, j);
+            const double s = fileSize(box.home / "resubmit.ini"), j = fileSize(journalPath);
+            const double q = static_cast<double>(queuedJobs(journalPath).size());
+            const double d = handed - q;
+            std::printf("%7.0f s  rss %8.0f KiB  fds %4.0f  resubmit.ini %7.0f B  journal %7.0f B  queued %5.0f  "
+                        "drained %6.0f\n",
+                        at, r, f, s, j, q, d);
             std::fflush(stdout);
             if (at >= warmUp) {
-                t.push_back(at / 3600.0);
-                rss.push_back(r);
-                fds.push_back(f);
-                resubmit.push_back(s);
-                journal.push_back(j);
+                t.push_back(at);
+                handedAt.push_back(handed);
+                rss.values.push_back(r);
+                fds.values.push_back(f);
+                resubmit.values.push_back(s);
+                journal.values.push_back(j);
+                queue.values.push_back(q);
+                drained.values.push_back(d);
             }
             nextSample += 10s;
         }
         next += std::chrono::milliseconds(intervalMs);
         std::this_thread::sleep_until(next);
     }
-    while (starting > 0 && ::waitpid(-1, nullptr, 0) > 0) --starting;
-    const bool hubAlive = ::kill(hub, 0) == 0;
-    std::size_t queued = 0;
-    {
-        std::ifstream journalFile(box.home / "queue.journal");
-        std::string line;
-        while (std::getline(journalFile, line)) ++queued;
+    while (starting > 0 && ::waitpid(-1, nullptr, 0) > 0) {
+        --starting;
+        ++handed;
     }
+    const bool hubAlive = ::kill(hub, 0) == 0;
+    const std::size_t queuedAtEnd = queuedJobs(journalPath).size();
     stop(hub);
     stop(sign);
 
-    std::printf("jobs handed over: %d, one every %ld ms (%d to the dead site); still queued at the end: %zu; hub "
-                "alive at the end: %s\n",
-                k, intervalMs, failed, queued, hubAlive ? "yes" : "no");
-    std::printf("slopes per hour after the first %.0f s:\n", warmUp);
-    std::printf("  resident memory  %+10.1f KiB/h\n", slope(t, rss));
-    std::printf("  descriptors      %+10.2f /h\n", slope(t, fds));
-    std::printf("  resubmit.ini     %+10.1f B/h\n", slope(t, resubmit));
-    std::printf("  queue journal    %+10.1f B/h\n", slope(t, journal));
-    return hubAlive ? 0 : 1;
+    std::printf("jobs handed over: %d, one every %ld ms (%d to the dead site, %d under a new number while the hub "
+                "held theirs); still queued at the end: %zu; hub alive at the end: %s\n",
+                handed, intervalMs, failed, renumbered, queuedAtEnd, hubAlive ? "yes" : "no");
+
+    // Rates in jobs a second over the fitted time.
+    const double offered = trend(t, handedAt, 0).slope;
+    const double drainRate = trend(t, drained.values, 0).slope;
+    std::vector<double> hours;
+    for (double s : t) hours.push_back(s / 3600.0);
+    const bool overload = trend(hours, queue.values, queue.allowance).grows;
+    std::printf("offered %.2f jobs/s, drained %.2f jobs/s from %.0f s to %.0f s: %s\n", offered, drainRate,
+                t.empty() ? 0.0 : t.front(), t.empty() ? 0.0 : t.back(),
+                overload ? "OVERLOAD: more is offered than the hub drains, so the queue grows (a backlog, not a leak)"
+                         : "the hub keeps up");
+    std::printf("  %-16s %16s %14s %18s  %s\n", "", "slope", "rise", "allowed rise", "");
+    bool leak = false;
+    for (const Series* series : {&rss, &fds, &resubmit, &journal, &queue}) {
+        const Trend line = trend(hours, series->values, series->allowance);
+        const char* verdict = "flat";
+        if (line.grows && series->followsBacklog && overload) verdict = "grows with the backlog (overload)";
+        else if (line.grows) {
+            verdict = "GROWS";
+            leak = true;
+        }
+        char perHour[40], rise[40], allowed[40];
+        std::snprintf(perHour, sizeof perHour, "%+.1f %s/h", line.slope, series->unit);
+        std::snprintf(rise, sizeof rise, "%+.1f %s", line.rise, series->unit);
+        std::snprintf(allowed, sizeof allowed, "%.0f %s", series->allowance, series->unit);
+        std::printf("  %-16s %16s %14s %18s  %s\n", series->name, perHour, rise, allowed, verdict);
+    }
+    if (!hubAlive || leak) return 1;
+    return overload ? 3 : 0;
 }
