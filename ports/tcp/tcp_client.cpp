@@ -136,10 +136,14 @@ bool TcpClient::closeWhenSent() {
     if (::shutdown(fd_, SHUT_WR) != 0) return close();
     const TickMs deadline = loop_.clock().ticks() + TickMs{kLingerSeconds} * 1000;
     bool closing = true;
+    // The first looks come soon (a peer's delayed acknowledgement takes
+    // some 40 ms), later ones further apart.
+    TickMs step = kSentLookMs;
     while ((closing = stillClosing(fd_))) {
         const TickMs now = loop_.clock().ticks();
         if (now >= deadline || loop_.quitting()) break;
-        loop_.waitUntil(std::min(deadline, now + kSentLookMs));
+        loop_.waitUntil(std::min(deadline, now + step));
+        step = std::min<TickMs>(step * 2, kSentLookMaxMs);
         // A handler that ran during the wait may have closed the socket.
         if (fd_ < 0) return close();
     }

@@ -55,7 +55,8 @@ public:
     static constexpr int kLingerSeconds = 5;             ///< SO_LINGER time
     static constexpr TickMs kReceiveTimeoutMs = 30'000;  ///< SO_RCVTIMEO, and the wait of one receive
     static constexpr TickMs kSendTimeoutMs = 30'000;     ///< SO_SNDTIMEO, and the wait of one send or connect
-    static constexpr TickMs kSentLookMs = 5;             ///< closeWhenSent's look at the peer's acknowledgement
+    static constexpr TickMs kSentLookMs = 5;             ///< closeWhenSent's first look at the peer's acknowledgement
+    static constexpr TickMs kSentLookMaxMs = 100;        ///< and its longest time between two looks
 
     /// `host` is a host name, a dotted-quad IPv4 address or an IPv6 address
     /// ("::1", also in brackets: "[::1]"). A host name that has IPv4
