@@ -10,6 +10,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/sendfile.h>
 #include <sys/socket.h>
 #include <sys/time.h>
@@ -34,6 +35,15 @@ timeval toTimeval(TickMs ms) {
 std::string unbracketed(const std::string& host) {
     if (host.size() >= 2 && host.front() == '[' && host.back() == ']') return host.substr(1, host.size() - 2);
     return host;
+}
+
+/// True while `fd`'s FIN or a byte before it waits for the peer's
+/// acknowledgement: the states a lingering close waits out.
+bool stillClosing(int fd) {
+    tcp_info info{};
+    socklen_t length = sizeof info;
+    if (::getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &length) != 0) return false;
+    return info.tcpi_state == TCP_FIN_WAIT1 || info.tcpi_state == TCP_CLOSING || info.tcpi_state == TCP_LAST_ACK;
 }
 
 }  // namespace
@@ -113,6 +123,37 @@ bool TcpClient::close() {
         return false;
     }
     return true;
+}
+
+bool TcpClient::closeWhenSent() {
+    if (fd_ < 0 || loop_.quitting()) return close();
+    // Bytes the peer sent that nobody read make close reset the connection
+    // at once, without a wait: that stays so.
+    int unread = 0;
+    if (::ioctl(fd_, FIONREAD, &unread) == 0 && unread > 0) return close();
+    // The FIN that close would send, sent now: the linger waits for the
+    // peer to acknowledge it and every byte before it.
+    if (::shutdown(fd_, SHUT_WR) != 0) return close();
+    const TickMs deadline = loop_.clock().ticks() + TickMs{kLingerSeconds} * 1000;
+    bool closing = true;
+    // The first looks come soon (a peer's delayed acknowledgement takes
+    // some 40 ms), later ones further apart.
+    TickMs step = kSentLookMs;
+    while ((closing = stillClosing(fd_))) {
+        const TickMs now = loop_.clock().ticks();
+        if (now >= deadline || loop_.quitting()) break;
+        loop_.waitUntil(std::min(deadline, now + step));
+        step = std::min<TickMs>(step * 2, kSentLookMaxMs);
+        // A handler that ran during the wait may have closed the socket.
+        if (fd_ < 0) return close();
+    }
+    if (closing) {
+        // The linger time has passed (or the loop quits): the rest goes on
+        // in the background, as it does once close's linger has run out.
+        const linger background{0, 0};
+        (void)::setsockopt(fd_, SOL_SOCKET, SO_LINGER, &background, sizeof background);
+    }
+    return close();
 }
 
 bool TcpClient::abort() {

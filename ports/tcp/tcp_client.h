@@ -14,8 +14,8 @@
 // client. Each connect, send or receive call gives up after 30 s without
 // progress, as the socket time-outs would. Two steps do block the thread: a
 // host-name look-up (getaddrinfo; a dotted quad or an IPv6 literal needs
-// none), and close(),
-// which waits up to the 5-second linger for unsent data.
+// none), and close(), which waits up to the 5-second linger for unsent data
+// (closeWhenSent waits the same on the event loop instead).
 //
 // Errors: every operation returns true or false and records lastError():
 //   0                  the last operation succeeded (also: the peer closed the
@@ -55,6 +55,8 @@ public:
     static constexpr int kLingerSeconds = 5;             ///< SO_LINGER time
     static constexpr TickMs kReceiveTimeoutMs = 30'000;  ///< SO_RCVTIMEO, and the wait of one receive
     static constexpr TickMs kSendTimeoutMs = 30'000;     ///< SO_SNDTIMEO, and the wait of one send or connect
+    static constexpr TickMs kSentLookMs = 5;             ///< closeWhenSent's first look at the peer's acknowledgement
+    static constexpr TickMs kSentLookMaxMs = 100;        ///< and its longest time between two looks
 
     /// `host` is a host name, a dotted-quad IPv4 address or an IPv6 address
     /// ("::1", also in brackets: "[::1]"). A host name that has IPv4
@@ -79,6 +81,15 @@ public:
     /// the system call fails. Blocks up to the linger time while unsent data
     /// goes out.
     bool close();
+
+    /// close() with its linger waited on the event loop: sends the FIN at
+    /// once (shutdown), looks every few milliseconds whether the peer has
+    /// acknowledged it and every byte before it, up to the linger time, and
+    /// then closes, which no longer waits. What is still unacknowledged then
+    /// goes on in the background, as it does once the linger time has
+    /// passed. With unread bytes from the peer, or while the loop quits, it
+    /// is close() itself. For a thread that other connections share.
+    bool closeWhenSent();
 
     /// Closes at once: unsent data is dropped and the peer sees a reset,
     /// without the linger wait. For a connection whose send failed or ran

@@ -19,7 +19,8 @@ LinkSession::~LinkSession() { close(); }
 
 bool LinkSession::connect(const SendJob& record) {
     close();
-    link_ = makeSignLink(linkKindOf(record), LinkContext{clock_.loop(), surface_.prompt(), printer_});
+    link_ = makeSignLink(linkKindOf(record),
+                         LinkContext{clock_.loop(), surface_.prompt(), printer_, clock_.sharesThread()});
     link_->setStopCheck([this] { return queue_.terminateRequested(); });
     site_.link = link_.get();
     if (!link_->open(record)) return false;

@@ -126,6 +126,7 @@ public:
         ticker_ = 0;
     }
     void setProgressTick(std::function<void()> tick) override { tick_ = std::move(tick); }
+    bool sharesThread() const override { return true; }
 
 private:
     ParallelRun& owner_;

@@ -14,7 +14,9 @@
 //
 // Waits: each link runs on a fiber (fiber.h) with a LaneLoop; the run waits
 // on the one event loop for every parked link at once and resumes each whose
-// wait ended. Nothing runs on a second thread.
+// wait ended. Nothing runs on a second thread, so a link must not hold it:
+// each lane says it shares the thread (RunClock::sharesThread), and a TCP/IP
+// link then waits out its close's linger on the loop, beside the others.
 //
 // The log: each link's job block (its "Site:" lines, the columns, a line per
 // file, the job's times) is written whole when the job ends, never mixed

@@ -111,6 +111,10 @@ public:
     virtual void startProgressTicker() = 0;
     virtual void stopProgressTicker() = 0;
     virtual void setProgressTick(std::function<void()> tick) = 0;
+    /// True when other links run on the same thread meanwhile (links sent
+    /// side by side): a link must then wait on the loop where it would else
+    /// block the thread, as a TCP/IP close does for its unsent bytes.
+    virtual bool sharesThread() const { return false; }
 };
 
 /// The three as one host gives them.

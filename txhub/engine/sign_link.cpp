@@ -24,7 +24,7 @@ bool SignLink::lineGone() const { return false; }
 std::unique_ptr<SignLink> makeSignLink(LinkKind kind, const LinkContext& context) {
     switch (kind) {
     case LinkKind::Serial: return std::make_unique<SerialLink>(context.loop, context.prompt);
-    case LinkKind::Tcp: return std::make_unique<TcpLink>(context.loop, context.prompt);
+    case LinkKind::Tcp: return std::make_unique<TcpLink>(context.loop, context.prompt, context.sharedThread);
     case LinkKind::Printer: return std::make_unique<PrinterLink>(context.printer, context.prompt);
     }
     return nullptr;

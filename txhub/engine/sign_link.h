@@ -176,6 +176,7 @@ struct LinkContext {
     EventLoop& loop;
     OperatorPrompt& prompt;
     const ports::PrinterSettings& printer;  ///< where printer-port blocks go
+    bool sharedThread = false;              ///< RunClock::sharesThread of the run
 };
 
 /// A closed link of `kind`.

@@ -44,7 +44,8 @@ bool TcpLink::open(const SendJob& job) {
 void TcpLink::close() {
     connectFailed_ = false;
     if (!client_) return;
-    client_->close();
+    if (sharedThread_) client_->closeWhenSent();
+    else client_->close();
     client_.reset();
 }
 

@@ -15,8 +15,11 @@ namespace vexil::txhub {
 
 class TcpLink final : public SignLink {
 public:
-    /// `loop` and `prompt` must outlive the link.
-    TcpLink(EventLoop& loop, OperatorPrompt& prompt) : loop_(loop), prompt_(prompt) {}
+    /// `loop` and `prompt` must outlive the link. `sharedThread`: other
+    /// links run on this thread, so the close waits for the unsent bytes on
+    /// the loop (TcpClient::closeWhenSent) instead of in the system call.
+    TcpLink(EventLoop& loop, OperatorPrompt& prompt, bool sharedThread = false)
+        : loop_(loop), prompt_(prompt), sharedThread_(sharedThread) {}
     ~TcpLink() override { close(); }
 
     const LinkTraits& traits() const override;
@@ -46,6 +49,7 @@ private:
     EventLoop& loop_;
     OperatorPrompt& prompt_;
     std::unique_ptr<ports::TcpClient> client_;
+    bool sharedThread_ = false;
     bool connectFailed_ = false;  ///< the last file's lead-in did not connect
 };
 

@@ -22,6 +22,7 @@
 #include "platform/virtual_loop.h"
 #include "ports/tcp/tcp_cause.h"
 #include "tests/support/loopback_peer.h"
+#include "tests/support/loopback_socket.h"
 
 namespace vexil::ports {
 namespace {
@@ -123,6 +124,51 @@ TEST(TcpClientReply, SilentPeerTimesOutAfter30sWhileTheLoopKeepsRunning) {
     EXPECT_TRUE(posted) << "posted calls run during the wait";
     EXPECT_GE(ticks, 29) << "timers run during the wait";
     client.close();
+}
+
+TEST(TcpClientClose, CloseWhenSentWaitsTheLingerOnTheLoop) {
+    const std::string bytes(64 * 1024, 'A');
+    {
+        SCOPED_TRACE("a peer that reads: every byte arrives before the end");
+        LoopbackPeer peer(LoopbackPeer::Mode::Collect);
+        PollLoop loop;
+        TcpClient client("127.0.0.1", loop);
+        ASSERT_TRUE(client.create());
+        client.setPort(peer.port());
+        ASSERT_TRUE(client.sendText(bytes));
+        EXPECT_TRUE(client.closeWhenSent());
+        EXPECT_FALSE(client.hasSocket());
+        const auto ended = peer.waitEnded(1, std::chrono::duration_cast<std::chrono::milliseconds>(kPeerWait));
+        ASSERT_EQ(ended.size(), 1u);
+        EXPECT_EQ(ended[0], bytes);
+    }
+    SCOPED_TRACE("a peer that reads nothing: the linger runs out in virtual time");
+    std::uint16_t port = 0;
+    const int listener = test_support::listenLoopback(port);
+    ASSERT_GE(listener, 0);
+    const int small = 1;
+    ::setsockopt(listener, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    VirtualClock clock;
+    VirtualLoop loop(clock, 50);
+    int ticks = 0;
+    loop.startTimer(1000, [&] { ++ticks; });
+    TcpClient client("127.0.0.1", loop);
+    ASSERT_TRUE(client.create());
+    client.setPort(port);
+    ASSERT_TRUE(client.sendText(bytes)) << "the bytes wait in the client's socket";
+    const int accepted = ::accept(listener, nullptr, nullptr);
+    ASSERT_GE(accepted, 0);
+    const TickMs start = clock.ticks();
+    const auto realStart = std::chrono::steady_clock::now();
+    EXPECT_TRUE(client.closeWhenSent());
+    EXPECT_LT(std::chrono::steady_clock::now() - realStart, std::chrono::seconds(TcpClient::kLingerSeconds))
+        << "the thread was not held";
+    EXPECT_GE(clock.ticks() - start, TickMs{TcpClient::kLingerSeconds} * 1000);
+    EXPECT_LT(clock.ticks() - start, TickMs{TcpClient::kLingerSeconds} * 1000 + TcpClient::kSentLookMaxMs + 1);
+    EXPECT_GE(ticks, TcpClient::kLingerSeconds - 1) << "timers run during the wait";
+    EXPECT_FALSE(client.hasSocket());
+    ::close(accepted);
+    ::close(listener);
 }
 
 TEST(TcpClientConnect, FirstSendConnectsAndAChangedPortReconnects) {

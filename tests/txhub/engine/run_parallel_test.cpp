@@ -3,7 +3,10 @@
 // sockets), two jobs a link. Each link keeps its jobs in queue order with
 // the whole sequence of each, the links overlap, every job's log block is
 // whole, a silent sign holds up no other link and a removal ends one job.
+// Four links whose signs take no more bytes close side by side: each waits
+// out its linger on the loop, none holds the thread.
 #include <algorithm>
+#include <chrono>
 #include <map>
 #include <memory>
 #include <string>
@@ -12,7 +15,9 @@
 #include <gmock/gmock.h>
 #include <nlohmann/json.hpp>
 
+#include "ports/tcp/tcp_client.h"
 #include "run_fixture.h"
+#include "tests/support/loopback_socket.h"
 #include "txhub/engine/parallel_run.h"
 #include "txhub/web/console_api.h"
 #include "txhub/web/console_prompt.h"
@@ -23,6 +28,38 @@ namespace {
 using test_peers::FakeSign;
 using test_peers::ReceivedPacket;
 using ::testing::HasSubstr;
+
+// A sign's network adapter that takes connections and then reads nothing:
+// its small receive buffer fills and the rest of what is sent to it stays
+// unsent, so a close lingers over it for the whole linger time.
+class UnreadPeer {
+public:
+    UnreadPeer() {
+        listen_ = test_support::listenLoopback(port_, 4, SOCK_NONBLOCK);
+        if (listen_ < 0) ADD_FAILURE() << "no listening socket";
+        const int small = 1;
+        ::setsockopt(listen_, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    }
+    ~UnreadPeer() {
+        if (loop_) loop_->unwatchFd(watch_);
+        for (const int fd : connections_) ::close(fd);
+        ::close(listen_);
+    }
+    void attach(EventLoop& loop) {
+        loop_ = &loop;
+        watch_ = loop.watchFd(listen_, POLLIN, [this](short) {
+            if (const int fd = ::accept4(listen_, nullptr, nullptr, SOCK_CLOEXEC); fd >= 0) connections_.push_back(fd);
+        });
+    }
+    std::uint16_t port() const { return port_; }
+
+private:
+    int listen_ = -1;
+    std::uint16_t port_ = 0;
+    EventLoop* loop_ = nullptr;
+    EventLoop::Id watch_ = 0;
+    std::vector<int> connections_;
+};
 
 std::string kindOf(const ReceivedPacket& p) {
     return p.isClearErrors() ? "clear" : p.isReadStatus() ? "status" : p.isClock() ? "clock" : p.decoded;
@@ -212,6 +249,42 @@ TEST_F(ParallelRunTest, ASilentSignHoldsUpNoOtherLink) {
     EXPECT_THAT(resubmit(), HasSubstr("[11]"));
     EXPECT_THAT(resubmit(), HasSubstr("[12]"));
     EXPECT_THAT(resubmit(), ::testing::Not(HasSubstr("[21]")));
+}
+
+TEST_F(ParallelRunTest, LingeringClosesWaitSideBySideOnTheLoop) {
+    // Four signs that read nothing: each job's file (no error check) stays
+    // partly unsent, so its close lingers the whole 5 s over it. The links
+    // wait their lingers together in virtual time; a close that waited in
+    // the system call would hold the thread 5 s of real time a link, one
+    // link after another.
+    std::vector<std::unique_ptr<UnreadPeer>> peers;
+    std::string sites;
+    for (int link = 1; link <= kLinks; ++link) {
+        peers.push_back(std::make_unique<UnreadPeer>());
+        peers.back()->attach(loop_);
+        sites += "[Unread" + std::to_string(link) + "]\r\nTCPIP=1\r\nIPPort=" + std::to_string(peers.back()->port()) +
+                 "\r\n";
+    }
+    site(sites);
+    const std::string text(64 * 1024, 'A');
+    for (int link = 1; link <= kLinks; ++link) {
+        const int job = 60 + link;
+        writeJobFile(job, "j.ezt", textPacket("01", text));
+        app_->queueSubmission(std::to_string(job) + " \"Site " + std::to_string(job) + "\" \"Unread" +
+                              std::to_string(link) + "\" \"127.0.0.1\" 0 0 0 0");
+    }
+    const TickMs start = loop_.clock().ticks();
+    const auto realStart = std::chrono::steady_clock::now();
+    runAll();
+    const auto real = std::chrono::steady_clock::now() - realStart;
+
+    EXPECT_LT(real, std::chrono::seconds(ports::TcpClient::kLingerSeconds)) << "a linger held the thread";
+    ASSERT_EQ(ended_.size(), static_cast<std::size_t>(kLinks));
+    const auto [first, last] = std::minmax_element(ended_.begin(), ended_.end(),
+                                                   [](const auto& a, const auto& b) { return a.second < b.second; });
+    EXPECT_GE(first->second - start, TickMs{ports::TcpClient::kLingerSeconds} * 1000) << "each waited its linger";
+    EXPECT_LT(last->second - first->second, 1000) << "the lingers went side by side";
+    EXPECT_EQ(mostActive_, static_cast<std::size_t>(kLinks));
 }
 
 TEST_F(ParallelRunTest, ARemovalEndsOnlyThatJob) {
