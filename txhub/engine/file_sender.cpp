@@ -43,7 +43,7 @@ void FileSender::sendBlocks(JobFile& file, long& counter) {
     SignLink& link = session_.link();
     const bool wireless = job.wireless != 0;
     // A pager's packet size, within what the transfer buffer holds.
-    // A link's large block (1 MiB over TCP/IP) is cut to the file's size
+    // A link's large block (256 KiB over TCP/IP) is cut to the file's size
     // (at least kBlockSize): many links sent at once hold no more than their
     // files need.
     const std::size_t fileRoom = std::max<std::size_t>(static_cast<std::size_t>(std::max(file.size(), 0L)), kBlockSize);

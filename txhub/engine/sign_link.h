@@ -74,9 +74,9 @@ struct LinkTraits {
     std::size_t fileBlock = 4096;
 };
 
-/// A TCP/IP link's file block: a file of up to 1 MiB is read once and
-/// handed to the kernel in one go.
-inline constexpr std::size_t kSocketFileBlock = std::size_t{1} << 20;
+/// A TCP/IP link's file block: one slice (kSendSliceSize) read at a time, so the
+/// buffer that the zero bytes are looked for in stays in the processor's cache.
+inline constexpr std::size_t kSocketFileBlock = std::size_t{256} * 1024;
 
 /// The base implementations answer as a link without that part does (no
 /// lead-in, no preamble, no queue, no answer, no modem); each link overrides

@@ -1,5 +1,6 @@
 #include "txhub/jobs/send_job.h"
 
+#include <algorithm>
 #include <climits>
 #include <system_error>
 
@@ -25,12 +26,16 @@ std::string upToZero(const std::string& s) { return s.substr(0, s.find('\0')); }
 }  // namespace
 
 std::vector<std::string> jobFileNames(const fs::path& jobFolder) {
+    // One listing of the folder, in byte order, serves each pattern.
+    const std::vector<std::string> files = listFiles(jobFolder, "*");
     std::vector<std::string> names;
     for (const char* fixed : {"config.tbl", "run.seq"}) {
-        auto found = listFiles(jobFolder, fixed);
-        if (!found.empty()) names.push_back(found.front());
+        const auto found =
+            std::find_if(files.begin(), files.end(), [fixed](const auto& name) { return matchesPattern(fixed, name); });
+        if (found != files.end()) names.push_back(*found);
     }
-    for (std::string& name : listFiles(jobFolder, "*.ez*")) names.push_back(std::move(name));
+    for (const std::string& name : files)
+        if (matchesPattern("*.ez*", name)) names.push_back(name);
     return names;
 }
 

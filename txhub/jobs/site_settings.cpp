@@ -1,7 +1,11 @@
 #include "txhub/jobs/site_settings.h"
 
 #include <climits>
+#include <utility>
+#include <vector>
 
+#include "platform/cp1252.h"
+#include "platform/number_text.h"
 #include "txhub/jobs/link_kind.h"
 #include "txhub/jobs/submission.h"
 
@@ -9,14 +13,12 @@ namespace vexil::txhub {
 
 namespace {
 
+// Names in any letter case, as the profile matches them.
 bool equalsNoCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
-        if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
-        if (x != y) return false;
-    }
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (cp1252::toLower(static_cast<unsigned char>(a[i])) != cp1252::toLower(static_cast<unsigned char>(b[i])))
+            return false;
     return true;
 }
 
@@ -25,6 +27,38 @@ int toInt(long v) { return v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : stati
 int positiveOr(int value, int def) { return value > 0 ? value : def; }
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The section as one read of the file saw it, its keys looked up as the
+// profile's own reads look them up (names in any letter case, the first line
+// of a key), so the dozen values of a site cost one read of locbook.ini.
+class SectionValues {
+public:
+    SectionValues(const ProfileFile& file, std::string_view section) : entries_(file.entries(section)) {}
+
+    /// As ProfileFile::getString with a buffer of kSiteValueBuffer bytes.
+    std::string text(std::string_view key, std::string_view def) const {
+        const std::string* v = find(key);
+        std::string_view value = v ? std::string_view(*v) : def;
+        return std::string(value.substr(0, kSiteValueBuffer - 1));
+    }
+
+    /// As ProfileFile::getInt.
+    long number(std::string_view key, long def) const {
+        const std::string* v = find(key);
+        if (!v) return def;
+        const IntegerForm form{.plusSign = true, .trailingText = true, .saturate = true};
+        return parseInteger<long>(*v, form).value_or(def);
+    }
+
+private:
+    const std::string* find(std::string_view key) const {
+        for (const auto& [name, value] : entries_)
+            if (equalsNoCase(name, key)) return &value;
+        return nullptr;
+    }
+
+    std::vector<std::pair<std::string, std::string>> entries_;
+};
 
 }  // namespace
 
@@ -84,9 +118,8 @@ std::string replaceCapCode(std::string_view text, std::string_view capCode) {
 
 SiteSettings readSiteSettings(const ProfileFile& locbook, std::string_view profile) {
     SiteSettings s;
-    auto text = [&](std::string_view key, std::string_view def) {
-        return locbook.getString(profile, key, def, kSiteValueBuffer);
-    };
+    const SectionValues values(locbook, profile);
+    auto text = [&](std::string_view key, std::string_view def) { return values.text(key, def); };
     // A value that is no usable number (garbage, 0 baud, a packet of 0 bytes
     // that would never end a pager send) falls back to the default.
     s.baudRate = positiveOr(atoiField(text("Baud Rate", "9600")), 9600);
@@ -97,10 +130,10 @@ SiteSettings readSiteSettings(const ProfileFile& locbook, std::string_view profi
     const std::string dataFormat = text("Data Format", "7E2");
     s.dataBits = dataBitsFromFormat(dataFormat);
     s.parity = parityFromFormat(dataFormat);
-    s.modem = toInt(locbook.getInt(profile, "Modem", 0));
-    s.wireless = toInt(locbook.getInt(profile, "Wireless", 0));
-    s.tcpip = toInt(locbook.getInt(profile, "TCPIP", 0));
-    s.ipPort = toInt(locbook.getInt(profile, "IPPort", 3001));
+    s.modem = toInt(values.number("Modem", 0));
+    s.wireless = toInt(values.number("Wireless", 0));
+    s.tcpip = toInt(values.number("TCPIP", 0));
+    s.ipPort = toInt(values.number("IPPort", 3001));
     if (s.ipPort < 1 || s.ipPort > 65535) s.ipPort = 3001;
     if (s.wireless && !s.modem) {
         s.pagerHeader = decodeHeaderEscapes(text("Pager Header", ""));

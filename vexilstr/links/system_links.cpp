@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include <sys/inotify.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -37,6 +38,10 @@ SimulatorCopy::~SimulatorCopy() {
 }
 
 bool SimulatorCopy::folderChanged() {
+    // The usual answer, nothing queued, in the one call that asks for the
+    // queue's size; the events are read (and dropped) only when some wait.
+    int queued = 0;
+    if (::ioctl(inotify_, FIONREAD, &queued) == 0 && queued == 0) return false;
     alignas(inotify_event) char events[4096];
     bool changed = false;
     while (true) {

@@ -162,6 +162,50 @@ TEST(SendJob, RecordsCarryTheSubmissionAndTheSite) {
     EXPECT_EQ(plain[0]->pagerHeader, "");
 }
 
+// The site's values come from one read of the section; each must read as
+// the profile's own look-up of that key gives it: names in any letter case
+// and with blanks around them, quotes taken off, the first line of a
+// duplicated key and the first section of a duplicated name, numbers with a
+// sign and trailing text, values cut at 99 bytes.
+TEST(SiteSettings, EachValueReadsAsTheProfileReadsItsKey) {
+    TempDir dir;
+    writeFile(dir / "locbook.ini",
+              "[other]\r\nTCPIP=0\r\n"
+              "[ Net ]\r\n  tcpip = +1x\r\nIPPORT=\"3002\"\r\nipport=3003\r\nbaud rate=19200 baud\r\n"
+              "port=Com4\r\nDATA FORMAT = 8n1\r\n; Modem=1\r\nModem Init String=\"AT&F\"\r\n"
+              "Dial Prefix=" +
+                  std::string(120, 'p') +
+                  "\r\nCarrier Phone Number=\r\nPacketDelay=-2\r\n"
+                  "[NET]\r\nWireless=1\r\n");
+    const ProfileFile locbook(dir / "locbook.ini");
+    const SiteSettings s = readSiteSettings(locbook, "net");
+    EXPECT_EQ(s.tcpip, 1);
+    EXPECT_EQ(s.ipPort, 3002);
+    EXPECT_EQ(s.baudRate, 19200);
+    EXPECT_EQ(s.portCode, 4);
+    EXPECT_EQ(s.dataBits, 8);
+    EXPECT_EQ(s.parity, 'N');
+    EXPECT_EQ(s.modem, 0);
+    EXPECT_EQ(s.wireless, 0);
+    EXPECT_EQ(s.packetDelay, 3);
+    EXPECT_EQ(s.modemInitString, "AT&F");
+    EXPECT_EQ(s.carrierPhoneNumber, "");
+    EXPECT_EQ(s.dialPrefix, std::string(99, 'p'));
+    // The same as a read of each key on its own.
+    const auto text = [&](const char* key) { return locbook.getString("net", key, "", kSiteValueBuffer); };
+    EXPECT_EQ(s.tcpip, locbook.getInt("net", "TCPIP", 0));
+    EXPECT_EQ(s.ipPort, locbook.getInt("net", "IPPort", 3001));
+    EXPECT_EQ(s.modemInitString, text("Modem Init String"));
+    EXPECT_EQ(s.dialPrefix, text("Dial Prefix"));
+}
+
+TEST(SendJob, TheFirstOfTwoSpellingsOfAFixedFileInByteOrderIsTaken) {
+    TempDir dir;
+    for (const char* name : {"run.seq", "RUN.SEQ", "config.tbl", "Config.TBL", "b.ezt", "A.EZT"})
+        writeFile(dir / name, "x");
+    EXPECT_EQ(jobFileNames(dir.path()), (std::vector<std::string>{"Config.TBL", "RUN.SEQ", "A.EZT", "b.ezt"}));
+}
+
 TEST(SendJob, FileOrderIsConfigRunThenMessagesByName) {
     TempDir dir;
     for (const char* name : {"z.ezt", "config.tbl", "m.EZG", "run.seq", "a.ez", "x.ezt.bak", "run.seq2"})
