@@ -22,11 +22,9 @@ std::string checksumText(std::uint16_t sum) {
 
 void PacketWriter::begin(char type, std::string_view address, std::string_view extra) {
     appendControl(out_, notation_, kSoh);
-    std::string head;
-    head += type;
-    head += address;
-    head += extra;
-    out_ += encode(head, notation_);
+    appendEncoded(out_, std::string_view(&type, 1), notation_);
+    appendEncoded(out_, address, notation_);
+    appendEncoded(out_, extra, notation_);
     appendControl(out_, notation_, kStx);
     sum_ = 0;
 }
@@ -37,7 +35,7 @@ void PacketWriter::beginWithHeader(std::string_view encodedHeader) {
 }
 
 void PacketWriter::command(std::string_view raw) {
-    out_ += encode(raw, notation_);
+    appendEncoded(out_, raw, notation_);
     for (char c : raw) sum_ += static_cast<std::uint8_t>(c);
 }
 
@@ -54,6 +52,13 @@ std::string PacketWriter::finish() {
     std::string packet;
     packet.swap(out_);
     return packet;
+}
+
+void PacketWriter::finish(std::string& packet) {
+    appendControl(out_, notation_, kEot);
+    sum_ = 0;
+    packet.swap(out_);
+    out_.clear();
 }
 
 std::string writePacket(Notation n, char type, std::string_view address, const std::vector<std::string>& commands) {

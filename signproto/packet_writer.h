@@ -48,6 +48,10 @@ public:
     /// Closes the last command with EOT and hands out the packet. The writer is
     /// empty afterwards and may be reused.
     std::string finish();
+    /// finish() into `packet` (its bytes replaced): the writer keeps the
+    /// storage `packet` had, so a writer and a packet used call after call
+    /// allocate nothing once they have grown to the size.
+    void finish(std::string& packet);
 
     Notation notation() const { return notation_; }
 
