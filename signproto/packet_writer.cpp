@@ -20,12 +20,17 @@ std::string checksumText(std::uint16_t sum) {
     return out;
 }
 
+void PacketWriter::control(std::uint8_t b) {
+    if (notation_ == Notation::Raw) out_ += static_cast<char>(b);
+    else appendControl(out_, notation_, b);
+}
+
 void PacketWriter::begin(char type, std::string_view address, std::string_view extra) {
-    appendControl(out_, notation_, kSoh);
+    control(kSoh);
     appendEncoded(out_, std::string_view(&type, 1), notation_);
     appendEncoded(out_, address, notation_);
     appendEncoded(out_, extra, notation_);
-    appendControl(out_, notation_, kStx);
+    control(kStx);
     sum_ = 0;
 }
 
@@ -40,14 +45,14 @@ void PacketWriter::command(std::string_view raw) {
 }
 
 void PacketWriter::nextCommand() {
-    appendControl(out_, notation_, kEtx);
+    control(kEtx);
     out_ += checksumText(static_cast<std::uint16_t>((sum_ + kStx + kEtx) & 0xFFFF));
-    appendControl(out_, notation_, kStx);
+    control(kStx);
     sum_ = 0;
 }
 
 std::string PacketWriter::finish() {
-    appendControl(out_, notation_, kEot);
+    control(kEot);
     sum_ = 0;
     std::string packet;
     packet.swap(out_);
@@ -55,7 +60,7 @@ std::string PacketWriter::finish() {
 }
 
 void PacketWriter::finish(std::string& packet) {
-    appendControl(out_, notation_, kEot);
+    control(kEot);
     sum_ = 0;
     packet.swap(out_);
     out_.clear();

@@ -56,6 +56,9 @@ public:
     Notation notation() const { return notation_; }
 
 private:
+    /// appendControl() to the packet, the raw byte without a call.
+    void control(std::uint8_t b);
+
     Notation notation_;
     std::string out_;
     std::uint32_t sum_ = 0;  ///< raw bytes of the current command

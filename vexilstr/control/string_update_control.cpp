@@ -151,9 +151,13 @@ Result StringUpdateControl::UpdateString(std::optional<std::u16string_view> labe
             flash > 1)
             return fail(Status::InvalidArgument, text::kBadUpdateArgument);
         // Each thread writes its calls' packets into one buffer it keeps.
-        thread_local signproto::PacketWriter writer(signproto::Notation::Raw);
-        thread_local std::string packet;
-        StringUpdatePacket::write(writer, narrowLabel, ansiText(text), signAddress_, colour, flash, packet);
+        struct PacketBuffer {
+            signproto::PacketWriter writer{signproto::Notation::Raw};
+            std::string bytes;
+        };
+        thread_local PacketBuffer buffer;
+        std::string& packet = buffer.bytes;
+        StringUpdatePacket::write(buffer.writer, narrowLabel, ansiText(text), signAddress_, colour, flash, packet);
         simulator_.deliver(packet);
         if (!link_) return fail(Status::Failed, text::kNoSign);
 
