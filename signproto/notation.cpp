@@ -59,9 +59,17 @@ void appendControl(std::string& out, Notation n, std::uint8_t b) {
 }
 
 std::string encode(std::string_view raw, Notation n) {
-    if (n == Notation::Raw) return std::string(raw);
     std::string out;
-    out.reserve(raw.size());
+    appendEncoded(out, raw, n);
+    return out;
+}
+
+void appendEncoded(std::string& out, std::string_view raw, Notation n) {
+    if (n == Notation::Raw) {
+        out += raw;
+        return;
+    }
+    out.reserve(out.size() + raw.size());
     for (std::size_t i = 0; i < raw.size(); ++i) {
         const std::uint8_t b = byteAt(raw, i);
         if (b < 0x20) {
@@ -72,7 +80,6 @@ std::string encode(std::string_view raw, Notation n) {
             out += static_cast<char>(b);
         }
     }
-    return out;
 }
 
 std::uint8_t Decoder::nextEncoded() {

@@ -30,6 +30,8 @@ void appendControl(std::string& out, Notation n, std::uint8_t b);
 /// notation writes bytes below 0x20 as "]c" and ']' and '_' as "_hh"; raw
 /// copies. Printable text comes out unchanged.
 std::string encode(std::string_view raw, Notation n);
+/// encode() appended to `out`.
+void appendEncoded(std::string& out, std::string_view raw, Notation n);
 
 /// Reads a byte range one decoded byte at a time with the given notation (the
 /// notation of the whole payload, which may differ from what the range's own

@@ -20,14 +20,17 @@ std::string checksumText(std::uint16_t sum) {
     return out;
 }
 
+void PacketWriter::control(std::uint8_t b) {
+    if (notation_ == Notation::Raw) out_ += static_cast<char>(b);
+    else appendControl(out_, notation_, b);
+}
+
 void PacketWriter::begin(char type, std::string_view address, std::string_view extra) {
-    appendControl(out_, notation_, kSoh);
-    std::string head;
-    head += type;
-    head += address;
-    head += extra;
-    out_ += encode(head, notation_);
-    appendControl(out_, notation_, kStx);
+    control(kSoh);
+    appendEncoded(out_, std::string_view(&type, 1), notation_);
+    appendEncoded(out_, address, notation_);
+    appendEncoded(out_, extra, notation_);
+    control(kStx);
     sum_ = 0;
 }
 
@@ -37,23 +40,30 @@ void PacketWriter::beginWithHeader(std::string_view encodedHeader) {
 }
 
 void PacketWriter::command(std::string_view raw) {
-    out_ += encode(raw, notation_);
+    appendEncoded(out_, raw, notation_);
     for (char c : raw) sum_ += static_cast<std::uint8_t>(c);
 }
 
 void PacketWriter::nextCommand() {
-    appendControl(out_, notation_, kEtx);
+    control(kEtx);
     out_ += checksumText(static_cast<std::uint16_t>((sum_ + kStx + kEtx) & 0xFFFF));
-    appendControl(out_, notation_, kStx);
+    control(kStx);
     sum_ = 0;
 }
 
 std::string PacketWriter::finish() {
-    appendControl(out_, notation_, kEot);
+    control(kEot);
     sum_ = 0;
     std::string packet;
     packet.swap(out_);
     return packet;
+}
+
+void PacketWriter::finish(std::string& packet) {
+    control(kEot);
+    sum_ = 0;
+    packet.swap(out_);
+    out_.clear();
 }
 
 std::string writePacket(Notation n, char type, std::string_view address, const std::vector<std::string>& commands) {

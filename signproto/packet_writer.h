@@ -48,10 +48,17 @@ public:
     /// Closes the last command with EOT and hands out the packet. The writer is
     /// empty afterwards and may be reused.
     std::string finish();
+    /// finish() into `packet` (its bytes replaced): the writer keeps the
+    /// storage `packet` had, so a writer and a packet used call after call
+    /// allocate nothing once they have grown to the size.
+    void finish(std::string& packet);
 
     Notation notation() const { return notation_; }
 
 private:
+    /// appendControl() to the packet, the raw byte without a call.
+    void control(std::uint8_t b);
+
     Notation notation_;
     std::string out_;
     std::uint32_t sum_ = 0;  ///< raw bytes of the current command

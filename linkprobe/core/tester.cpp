@@ -73,7 +73,7 @@ void Tester::stop() {
     halt();
     // A connection that is only being made or is up is closed; a send under
     // way ends first (the link closes when it returns).
-    if (tcp_.state() != ProbeConnection::State::Closed) tcp_.close();
+    tcp_.close();
     // The running pass owns its open port and closes it when it sees the stop.
     if (!passActive_) serial_.closePort();
     loop_.wake();
@@ -182,8 +182,13 @@ bool Tester::connect(const Setup& setup, const std::function<bool()>& stopReques
 }
 
 void Tester::tcpPass(const Setup& setup, const std::function<bool()>& stopRequested) {
-    if (tcp_.state() == ProbeConnection::State::Closed && !connect(setup, stopRequested)) return;
-    if (tcp_.state() != ProbeConnection::State::Connected) return;
+    // One look at the connection (a connect ends with its own): a peer that
+    // closed since the last pass is seen here and connected anew.
+    if (const ProbeConnection::State st = tcp_.state(); st == ProbeConnection::State::Closed) {
+        if (!connect(setup, stopRequested)) return;
+    } else if (st != ProbeConnection::State::Connected) {
+        return;
+    }
 
     setStatus(text::kSending + passNumber_.text());
     const TickMs started = loop_.clock().ticks();

@@ -45,9 +45,11 @@ long queuePauseMs(long queued, long bitsPerSecond, int bitsPerByte) {
 
 WriteAllResult writeAll(SerialPort& port, std::string_view bytes, const WriteAllRules& rules) {
     vexil::EventLoop& loop = port.eventLoop();
-    const vexil::TickMs start = loop.clock().ticks();
-    const vexil::TickMs deadline = rules.deadlineMs > 0 ? start + rules.deadlineMs : kNoDeadline;
-    vexil::TickMs lastProgress = start;
+    // The clock is first read when a write leaves bytes over: a block the
+    // first write takes whole (the usual case) needs no time at all.
+    bool timing = false;
+    vexil::TickMs deadline = kNoDeadline;
+    vexil::TickMs lastProgress = 0;
     WriteAllResult r;
     while (r.moved < bytes.size()) {
         const std::size_t left = bytes.size() - r.moved;
@@ -60,6 +62,11 @@ WriteAllResult writeAll(SerialPort& port, std::string_view bytes, const WriteAll
             return r;
         }
         const vexil::TickMs now = loop.clock().ticks();
+        if (!timing) {
+            timing = true;
+            deadline = rules.deadlineMs > 0 ? now + rules.deadlineMs : kNoDeadline;
+            lastProgress = now;
+        }
         if (moved > 0) lastProgress = now;
         const vexil::TickMs stallAt = rules.stallMs > 0 ? lastProgress + rules.stallMs : kNoDeadline;
         if (now >= stallAt) {

@@ -12,7 +12,8 @@
 // are rules:
 //
 //   stallMs         no byte moved for this long: Stalled
-//   deadlineMs      the whole block has not gone this long after the start:
+//   deadlineMs      the whole block has not gone this long after the start
+//                   (counted from the first write, which took only part):
 //                   TimedOut
 //   roomWaitMs      one wait for room lasts at most this long, so the stop
 //                   is looked at again that often (0: the wait lasts to the

@@ -3,6 +3,7 @@
 
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -103,6 +104,25 @@ TEST(PacketWriter, ChecksumsBetweenCommandsOnly) {
     w.command("E4");
     EXPECT_EQ(w.finish(), "\x01Z01\x02"
                           "E4\x04"s);
+}
+
+TEST(PacketWriter, FinishedIntoABufferKeptFromPacketToPacket) {
+    // A long packet, then shorter ones: each buffer holds its own packet
+    // only, in every notation, as a fresh writer gives it.
+    for (const Notation n : {Notation::Raw, Notation::Underscore, Notation::Bracket}) {
+        PacketWriter w(n);
+        std::string packet = "left over";
+        const std::vector<std::vector<std::string>> commands = {{"AA\x1b]_ long text", "E4"}, {"F*"}, {}};
+        for (const auto& c : commands) {
+            w.begin('Z', "01");
+            for (std::size_t i = 0; i < c.size(); ++i) {
+                if (i > 0) w.nextCommand();
+                w.command(c[i]);
+            }
+            w.finish(packet);
+            EXPECT_EQ(packet, writePacket(n, 'Z', "01", c));
+        }
+    }
 }
 
 TEST(PacketWriter, ChecksumWrapsAt16Bits) {

@@ -47,7 +47,12 @@ protected:
         failure_ = std::move(failure);
         return false;
     }
-    void clearFailure() { failure_ = {}; }
+    void clearFailure() {
+        // Mostly nothing to clear: no new error built then.
+        if (failure_.kind != ports::ErrorKind::None || failure_.code != 0 || failure_.result != 0 ||
+            !failure_.detail.empty())
+            failure_ = {};
+    }
 
 private:
     bool open_ = false;

@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "platform/cp1252.h"
+#include "signproto/packet_writer.h"
 #include "vexilstr/control/control_texts.h"
 #include "vexilstr/control/string_update_packet.h"
 
@@ -149,8 +150,15 @@ Result StringUpdateControl::UpdateString(std::optional<std::u16string_view> labe
         if (narrowLabel.empty() || !isLabelByte(narrowLabel.front()) || colour < 1 || colour > 3 || flash < 0 ||
             flash > 1)
             return fail(Status::InvalidArgument, text::kBadUpdateArgument);
-        const StringUpdatePacket packet(narrowLabel, ansiText(text), signAddress_, colour, flash);
-        simulator_.deliver(packet.bytes());
+        // Each thread writes its calls' packets into one buffer it keeps.
+        struct PacketBuffer {
+            signproto::PacketWriter writer{signproto::Notation::Raw};
+            std::string bytes;
+        };
+        thread_local PacketBuffer buffer;
+        std::string& packet = buffer.bytes;
+        StringUpdatePacket::write(buffer.writer, narrowLabel, ansiText(text), signAddress_, colour, flash, packet);
+        simulator_.deliver(packet);
         if (!link_) return fail(Status::Failed, text::kNoSign);
 
         link_->Lock();
@@ -166,7 +174,7 @@ Result StringUpdateControl::UpdateString(std::optional<std::u16string_view> labe
                 std::cerr << "vexilstr: " << cause << std::endl;
             return fail(Status::Failed, text::kNoSign);
         }
-        if (!link_->Send(packet.bytes())) {
+        if (!link_->Send(packet)) {
             // The device or the connection has gone: the next call opens it afresh.
             link_->Close();
             return fail(Status::Failed, text::kNoSign);

@@ -5,14 +5,19 @@
 //   0x1C <colour digit> <text, 0-121 bytes as they are> EOT
 //
 // No leading zero bytes and no checksum (a packet of one command has
-// none). Built once per call, in the raw notation, by the protocol's
-// packet writer.
+// none). Built in the raw notation by the protocol's packet writer; the
+// control writes each call's packet into a buffer it keeps (write()), the
+// class holds one packet with its parts.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+namespace vexil::signproto {
+class PacketWriter;
+}
 
 namespace vexil::str {
 
@@ -32,6 +37,12 @@ public:
     std::int16_t colour() const { return colour_; }
     std::int16_t flash() const { return flash_; }
     const std::string& bytes() const { return bytes_; }
+
+    /// The packet's bytes, as the constructor gives them, into `out` (its
+    /// bytes replaced), written with `writer` (raw notation, empty): a writer
+    /// and a buffer kept from call to call allocate nothing.
+    static void write(signproto::PacketWriter& writer, std::string_view label, std::string_view text,
+                      std::int16_t address, std::int16_t colour, std::int16_t flash, std::string& out);
 
 private:
     std::string label_;
