@@ -42,6 +42,18 @@ std::optional<BrokerSetup> setupFor(const ClientRequest& request, const std::str
     return setup;
 }
 
+// A client of the command's own loop, on a clean session of its own; none
+// with the reason written to `err`.
+std::unique_ptr<BrokerClient> clientFor(EventLoop& loop, const ClientRequest& request, const std::string& role,
+                                        std::ostream& err) {
+    auto setup = setupFor(request, role, err);
+    if (!setup) return nullptr;
+    std::string error;
+    auto client = BrokerClient::create(loop, std::move(*setup), &error);
+    if (!client) err << "txhub: " << error << '\n';
+    return client;
+}
+
 // The job message for the submission's folder; nullopt with the reason.
 std::optional<JobMessage> jobFromFolder(const ClientRequest& request, std::string* problem) {
     const Submission s = parseSubmission(request.submission);
@@ -88,15 +100,9 @@ int sendToHub(const ClientRequest& request, std::ostream& out, std::ostream& err
         err << "txhub: " << problem << "; nothing was sent.\n";
         return 1;
     }
-    auto setup = setupFor(request, "send", err);
-    if (!setup) return 1;
     PollLoop loop;
-    std::string error;
-    auto client = BrokerClient::create(loop, std::move(*setup), &error);
-    if (!client) {
-        err << "txhub: " << error << '\n';
-        return 1;
-    }
+    auto client = clientFor(loop, request, "send", err);
+    if (!client) return 1;
     const std::string payload = jobMessageText(*job);
     std::optional<EventMessage> answer;
     bool subscribed = false;
@@ -140,15 +146,9 @@ int sendToHub(const ClientRequest& request, std::ostream& out, std::ostream& err
 }
 
 int listHubs(const ClientRequest& request, std::ostream& out, std::ostream& err) {
-    auto setup = setupFor(request, "list", err);
-    if (!setup) return 1;
     PollLoop loop;
-    std::string error;
-    auto client = BrokerClient::create(loop, std::move(*setup), &error);
-    if (!client) {
-        err << "txhub: " << error << '\n';
-        return 1;
-    }
+    auto client = clientFor(loop, request, "list", err);
+    if (!client) return 1;
     std::map<std::string, std::string> states;
     client->onMessage([&](const std::string& topic, const std::string& text, bool) {
         const std::string hub = hubOfTopic(topic, "state");

@@ -202,4 +202,27 @@ protected:
     int runs_ = 0;
 };
 
+/// A pager site on COM1 (a pty, recorded) and job 41, a 392-byte text: in
+/// packets of 150 bytes it goes in three, each after the site's packet delay.
+template <class Base>
+class PagerFixture : public Base {
+protected:
+    PagerFixture() : recorder_(line_) {
+        this->ports_.map("COM1", line_.slavePath());
+        std::string text(392, ' ');
+        for (std::size_t i = 0; i < text.size(); ++i) text[i] = static_cast<char>('a' + i % 26);
+        data_ = textPacket("01", text);
+        this->jobFile(41, "m.ezt", data_);
+    }
+    void pagerSite(int delaySeconds) {
+        this->site("[Pager]\r\nPort=COM1\r\nWireless=1\r\nPacketSize=150\r\nPacketDelay=" +
+                   std::to_string(delaySeconds) + "\r\nPager Header=<PG [CAP CODE]>\r\nPager Trailer=<END>\r\n");
+    }
+    const std::string header_ = "<PG 777>";
+    const std::string trailer_ = "<END>";
+    test_peers::Pty line_;
+    LineRecorder recorder_;
+    std::string data_;
+};
+
 }  // namespace vexil::txhub::e2e

@@ -136,25 +136,7 @@ TEST_F(ModemE2e, AThreeFileJobDialsOnceAndHangsUpOnce) {
     EXPECT_FALSE(std::filesystem::exists(folder(31)));
 }
 
-class PagerE2e : public E2eTest {
-protected:
-    PagerE2e() : recorder_(line_) {
-        ports_.map("COM1", line_.slavePath());
-        std::string text(392, ' ');
-        for (std::size_t i = 0; i < text.size(); ++i) text[i] = static_cast<char>('a' + i % 26);
-        data_ = textPacket("01", text);
-        jobFile(41, "m.ezt", data_);
-    }
-    void pagerSite(int delaySeconds) {
-        site("[Pager]\r\nPort=COM1\r\nWireless=1\r\nPacketSize=150\r\nPacketDelay=" + std::to_string(delaySeconds) +
-             "\r\nPager Header=<PG [CAP CODE]>\r\nPager Trailer=<END>\r\n");
-    }
-    const std::string header_ = "<PG 777>";
-    const std::string trailer_ = "<END>";
-    test_peers::Pty line_;
-    LineRecorder recorder_;
-    std::string data_;
-};
+class PagerE2e : public PagerFixture<E2eTest> {};
 
 TEST_F(PagerE2e, FourHundredBytesGoInThreePacketsPacedByThePacketDelay) {
     pagerSite(2);

@@ -196,25 +196,7 @@ TEST_F(ServiceTest, AWindowedStartBesideTheServiceShowsItsWindowAndOpensNothingE
 }
 
 // A pager job between two packets: its next packet waits four seconds.
-class PagerServiceTest : public ServiceTest {
-protected:
-    PagerServiceTest() : recorder_(line_) {
-        ports_.map("COM1", line_.slavePath());
-        std::string text(392, ' ');
-        for (std::size_t i = 0; i < text.size(); ++i) text[i] = static_cast<char>('a' + i % 26);
-        data_ = textPacket("01", text);
-        jobFile(41, "m.ezt", data_);
-    }
-    void pagerSite(int delaySeconds) {
-        site("[Pager]\r\nPort=COM1\r\nWireless=1\r\nPacketSize=150\r\nPacketDelay=" + std::to_string(delaySeconds) +
-             "\r\nPager Header=<PG [CAP CODE]>\r\nPager Trailer=<END>\r\n");
-    }
-    const std::string header_ = "<PG 777>";
-    const std::string trailer_ = "<END>";
-    test_peers::Pty line_;
-    LineRecorder recorder_;
-    std::string data_;
-};
+class PagerServiceTest : public PagerFixture<ServiceTest> {};
 
 TEST_F(PagerServiceTest, AStopDuringAJobEndsItAfterTheBlockKeepsItsFilesAndTheNextStartSendsItWhole) {
     ASSERT_TRUE(notify_.bound());
